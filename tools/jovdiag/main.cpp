@@ -1,0 +1,35 @@
+// jovdiag: a command-line window onto the core for tests, support and
+// benchmarks. Results go to stdout as JSON; failures to stderr with a
+// non-zero exit code.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: jovdiag COMMAND [ARGS]\n"
+    "\n"
+    "commands:\n"
+    "  help                     show this text\n"
+    "  version                  print the program version as JSON\n";
+
+int printUsage(std::FILE* out) {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), out);
+    return out == stdout ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return printUsage(stdout);
+    const std::string_view command = argv[1];
+    if (command == "help" || command == "--help" || command == "-h") return printUsage(stdout);
+    if (command == "version") {
+        std::printf("{\"version\": \"%s\"}\n", JOV_VERSION_TEXT);
+        return 0;
+    }
+    std::fprintf(stderr, "jovdiag: unknown command '%.*s'\n", static_cast<int>(command.size()),
+                 command.data());
+    return printUsage(stderr);
+}

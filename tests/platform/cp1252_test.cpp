@@ -33,6 +33,6 @@ TEST(Cp1252, UnmappableAndMalformedBecomeReplacement) {
     EXPECT_EQ(Utf8ToCp1252("a\xE2\x82\xBF" "b"), "a?b");          // Bitcoin sign: not in the code page
     EXPECT_EQ(Utf8ToCp1252("\xF0\x9F\x98\x80"), "?");             // emoji, four bytes, one character
     EXPECT_EQ(Utf8ToCp1252("x\xC3"), "x?");                        // cut sequence
-    EXPECT_EQ(Utf8ToCp1252("\xC0\xAF"), "??");                     // overlong form, then stray byte
+    EXPECT_EQ(Utf8ToCp1252("\xC0\xAF"), "?");                      // overlong form: one bad sequence
     EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xBF", '_'), "_");
 }

@@ -47,6 +47,8 @@ constexpr std::array kCodeTexts{
                  "Bitte lesen Sie den JOV neu ein !"},
     CodeText{43, "Der angeschlossene JOV besitzt eine andere Struktur !" JOV_BREAK
                  "Bitte lesen Sie den JOV neu ein !"},
+    // A damaged or cut-off data file: reported instead of a silent partial load.
+    CodeText{1001, "Die Datei ist beschädigt oder unvollständig !"},
 };
 
 constexpr std::string_view kDefaultFormat = "Es ist die Exception %d aufgetreten !" JOV_BREAK;

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev locales
-  libfftw3-dev
+  libfftw3-dev libudev-dev
 )
 
 missing=()

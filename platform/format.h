@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -27,10 +28,19 @@ struct TFormatSettings {
     std::string LongTimeFormat = "hh:nn:ss";
     std::string TimeAMString = "AM";
     std::string TimePMString = "PM";
+    // Format's %m: the symbol, where it goes for positive amounts (0 "$1",
+    // 1 "1$", 2 "$ 1", 3 "1 $") and for negative ones (the original's 16
+    // patterns, 0 "($1)" ... 8 "-1 $" ... 15 "(1 $)"), and the decimals.
+    std::string CurrencyString = "\xE2\x82\xAC";  // the euro sign in UTF-8
+    int CurrencyFormat = 3;
+    int NegCurrFormat = 8;
+    int CurrencyDecimals = 2;
 };
 
 // Process-wide settings, read by the *ByCode helpers and by callers that pass
-// no settings. Set once at start-up (the programs never reload them).
+// no settings. Set once at start-up (the programs never reload them). Reading
+// is safe from any thread; a reference stays valid for the whole run, even
+// when the settings are replaced later (the replaced values are kept).
 const TFormatSettings& DefaultFormatSettings();
 void SetDefaultFormatSettings(const TFormatSettings& settings);
 
@@ -38,8 +48,21 @@ void SetDefaultFormatSettings(const TFormatSettings& settings);
 using FormatArg = std::variant<std::int64_t, double, std::string>;
 
 // Format(fmt, args): %d, %u, %x/%X, %s, %f/%.nf, %e, %g, %n, %m, %%, with
-// optional "-", width and ".precision" as the original allows. A mismatch of
-// directive and argument type or a missing argument throws EFormatError.
+// an optional argument index ("%1:s"), "-", width and ".precision" as the
+// original allows. A mismatch of directive and argument type, a missing
+// argument or an unknown directive throws EFormatError.
+//   %d %u %x  precision = minimum digits; %x is upper case; %u and %x show a
+//             negative value that fits 32 bits as the original's 32-bit
+//             Integer would (-1 -> FFFFFFFF), larger ones as 64 bits
+//   %s        precision = maximum characters; width and precision count
+//             characters, not UTF-8 bytes
+//   %f %n %m  precision = decimals (default 2, %m CurrencyDecimals); %n and
+//             %m group thousands
+//   %e        precision = significant digits (default 15), "1.5E+003"
+//   %g        FloatToStr's form, precision = significant digits (default
+//             15), exponents with at least three digits ("1E020")
+// Floating-point directives round halves away from zero on the exact decimal
+// value and write "INF", "-INF", "NAN" for non-finite values.
 std::string Format(std::string_view fmt, const std::vector<FormatArg>& args,
                    const TFormatSettings& settings = DefaultFormatSettings());
 
@@ -50,36 +73,51 @@ struct EFormatError : std::exception {
 };
 
 std::string IntToStr(std::int64_t value);
+// Upper-case hexadecimal with at least `digits` digits.
 std::string IntToHex(std::uint64_t value, int digits);
 
 // General format with 15 significant digits (FloatToStr), or 7 for values
-// that were singles (the original's Single overload). "INF", "-INF", "NAN"
-// for non-finite values.
+// that were singles (the original's Single overload). Plain decimals while
+// the value is at least 0.0001 and has no more integer digits than the
+// precision, else "1.5E20" / "1E-5" (no "+", no leading exponent zeros).
+// Trailing zeros are dropped, negative zero is "0". "INF", "-INF", "NAN" for
+// non-finite values.
 std::string FloatToStr(double value, const TFormatSettings& settings = DefaultFormatSettings());
 std::string SingleToStr(float value, const TFormatSettings& settings = DefaultFormatSettings());
 
 // FormatFloat with the original's masks: "0" digit, "#" optional digit,
 // "." decimal point, "," thousands, "E+00"-style exponents, quoted literals,
 // and up to three ";"-separated sections (positive;negative;zero). Halves
-// round away from zero, as the original does on the decimal digits.
+// round away from zero, as the original does on the decimal digits (of the
+// exact binary value: 1.005 is 1.00499999... and gives "1.00" with "0.00").
+// An empty mask gives FloatToStr; values of 1E18 and more (outside
+// scientific masks) give FloatToStr too; non-finite values "INF", "-INF",
+// "NAN". A negative value that rounds to zero shows no minus sign.
 std::string FormatFloat(std::string_view mask, double value,
                         const TFormatSettings& settings = DefaultFormatSettings());
 
 // FormatDateTime with the original's letters (d dd ddd dddd ddddd dddddd,
-// m mm mmm mmmm, yy yyyy, h hh, n nn, s ss, z zzz, t tt, am/pm, ampm, c, "/",
+// m mm mmm mmmm, yy yyyy, h hh, n nn, s ss, z zzz, t tt, am/pm, a/p, ampm,
+// aaa aaaa, c, "/",
 // ":", quoted literals). An empty format gives "c" (short date, blank, long
 // time, the time left out at midnight). Values are rounded to whole
-// milliseconds before they are split into fields.
+// milliseconds before they are split into fields. Month and day names are
+// English. Values outside 0001-01-01 .. 9999-12-31 and non-finite values
+// give "".
 std::string FormatDateTime(std::string_view format, TDateTime value,
                            const TFormatSettings& settings = DefaultFormatSettings());
 
-// StrToIntDef: decimal with optional sign, or hexadecimal after "$" or "0x";
-// blanks around the number are not accepted (as in the original); anything
-// that does not fit a signed 32-bit integer gives the default.
+// StrToIntDef: decimal with optional sign, or hexadecimal after "$", "x" or
+// "0x". Leading blanks are skipped, trailing ones are not accepted (as in the
+// original). A decimal that does not fit a signed 32-bit integer gives the
+// default; hexadecimal takes up to 32 bits as a bit pattern ("$FFFFFFFF" is
+// -1, as in the original). The 64-bit form likewise with 64 bits.
 std::int32_t StrToIntDef(std::string_view text, std::int32_t defaultValue);
 std::int64_t StrToInt64Def(std::string_view text, std::int64_t defaultValue);
 
-// StrToFloatDef with the settings' decimal separator; "" and garbage give the default.
+// StrToFloatDef with the settings' decimal separator (no thousands
+// separators), optional sign and exponent, blanks around the number allowed;
+// "", garbage and overflow give the default, underflow gives zero.
 double StrToFloatDef(std::string_view text, double defaultValue,
                      const TFormatSettings& settings = DefaultFormatSettings());
 

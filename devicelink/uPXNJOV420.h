@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "datafile/uMissionData.h"
 #include "devicelink/TSmallSet.h"
 #include "devicelink/ubJOV.h"
 
@@ -279,6 +280,9 @@ public:
 
     std::uint16_t INT1_CHANNELS_MASK = 0;
     std::array<std::uint16_t, 2> INT1_SHOCK372_CFG{};
+
+    // The mission data block of the data file, filled by the file writer.
+    datafile::TMissionData MissionData;
 
     // Record and page state of the logger (device state sequence).
     std::uint8_t TEST_REC_CTRL = 0;

@@ -480,6 +480,8 @@ TEST(JOV420, CopyFromLeavesDecoderAndRecordStateAlone) {
     source.TIME_SHOCK = 111;
     source.TEST_REC_CTRL = 1;
     source.TEST_PAGE_WRITE_PTR = 1;
+    source.MissionData.sTitle = "source";
+    source.MissionData.bValid = true;
 
     TJOV420 target;
     target.SYNC = 1;
@@ -506,8 +508,13 @@ TEST(JOV420, CopyFromLeavesDecoderAndRecordStateAlone) {
     target.TEST_PAGE_ENV = 17;
     target.TEST_PAGE_READ_PTR = 18;
     target.TEST_PAGE_WRITE_PTR = 19;
+    target.MissionData.sTitle = "target";
+    target.MissionData.rec_fast_rate = 0.5;
 
     target.copyFrom(source);
+    EXPECT_EQ(target.MissionData.sTitle, "target");
+    EXPECT_FALSE(target.MissionData.bValid);
+    EXPECT_EQ(target.MissionData.rec_fast_rate, 0.5);
     EXPECT_EQ(target.SYNC, 1);
     EXPECT_EQ(target.TIME_SHOCK, 5);
     EXPECT_EQ(target.TIME_ENV, 6);

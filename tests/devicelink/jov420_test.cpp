@@ -7,6 +7,7 @@
 
 #include "common/ubJovID.h"
 #include "devicelink/ubMemInfo.h"
+#include "devicelink/ubPageInfo.h"
 #include "devicelink/uPXNJOV420.h"
 
 namespace {
@@ -185,6 +186,23 @@ TEST(JOV420, ShockCalibrationAppliesInternalThenUser) {
         jov.CAL_SHOCK_USER.polynomial[7].flag = row.userFlag;
         EXPECT_FLOAT_EQ(jov.calcShockValue(1, 0x04, 0x0321), row.expected);
     }
+}
+
+// Page words reach the conversions in two byte orders: environment values
+// and ADXL345 samples little-endian, ADXL372 samples big-endian.
+TEST(JOV420, PageWordsInTheirByteOrder) {
+    class Reader : public TPageInfo {
+    public:
+        void readData(TBaseController&, int) override {}
+    };
+    const std::uint8_t bytes[] = {0xEB, 0x00, 0xFB, 0x00, 0x03, 0x21};
+    Reader page;
+    page.setLink(0, bytes);
+    TJOV420 jov;
+    setVersions(jov, 0x0100);
+    EXPECT_FLOAT_EQ(jov.calcChValue(1, static_cast<std::int16_t>(page.ReadWordLH())), 23.5f);
+    EXPECT_FLOAT_EQ(jov.calcShockValue(1, 0x20, static_cast<std::int16_t>(page.ReadWordLH())), 1.0f);
+    EXPECT_FLOAT_EQ(jov.calcShockValue(1, 0x04, static_cast<std::int16_t>(page.ReadWordHL())), 5.0f);
 }
 
 TEST(JOV420, PolynomialDefaultIsIdentity) {

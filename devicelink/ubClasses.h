@@ -78,7 +78,8 @@ public:
     virtual std::uint32_t getPageSize() const = 0;
     virtual bool isValid() const = 0;
     virtual std::uint32_t getStartPageNo() const = 0;
-    virtual std::int64_t getTime(bool bPageTime) const = 0;
+    // Reads the page time at the cursor, so it moves the cursor.
+    virtual std::int64_t getTime(bool bPageTime) = 0;
     virtual bool isStartPage() const = 0;
     virtual void readData(TBaseController& controller, int pageNo) = 0;
     virtual void beginReading() = 0;

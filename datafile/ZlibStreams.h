@@ -1,0 +1,89 @@
+// zlib behind two RAII classes with level and window given explicitly. The
+// z_stream is always released, also when a caller gives up half way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace jov::datafile {
+
+// Compresses a byte sequence into one zlib stream (RFC 1950 wrapper around
+// deflate data with an Adler-32 trailer). Compressed bytes leave in chunks
+// through the sink as the output buffer fills.
+class ZlibDeflateWriter {
+public:
+    using Sink = std::function<void(std::span<const std::uint8_t>)>;
+
+    // level 1..9, windowBits 9..15 (positive: the zlib wrapper).
+    ZlibDeflateWriter(int level, int windowBits, Sink sink);
+    ~ZlibDeflateWriter();
+    ZlibDeflateWriter(const ZlibDeflateWriter&) = delete;
+    ZlibDeflateWriter& operator=(const ZlibDeflateWriter&) = delete;
+
+    void Write(std::span<const std::uint8_t> bytes);
+    // Ends the stream (trailer included) and hands out every pending byte.
+    void Finish();
+    bool IsFinished() const { return finished_; }
+
+private:
+    void Run(int flush);
+    void Drain();
+
+    struct State;
+    std::unique_ptr<State> state_;
+    Sink sink_;
+    std::vector<std::uint8_t> out_;
+    std::size_t outUsed_ = 0;
+    bool finished_ = false;
+};
+
+// Why an inflate reader delivered fewer bytes than asked for.
+enum class InflateStatus {
+    Ok,        // more data may follow
+    End,       // the stream ended cleanly: checksum right, nothing after it
+    Damaged,   // not a zlib stream, corrupt data, wrong checksum, cut off, trailing bytes
+    TooLarge,  // the decompressed size passed the caller's limit
+};
+
+// Decompresses one zlib stream pulled from a byte source.
+class ZlibInflateReader {
+public:
+    // Fills the buffer with up to `capacity` bytes; 0 at the end of the input.
+    using Source = std::function<std::size_t(std::uint8_t* buffer, std::size_t capacity)>;
+
+    ZlibInflateReader(int windowBits, Source source, std::uint64_t maxOutputBytes);
+    ~ZlibInflateReader();
+    ZlibInflateReader(const ZlibInflateReader&) = delete;
+    ZlibInflateReader& operator=(const ZlibInflateReader&) = delete;
+
+    // Copies up to `count` decompressed bytes; fewer only when status() is no
+    // longer Ok. Exceptions of the source pass through (status Damaged).
+    std::size_t Read(std::uint8_t* destination, std::size_t count);
+    InflateStatus status() const { return status_; }
+    std::uint64_t totalOut() const { return totalOut_; }
+
+private:
+    bool Refill();
+    bool FillInput();
+    void CheckNothingFollows();
+
+    struct State;
+    std::unique_ptr<State> state_;
+    Source source_;
+    std::uint64_t maxOutput_;
+    std::uint64_t totalOut_ = 0;
+    std::vector<std::uint8_t> in_;
+    std::vector<std::uint8_t> out_;
+    std::size_t outBegin_ = 0;
+    std::size_t outEnd_ = 0;
+    bool inputEnded_ = false;
+    bool streamEnded_ = false;
+    bool pendingFault_ = false;
+    InflateStatus status_ = InflateStatus::Ok;
+};
+
+}  // namespace jov::datafile

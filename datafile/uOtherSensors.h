@@ -1,0 +1,74 @@
+// Sensor series of a loaded file (temperatures, humidity, light, pressure,
+// battery, position): the viewer's sensor list. Each series keeps its times
+// and values in two contiguous arrays.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "datafile/uEvents.h"
+
+namespace jov::datafile {
+
+struct TSensorValue {
+    double time = 0;   // milliseconds since the recording start
+    float xvalue = 0;  // in the channel's unit
+};
+
+// Alarm modes of block 11: 0 none, 1 ">L1", 2 "<L1", 3 ">L1 AND <L2", 4 "<L1 OR >L2".
+class TSensor {
+public:
+    TSensor(int id, std::string name) : ID(id), Name(std::move(name)) {}
+
+    void AddValues(double time, float x);
+    // std::out_of_range outside 0..Count()-1.
+    TSensorValue GetItem(int index) const;
+    int Count() const { return static_cast<int>(times_.size()); }
+    // The first sample's time; 0 when empty.
+    double GetStartTime() const { return times_.empty() ? 0.0 : times_.front(); }
+    std::span<const double> Times() const { return times_; }
+    std::span<const float> Values() const { return values_; }
+    void Compact();
+    std::size_t MemoryBytes() const;
+
+    int ID;
+    std::string Name;
+    int AlarmMode = 0;
+    float P1 = 0;
+    float P2 = 0;
+
+private:
+    std::vector<double> times_;
+    std::vector<float> values_;
+};
+
+class TSensorList {
+public:
+    // Appends a sensor with ID = its position and returns it.
+    TSensor& Add(std::string name);
+    // std::out_of_range outside 0..Count()-1.
+    const TSensor& GetItem(int index) const;
+    TSensor& GetItem(int index);
+    int Count() const { return static_cast<int>(sensors_.size()); }
+    std::span<const TSensor> Items() const { return sensors_; }
+    // Adds the sample to the last sensor, when there is one.
+    void AddValues(double time, float x);
+    void NewSensor() { FNewSensor = true; }
+    void Clear();
+    void Compact();
+    std::size_t MemoryBytes() const;
+
+    double StartTime = 0;  // not set by the reader
+    std::array<TChannelInfo, 9> ChannelInfo;
+
+private:
+    std::vector<TSensor> sensors_;
+    bool FNewSensor = false;
+};
+
+// The viewer's sensor list.
+extern TSensorList SensorList;
+
+}  // namespace jov::datafile

@@ -1,0 +1,331 @@
+#include "datafile/uReadFileThread.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "common/ucConvert.h"
+#include "common/ucExceptions.h"
+#include "common/ucMisc.h"
+#include "datafile/uDataFileFormat.h"
+
+namespace jov::datafile {
+namespace {
+
+using common::EJov;
+
+// Channels the viewer understands, each with one column position per load.
+enum class TChannelKind {
+    AccX, AccY, AccZ,
+    Temperature, TemperatureRH, TemperatureP,
+    RH, Light, Pressure, Battery, PosX, PosY, PosZ,
+};
+constexpr std::size_t kChannelKinds = 13;
+
+struct TChannelNameRule {
+    std::string_view channelName;  // name in block 6
+    TChannelKind kind;
+    std::string_view sensorName;   // empty: no sensor (the acceleration axes)
+    int TLoadedChannels::*indexVariable;
+};
+
+constexpr std::array kChannelNameRules{
+    TChannelNameRule{"ACC x", TChannelKind::AccX, "", nullptr},
+    TChannelNameRule{"ACC y", TChannelKind::AccY, "", nullptr},
+    TChannelNameRule{"ACC z", TChannelKind::AccZ, "", nullptr},
+    TChannelNameRule{"T", TChannelKind::Temperature, "Temperature", &TLoadedChannels::TemperatureIndex},
+    TChannelNameRule{"T(RH)", TChannelKind::TemperatureRH, "Temperature RH", nullptr},
+    TChannelNameRule{"T(p)", TChannelKind::TemperatureP, "Temperature p", nullptr},
+    TChannelNameRule{"RH", TChannelKind::RH, "RH", &TLoadedChannels::RHIndex},
+    TChannelNameRule{"L", TChannelKind::Light, "L", &TLoadedChannels::LightIndex},
+    TChannelNameRule{"p", TChannelKind::Pressure, "Pressure", &TLoadedChannels::PressureIndex},
+    TChannelNameRule{"BAT", TChannelKind::Battery, "Battery", &TLoadedChannels::BatteryIndex},
+    TChannelNameRule{"Pos x", TChannelKind::PosX, "A1", &TLoadedChannels::A1Index},
+    TChannelNameRule{"Pos y", TChannelKind::PosY, "A2", &TLoadedChannels::A2Index},
+    TChannelNameRule{"Pos z", TChannelKind::PosZ, "A3", &TLoadedChannels::A3Index},
+};
+
+// The channel whose column feeds a sensor of this name.
+std::optional<TChannelKind> KindOfSensorName(std::string_view sensorName) {
+    for (const auto& rule : kChannelNameRules) {
+        if (!rule.sensorName.empty() && rule.sensorName == sensorName) return rule.kind;
+    }
+    return std::nullopt;
+}
+
+// Block 11 entries reach these sensors only, tested in this order; the
+// battery and the temperatures of the humidity and pressure sensors get none.
+constexpr std::array kLimitKinds{
+    TChannelKind::Temperature, TChannelKind::RH, TChannelKind::Pressure, TChannelKind::Light,
+    TChannelKind::PosX, TChannelKind::PosY, TChannelKind::PosZ,
+};
+
+std::uint32_t BitsAt(std::span<const std::uint8_t> row, int column) {
+    std::uint32_t bits;
+    std::memcpy(&bits, row.data() + 4 * static_cast<std::size_t>(column), 4);
+    return bits;
+}
+
+// Walks the blocks of one file and fills the model.
+class TRecordReader {
+public:
+    TRecordReader(const TReadFileModel& model, const std::atomic<bool>& terminated,
+                  const std::function<void(int)>& onRecordBlock)
+        : model_(model), terminated_(terminated), onRecordBlock_(onRecordBlock) {
+        columns_.fill(-1);
+        sensorOfKind_.fill(-1);
+    }
+
+    void ReadBlocks(TDataFile& file);
+
+private:
+    // False when the load must stop (an event grew too long).
+    bool ReadBlockContents(TDataFile& file);
+    void ReadCreator(TDataFile& file);
+    void ReadChannelNames(TDataFile& file);
+    void ApplyChannelName(std::string_view name, int column);
+    bool ReadRecords(TDataFile& file);
+    void ReadChannelLimits(TDataFile& file);
+    void ReadMission(TDataFile& file);
+    int ColumnOf(TChannelKind kind) const { return columns_[static_cast<std::size_t>(kind)]; }
+    std::uint32_t AxisBits(std::span<const std::uint8_t> row, TChannelKind kind) const;
+
+    const TReadFileModel& model_;
+    const std::atomic<bool>& terminated_;
+    const std::function<void(int)>& onRecordBlock_;
+    std::array<int, kChannelKinds> columns_;
+    std::array<int, kChannelKinds> sensorOfKind_;
+    int columnCount_ = 0;
+    int recordBlocks_ = 0;
+    bool firstRecordBlock_ = true;
+};
+
+void TRecordReader::ReadBlocks(TDataFile& file) {
+    while (file.ReadBlock()) {
+        if (terminated_.load(std::memory_order_relaxed)) throw EJov(kCodeCancelled);
+        if (!ReadBlockContents(file)) return;
+    }
+    switch (file.LastReadStatus()) {
+        case TBlockReadStatus::EndOfData:
+            return;
+        case TBlockReadStatus::TooLarge:
+            throw EJov(kCodeFileDamaged, "decompressed data larger than the load limit");
+        default:
+            throw EJov(kCodeFileDamaged, "damaged or incomplete file: " + file.LastReadError());
+    }
+}
+
+bool TRecordReader::ReadBlockContents(TDataFile& file) {
+    switch (static_cast<TDataBlockType>(file.BlockType())) {
+        case TDataBlockType::tDBT_CREATOR: ReadCreator(file); break;
+        case TDataBlockType::tDBT_STARTTIME:
+            model_.eventList.StartTime = common::kDateTime2000 + file.ReadDouble();
+            break;
+        case TDataBlockType::tDBT_CHANNEL_NAME: ReadChannelNames(file); break;
+        case TDataBlockType::tDBT_RECORDS: return ReadRecords(file);
+        case TDataBlockType::tDBT_CHANNEL_LIMITS: ReadChannelLimits(file); break;
+        case TDataBlockType::tDBT_MISSION: ReadMission(file); break;
+        default: break;
+    }
+    return true;
+}
+
+void TRecordReader::ReadCreator(TDataFile& file) {
+    // A later block of another name does not take the acceptance back.
+    if (IsAcceptedCreator(file.ReadString())) model_.eventList.ValidCreator = true;
+}
+
+void TRecordReader::ReadChannelNames(TDataFile& file) {
+    int column = 0;
+    while (file.BlockPos() + 1 < file.BlockSize()) {
+        ApplyChannelName(file.ReadString(), column);
+        ++column;
+    }
+    columnCount_ = column;
+}
+
+void TRecordReader::ApplyChannelName(std::string_view name, int column) {
+    for (const auto& rule : kChannelNameRules) {
+        if (rule.channelName != name) continue;
+        const auto kind = static_cast<std::size_t>(rule.kind);
+        columns_[kind] = column;
+        switch (rule.kind) {
+            case TChannelKind::AccX: model_.channels.HasAccX = true; break;
+            case TChannelKind::AccY: model_.channels.HasAccY = true; break;
+            case TChannelKind::AccZ: model_.channels.HasAccZ = true; break;
+            default: {
+                model_.sensorList.Add(std::string(rule.sensorName));
+                sensorOfKind_[kind] = model_.sensorList.Count() - 1;
+                if (rule.indexVariable) model_.channels.*rule.indexVariable = sensorOfKind_[kind];
+                break;
+            }
+        }
+        return;
+    }
+}
+
+// An axis without a column in this file counts as "no value".
+std::uint32_t TRecordReader::AxisBits(std::span<const std::uint8_t> row, TChannelKind kind) const {
+    const int column = ColumnOf(kind);
+    if (column < 0 || column >= columnCount_) return common::SingleNoValueBits;
+    return BitsAt(row, column);
+}
+
+bool TRecordReader::ReadRecords(TDataFile& file) {
+    ++recordBlocks_;
+    if (onRecordBlock_) onRecordBlock_(recordBlocks_);
+    TEventList& events = model_.eventList;
+    if (firstRecordBlock_) {
+        firstRecordBlock_ = false;
+        events.NewEvent();
+    }
+    // Which column feeds which sensor, in sensor list order.
+    struct TSensorFeed {
+        TSensor* sensor;
+        int column;
+    };
+    std::vector<TSensorFeed> feeds;
+    for (int index = 0; index < model_.sensorList.Count(); ++index) {
+        TSensor& sensor = model_.sensorList.GetItem(index);
+        const auto kind = KindOfSensorName(sensor.Name);
+        if (!kind) continue;
+        const int column = ColumnOf(*kind);
+        if (column >= 0 && column < columnCount_) feeds.push_back({&sensor, column});
+    }
+    const std::size_t valueBytes = 4 * static_cast<std::size_t>(columnCount_);
+    while (file.BlockPos() + 1 < file.BlockSize()) {
+        const double days = file.ReadDouble();
+        if (!IsValidDayCount(days)) break;  // the rest of this block is dropped
+        const double ms = days * platform::kMsPerDay;
+        const auto row = file.ReadBytes(valueBytes);
+        const std::uint32_t x = AxisBits(row, TChannelKind::AccX);
+        const std::uint32_t y = AxisBits(row, TChannelKind::AccY);
+        const std::uint32_t z = AxisBits(row, TChannelKind::AccZ);
+        const int cx = ClassifySample(x), cy = ClassifySample(y), cz = ClassifySample(z);
+        if (cx == 2 || cy == 2 || cz == 2) {
+            events.NewEvent();
+        } else if (cx == 0 && cy == 0 && cz == 0) {
+            events.AddValues(ms, std::bit_cast<float>(x), std::bit_cast<float>(y), std::bit_cast<float>(z));
+            if (events.Count() > 0 && events.GetItem(events.Count() - 1).Count() > kMaxEventSamples) {
+                return false;
+            }
+        }
+        for (const auto& feed : feeds) {
+            const std::uint32_t bits = BitsAt(row, feed.column);
+            if (ClassifySample(bits) == 0) feed.sensor->AddValues(ms, std::bit_cast<float>(bits));
+        }
+    }
+    return true;
+}
+
+void TRecordReader::ReadChannelLimits(TDataFile& file) {
+    int column = 0;
+    while (file.BlockPos() + 1 < file.BlockSize()) {
+        const std::uint16_t mode = file.ReadWord();
+        file.ReadWord();
+        const float p1 = file.ReadSingle();
+        const float p2 = file.ReadSingle();
+        for (const TChannelKind kind : kLimitKinds) {
+            if (ColumnOf(kind) != column) continue;
+            const int sensorIndex = sensorOfKind_[static_cast<std::size_t>(kind)];
+            if (sensorIndex >= 0 && sensorIndex < model_.sensorList.Count()) {
+                TSensor& sensor = model_.sensorList.GetItem(sensorIndex);
+                sensor.AlarmMode = mode;
+                sensor.P1 = p1;
+                sensor.P2 = p2;
+            }
+            break;
+        }
+        ++column;
+    }
+}
+
+void TRecordReader::ReadMission(TDataFile& file) {
+    ReadMissionData(model_.missionData, file);
+    if (model_.missionData.sJovType != kJovType420) model_.eventList.ValidCreator = false;
+}
+
+// Opens the container and checks its leading block. Null: a well-formed
+// container that is not ours (the caller reports a rejected file).
+std::unique_ptr<TDataFile> OpenChecked(const std::string& fileName, const TReadFileOptions& options) {
+    std::unique_ptr<TDataFile> file;
+    bool loadOk = false;
+    try {
+        file = TDataFile::CreateLoad(fileName, options.loadLimitBytes);
+        loadOk = file->IsLoadOk();
+    } catch (const std::exception& error) {
+        throw EJov(kCodeFileOpen, error.what());
+    }
+    if (loadOk) return file;
+    const TBlockReadStatus status = file->LastReadStatus();
+    if (status == TBlockReadStatus::Ok || status == TBlockReadStatus::EndOfData) return nullptr;
+    throw EJov(kCodeFileDamaged, "damaged or incomplete file: " + file->LastReadError());
+}
+
+}  // namespace
+
+TReadFileModel TReadFileModel::Globals() {
+    return TReadFileModel{EventList, SensorList, MissionData, LoadedChannels};
+}
+
+void ReadDataFile(const std::string& fileName, const TReadFileModel& model,
+                  const std::atomic<bool>& terminated, const std::function<void(int)>& onRecordBlock,
+                  const TReadFileOptions& options) {
+    model.eventList.ValidCreator = false;
+    // Nothing of an earlier file may survive into this one.
+    model.missionData = TMissionData{};
+    const auto file = OpenChecked(fileName, options);
+    if (!file) return;
+    TRecordReader reader(model, terminated, onRecordBlock);
+    try {
+        reader.ReadBlocks(*file);
+    } catch (...) {
+        model.eventList.Compact();
+        model.sensorList.Compact();
+        throw;
+    }
+    model.eventList.Compact();
+    model.sensorList.Compact();
+}
+
+TReadFileThread::TReadFileThread(platform::WindowHandle hWindow, std::string InFile,
+                                 TReadFileModel model, TReadFileOptions options)
+    : FhWindow(hWindow), FInFile(std::move(InFile)), model_(model), options_(options) {
+    thread_ = std::thread([this] { Execute(); });
+}
+
+TReadFileThread::~TReadFileThread() {
+    Terminate();
+    WaitFor();
+}
+
+void TReadFileThread::WaitFor() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void TReadFileThread::Execute() {
+    FProgress = 0;
+    auto onRecordBlock = [this](int blocks) {
+        FProgress = blocks;
+        platform::PostMessage(FhWindow, WM_READFILE, THREAD_PROGRESS, FProgress);
+    };
+    try {
+        ReadDataFile(FInFile, model_, terminated_, onRecordBlock, options_);
+        platform::PostMessage(FhWindow, WM_READFILE, THREAD_DONE, 0);
+    } catch (const common::EJov& error) {
+        common::SetLastErrorText(error.what());
+        platform::PostMessage(FhWindow, WM_READFILE, THREAD_ERROR, error.iException);
+    } catch (const std::exception& error) {
+        common::SetLastErrorText(error.what());
+        platform::PostMessage(FhWindow, WM_READFILE, THREAD_ERROR, 0);
+    } catch (...) {
+        common::SetLastErrorText("unknown failure while reading the file");
+        platform::PostMessage(FhWindow, WM_READFILE, THREAD_ERROR, 0);
+    }
+}
+
+}  // namespace jov::datafile

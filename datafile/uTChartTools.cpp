@@ -1,0 +1,134 @@
+#include "datafile/uTChartTools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+#include "platform/datetime.h"
+
+namespace jov::datafile {
+namespace {
+
+constexpr double kDefaultShockThreshold = 6.0;  // g
+
+double Magnitude(const TEventSample& sample) {
+    const double x = sample.xvalue, y = sample.yvalue, z = sample.zvalue;
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+int ToIndex(std::ptrdiff_t position) { return static_cast<int>(position); }
+
+}  // namespace
+
+int FindLineCursorIndex(std::span<const double> xValues, int firstDisplayed, int lastVisible,
+                        double cursorX) {
+    const int size = static_cast<int>(xValues.size());
+    const int first = std::max(firstDisplayed, 0);
+    const int last = std::min(lastVisible, size - 1);
+    if (first > last) return -1;
+    const auto begin = xValues.begin() + first;
+    const auto end = xValues.begin() + last + 1;
+    // The walk stops at the first point right of the cursor.
+    const int stop = ToIndex(std::upper_bound(begin, end, cursorX) - xValues.begin());
+    return stop == first ? first : stop - 1;
+}
+
+int FindBarCursorIndex(std::span<const double> xValues, int firstDisplayed, int lastVisible,
+                       double cursorX) {
+    return FindLineCursorIndex(xValues, firstDisplayed, lastVisible, cursorX);
+}
+
+float GetSensorValueAt(const TSensor& sensor, double startTime, double dateTime) {
+    const auto times = sensor.Times();
+    const auto values = sensor.Values();
+    if (times.empty()) return std::numeric_limits<float>::quiet_NaN();
+    auto dateTimeOf = [&](std::size_t i) { return times[i] / platform::kMsPerDay + startTime; };
+    // First sample at or after the moment.
+    std::size_t low = 0, high = times.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (dateTimeOf(middle) < dateTime) low = middle + 1;
+        else high = middle;
+    }
+    const std::size_t i = low;
+    if (i == times.size()) return values.back();
+    if (i == 0 || dateTimeOf(i) == dateTime) return values[i];
+    const bool earlierIsNearer =
+        std::fabs(dateTime - dateTimeOf(i - 1)) < std::fabs(dateTime - dateTimeOf(i));
+    return earlierIsNearer ? values[i - 1] : values[i];
+}
+
+float GetSensorValueAt(int sensorIndex, double dateTime) {
+    return GetSensorValueAt(SensorList.GetItem(sensorIndex), EventList.StartTime, dateTime);
+}
+
+double GetEventDuration(const TEvent& event, const TMissionData& mission) {
+    const double on = mission.bValid ? mission.adxl_level_on : kDefaultShockThreshold;
+    const double off = mission.bValid ? mission.adxl_level_off : kDefaultShockThreshold;
+    const auto samples = event.Samples();
+    bool above = false;
+    double mark = 0;
+    double sum = 0;
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const double m = Magnitude(samples[k]);
+        const double r = samples[k].offset;  // ms after the event's first sample
+        if (!above) {
+            if (m >= on) {
+                above = true;
+                mark = r;
+            }
+        } else if (m < off || k + 1 == samples.size()) {
+            above = false;
+            sum += r - mark;
+        }
+    }
+    return sum;
+}
+
+double GetEventDuration(int eventIndex) {
+    return GetEventDuration(EventList.GetItem(eventIndex), MissionData);
+}
+
+double GetEventIntensity(const TEvent& event) {
+    const auto samples = event.Samples();
+    if (samples.size() < 2) return 0;
+    double sum = 0;
+    double a = Magnitude(samples[0]) - 1.0;
+    for (std::size_t k = 0; k + 1 < samples.size(); ++k) {
+        const double b = Magnitude(samples[k + 1]) - 1.0;
+        if (a > 0 && b > 0) {
+            const double dt = static_cast<double>(samples[k + 1].offset) - samples[k].offset;
+            sum += (a + b) * dt / 2;
+        }
+        a = b;
+    }
+    return sum;
+}
+
+double GetEventIntensity(int eventIndex) { return GetEventIntensity(EventList.GetItem(eventIndex)); }
+
+void GetLineIndexRange(int& first, int& last, std::span<const double> xValues, double x1, double x2) {
+    first = last = kLineRangeOpen;
+    const auto from = std::lower_bound(xValues.begin(), xValues.end(), x1);
+    if (from == xValues.end()) return;
+    first = ToIndex(from - xValues.begin());
+    const auto beyond = std::upper_bound(from, xValues.end(), x2);
+    if (beyond != xValues.end()) last = ToIndex(beyond - xValues.begin()) - 1;
+}
+
+void GetPointIndexRange(int& first, int& last, std::span<const double> xValues, double x1, double x2) {
+    first = last = -1;
+    const auto from = std::lower_bound(xValues.begin(), xValues.end(), x1);
+    if (from == xValues.end()) return;
+    first = ToIndex(from - xValues.begin());
+    if (xValues.back() <= x2) {
+        last = static_cast<int>(xValues.size()) - 1;
+        return;
+    }
+    const auto reach = std::lower_bound(from, xValues.end(), x2);  // exists: the last point passes x2
+    const int index = ToIndex(reach - xValues.begin());
+    last = *reach == x2 ? index : index - 1;
+}
+
+}  // namespace jov::datafile

@@ -1,0 +1,122 @@
+// Ini files with the rules of the Windows "private profile" functions that
+// the original programs used through TIniFile:
+//  - "[Section]" headers and "key=value" lines; section names and keys are
+//    compared ignoring ASCII case and trimmed of blanks;
+//  - values are trimmed; a value in matching single or double quotes is read
+//    without them; there is no escaping of any kind;
+//  - the first occurrence wins: of a repeated section, of a repeated key;
+//  - lines starting with ";" are comments, lines without "=" are no values;
+//    both, and blank lines, are kept as they are when the file is written;
+//  - keys keep the order in which they were written; a new key goes after
+//    the last value of its section, a new section at the end of the file.
+// Unlike QSettings nothing is sorted, escaped or rewritten that was not
+// changed. Texts are kept as bytes (our programs write UTF-8); a leading
+// UTF-8 byte order mark is dropped. Lines end in "\n" when written; "\r\n"
+// is accepted when read.
+//
+// IniData is the parsed text and knows nothing of files; TIniFile adds the
+// file: it loads once when constructed and saves every change at once,
+// through a temporary file renamed over the old one, so a crash leaves either
+// the old or the new file, never half of one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jov::platform {
+
+class IniData {
+public:
+    static IniData Parse(std::string_view text);
+    std::string Serialize() const;
+
+    // The value as stored (trimmed, quotes kept); nullopt when the section
+    // or the key is missing.
+    std::optional<std::string> FindRaw(std::string_view section, std::string_view key) const;
+    // The value with matching outer quotes removed, or the default.
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    // Creates the section and the key when missing. Line breaks in any of the
+    // three texts become blanks (they would otherwise start new lines and so
+    // new keys or sections); the value is stored trimmed.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+    std::vector<std::string> SectionNames() const;
+    std::vector<std::string> KeyNames(std::string_view section) const;
+    // Removes the first section of that name with all its lines.
+    void EraseSection(std::string_view section);
+    void DeleteKey(std::string_view section, std::string_view key);
+
+private:
+    struct Line {
+        std::string text;  // the line as read (comments, blank lines, lines without "=")
+        std::string key;   // empty for a line that is not a value
+        std::string value;
+        bool isValue() const { return !key.empty(); }
+    };
+    struct Section {
+        std::string header;  // the header line as read; empty for the lines before the first header
+        std::string name;
+        std::vector<Line> lines;
+    };
+
+    Section* findSection(std::string_view name);
+    const Section* findSection(std::string_view name) const;
+
+    std::vector<Section> sections_;  // sections_[0]: the lines before the first header
+};
+
+class TIniFile {
+public:
+    // Reads the file now; a missing or unreadable file gives an empty one.
+    explicit TIniFile(std::string fileName);
+
+    const std::string& FileName() const { return fileName_; }
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    // Decimal, or hexadecimal after "$" or "0x"; anything else (and a number
+    // outside the 32-bit range) gives the default.
+    std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
+    // An integer other than 0 is true.
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+
+    // Each write saves the file at once; false when it cannot be saved (the
+    // change is kept in memory and goes out with the next successful save).
+    // The folder of the file must exist.
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+    bool WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    bool WriteBool(std::string_view section, std::string_view key, bool value);
+
+    bool SectionExists(std::string_view section) const { return data_.SectionExists(section); }
+    bool ValueExists(std::string_view section, std::string_view key) const { return data_.ValueExists(section, key); }
+    void ReadSections(std::vector<std::string>& names) const { names = data_.SectionNames(); }
+    void ReadSection(std::string_view section, std::vector<std::string>& keys) const { keys = data_.KeyNames(section); }
+    bool EraseSection(std::string_view section);
+    bool DeleteKey(std::string_view section, std::string_view key);
+
+    // Writes the contents to the file; false on failure.
+    bool UpdateFile();
+
+private:
+    std::string fileName_;
+    IniData data_;
+};
+
+// Whole-file helpers shared by the settings stores.
+// Reads at most maxBytes; false when the file is missing, unreadable or larger.
+bool ReadWholeFile(const std::string& fileName, std::string& contents, std::size_t maxBytes = 16u << 20);
+// Writes a temporary file beside fileName, flushes it to disk and renames it
+// over fileName. An existing file keeps its permissions, a new one gets
+// newFileMode. False (and fileName untouched) on any failure.
+bool WriteFileAtomically(const std::string& fileName, std::string_view contents, unsigned newFileMode = 0644);
+
+// ASCII case-insensitive equality, as the profile functions compare names.
+bool SameTextAscii(std::string_view a, std::string_view b);
+// Trims characters up to and including the blank (control characters too).
+std::string_view TrimBlanks(std::string_view text);
+
+}  // namespace jov::platform

@@ -163,6 +163,10 @@ public:
     TBaseController* getController() const { return FController; }
 
     virtual bool addData(std::uint32_t channel, std::int64_t time, double value) = 0;
+    // The same for a single given by its 32-bit pattern, stored unchanged:
+    // the sample markers are NaN patterns, which a detour through double
+    // (or the FPU) need not preserve.
+    virtual bool addDataBits(std::uint32_t channel, std::int64_t time, std::uint32_t bits) = 0;
     virtual bool addChannel(std::uint32_t channel, const std::string& sName, const std::string& sUnit,
                             std::uint32_t sn) = 0;
     virtual void setNameUnitSN(std::uint32_t channel, const std::string& sName, const std::string& sUnit,

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "viewer/FourierPlan.h"
+
 namespace jov::viewer {
 
 // Ordinals 0..8 are fixed: the viewer selects windows 0..7 by item index.
@@ -161,15 +163,8 @@ private:
     std::vector<double> FUserWgt;
     // Interleaved: real part of point k at 2k, imaginary part at 2k+1.
     std::vector<double> FData;
-    // What the transform needs for the current N and nothing else: the
-    // twiddle factors of every stage and the bit-reversal swaps. Rebuilt
-    // only when N changes.
-    struct SizeTables {
-        std::vector<double> twiddles;
-        std::vector<std::uint32_t> swaps;
-    };
-    static SizeTables MakeSizeTables(std::int32_t size);
-    SizeTables FTables;
+    // Twiddle factors and bit-reversal order for the current N.
+    FourierPlan FPlan;
 };
 
 }  // namespace jov::viewer

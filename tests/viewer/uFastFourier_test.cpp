@@ -1,7 +1,5 @@
 // TFastFourier against independent references: FFTW for every size up to
-// 8192 and a direct DFT in long double for small sizes. FFTW_BACKWARD is the
-// e^(+2 pi i kn/N) direction, which is our forward transform.
-#include <fftw3.h>
+// 8192 and a direct DFT in long double for small sizes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/viewer/FftwReference.h"
 #include "viewer/uFastFourier.h"
 
 namespace {
@@ -22,7 +21,7 @@ namespace {
 using jov::viewer::EFourierError;
 using jov::viewer::TFastFourier;
 using jov::viewer::TFastFourierWgtWin;
-using Signal = std::vector<std::complex<double>>;
+using jov::viewer::testing::Signal;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -105,19 +104,7 @@ Signal Windowed(const Signal& signal, TFastFourierWgtWin window, const std::vect
 }
 
 Signal FftwPlusExponent(const Signal& signal) {
-    const int n = static_cast<int>(signal.size());
-    auto* data = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * signal.size()));
-    fftw_plan plan = fftw_plan_dft_1d(n, data, data, FFTW_BACKWARD, FFTW_ESTIMATE);
-    for (int p = 0; p < n; ++p) {
-        data[p][0] = signal[static_cast<std::size_t>(p)].real();
-        data[p][1] = signal[static_cast<std::size_t>(p)].imag();
-    }
-    fftw_execute(plan);
-    Signal out;
-    for (int p = 0; p < n; ++p) out.emplace_back(data[p][0], data[p][1]);
-    fftw_destroy_plan(plan);
-    fftw_free(data);
-    return out;
+    return jov::viewer::testing::FftwTransform(signal, FFTW_BACKWARD);
 }
 
 Signal DirectDft(const Signal& signal) {

@@ -185,7 +185,7 @@ JOV_AVX2 void DoubleStageAvx2(double* d, std::size_t points, std::size_t half, c
 #endif
 
 template <bool Inverse>
-void RunStages(double* d, std::size_t points, const double* twiddles, FourierKernel kernel) {
+void RunStages(double* d, std::size_t points, const double* twiddles, [[maybe_unused]] FourierKernel kernel) {
     // Stages of half = 1, 2, 4, ..., N/2 points; an odd one out runs alone
     // first, the rest in pairs.
     std::size_t half = 1;
@@ -202,7 +202,6 @@ void RunStages(double* d, std::size_t points, const double* twiddles, FourierKer
 #endif
         DoubleStage<Inverse>(d, points, half, twiddles);
     }
-    (void)kernel;
 }
 
 }  // namespace
@@ -229,6 +228,7 @@ FourierPlan::FourierPlan(std::int32_t size)
 
 void FourierPlan::Run(double* data, bool inverse, FourierKernel kernel) const {
     const auto points = static_cast<std::size_t>(FSize);
+    if (!FourierKernelAvailable(kernel)) kernel = FourierKernel::Portable;
     BitReverse(data, FSwaps);
     if (inverse)
         RunStages<true>(data, points, FTwiddles.data(), kernel);

@@ -32,7 +32,8 @@ public:
 
     // Transforms the 2N doubles at `data` in place without scaling: forward
     // X[k] = sum x[n] e^(+2 pi i kn/N), inverse the same sum with
-    // e^(-2 pi i kn/N). `kernel` must be available.
+    // e^(-2 pi i kn/N). A kernel this processor lacks falls back to the
+    // portable one.
     void Run(double* data, bool inverse, FourierKernel kernel) const;
 
 private:

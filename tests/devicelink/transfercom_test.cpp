@@ -72,6 +72,16 @@ TEST_F(LinkLayer, EachFailureOfACallGetsItsOwnWakeUps) {
     EXPECT_EQ(clock.totalSlept(), 0ms);  // at 9600 baud there is no fallback wait
 }
 
+TEST_F(LinkLayer, ALoggerDroppingEverySecondReplyCostsOneRetryPerDrop) {
+    sim.setFaults({.dropEveryNth = 2});
+    EXPECT_EQ(run([](ScriptedTransferCom& t) {
+                  for (int i = 0; i < 3; ++i) ExchangeEcho(t);
+              }).kind,
+              THREAD_DONE);
+    EXPECT_EQ(sim.outcomes(),
+              (std::vector{Replied, Faulted, WakeUp, WakeUp, Replied, Faulted, WakeUp, WakeUp, Replied}));
+}
+
 TEST_F(LinkLayer, ASilentLoggerEndsTheCallWithCode12AfterTheBound) {
     readTimeout = 5ms;
     sim.setFaults({.silent = true});

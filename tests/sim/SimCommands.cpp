@@ -38,7 +38,7 @@ SimReplyData baudChange(SimState& state, Request request) {
 
 }  // namespace
 
-std::vector<SimCommandSpec> BasicCommands() {
+std::vector<SimCommandEntry> BasicCommands() {
     return {
         {0, kAnySub, echo},
         {1, 0, classQuery},

@@ -10,7 +10,7 @@
 
 namespace jov::testsim {
 
-struct SimCommandSpec {
+struct SimCommandEntry {
     std::uint8_t command;
     int sub;  // kAnySub: every sub-command
     SimHandler handler;
@@ -18,6 +18,6 @@ struct SimCommandSpec {
 
 // Echo (0), class query (1/0), serial number (1/3) and the baud change
 // (2/32), which every logger of the family understands.
-std::vector<SimCommandSpec> BasicCommands();
+std::vector<SimCommandEntry> BasicCommands();
 
 }  // namespace jov::testsim

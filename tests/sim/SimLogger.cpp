@@ -95,7 +95,7 @@ SimLogger::SimLogger(SimState initial) : state_(std::move(initial)) {
     }
     wakeRead_ = wake[0];
     wakeWrite_ = wake[1];
-    for (auto& spec : BasicCommands()) handlers_[{spec.command, spec.sub}] = std::move(spec.handler);
+    for (auto& entry : BasicCommands()) handlers_[{entry.command, entry.sub}] = std::move(entry.handler);
     thread_ = std::thread([this] { run(); });
 }
 

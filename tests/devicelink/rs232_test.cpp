@@ -1,0 +1,221 @@
+// Port access: the open modes, the baud table, the check sums, and the
+// serial port layer on a real pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "devicelink/ucRS232.h"
+#include "platform/serial.h"
+#include "tests/sim/FakeSerialPort.h"
+
+namespace {
+
+using namespace jov;
+using namespace std::chrono_literals;
+using devicelink::BaudRateOfCode;
+using devicelink::CalcCrc16;
+
+TEST(ComPort, BaudIndexTable) {
+    const struct {
+        int code, baud;
+    } rows[] = {{0, 9600},     {1, 19200},  {2, 38400}, {3, 57600}, {4, 115200},
+                {5, 230400},   {6, 9600},   {-1, 9600}, {255, 9600}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        EXPECT_EQ(BaudRateOfCode(row.code), row.baud);
+        EXPECT_TRUE(platform::TermiosSpeedOfBaudRate(row.baud).has_value());
+    }
+}
+
+TEST(ComPort, CheckSums) {
+    const std::string check = "123456789";
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(check.data());
+    EXPECT_EQ(CalcCrc16(bytes, 9), 0x4B37);  // CRC-16/MODBUS check value
+    EXPECT_EQ(CalcCrc16(bytes, 0), 0xFFFF);
+    EXPECT_EQ(devicelink::CalcCrc8(bytes, 9), 0xA1);
+    EXPECT_EQ(devicelink::CalcCrc8(bytes, 0), 0);
+    const std::uint8_t frame[] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x01};
+    EXPECT_EQ(CalcCrc16(frame), 0x0A84);  // a MODBUS read request, sent as 84 0A
+}
+
+TEST(ComPort, OpenModes) {
+    const struct {
+        std::uint8_t mode;
+        std::size_t buffers;
+        std::chrono::milliseconds tenBytes;  // read time-out of a 10-byte read
+        bool rts;
+        std::chrono::milliseconds wait;
+    } rows[] = {{0, 2000, 1000ms, true, 500ms}, {1, 1600, 510ms, false, 0ms},
+                {2, 2000, 1000ms, true, 500ms}, {3, 1600, 510ms, false, 0ms}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.mode));
+        const auto mode = devicelink::ComPortModeOf(row.mode);
+        ASSERT_TRUE(mode);
+        EXPECT_EQ(mode->bufferIn, row.buffers);
+        EXPECT_EQ(mode->bufferOut, row.buffers);
+        EXPECT_EQ(platform::TotalTimeout(mode->timeouts.readPerByte, mode->timeouts.readConstant, 10), row.tenBytes);
+        EXPECT_EQ(platform::TotalTimeout(mode->timeouts.writePerByte, mode->timeouts.writeConstant, 8), 100ms);
+        EXPECT_EQ(mode->raiseRts, row.rts);
+
+        auto line = std::make_shared<testsim::FakeLine>();
+        platform::FakeClock clock;
+        auto port = devicelink::ConfigureComPort(std::make_unique<testsim::FakeSerialPort>(line), 115200, row.mode, clock);
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(line->baudRate, 115200);
+        EXPECT_EQ(line->timeouts, mode->timeouts);
+        EXPECT_EQ(clock.totalSlept(), row.wait);
+    }
+    EXPECT_FALSE(devicelink::ComPortModeOf(4));
+}
+
+TEST(ComPort, AFailedSetUpStepClosesThePort) {
+    const struct {
+        const char* name;
+        bool testsim::FakeLine::*fails;
+        std::uint8_t mode;
+    } rows[] = {
+        {"line settings", &testsim::FakeLine::failLineSettings, 1},
+        {"time-outs", &testsim::FakeLine::failTimeouts, 1},
+        {"DTR", &testsim::FakeLine::failDtr, 3},
+        {"RTS", &testsim::FakeLine::failRts, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto line = std::make_shared<testsim::FakeLine>();
+        (*line).*row.fails = true;
+        platform::FakeClock clock;
+        EXPECT_EQ(devicelink::ConfigureComPort(std::make_unique<testsim::FakeSerialPort>(line), 9600, row.mode, clock),
+                  nullptr);
+        EXPECT_EQ(line->closes, 1);
+    }
+    auto line = std::make_shared<testsim::FakeLine>();
+    EXPECT_EQ(devicelink::ConfigureComPort(std::make_unique<testsim::FakeSerialPort>(line), 9600, 9), nullptr);
+    EXPECT_EQ(line->closes, 1);
+}
+
+TEST(ComPort, PortsThatCannotBeOpened) {
+    EXPECT_EQ(devicelink::OpenComPort("", 9600, 1), nullptr);
+    EXPECT_EQ(devicelink::OpenComPort("/dev/jov-no-such-port", 9600, 1), nullptr);
+    EXPECT_EQ(platform::OpenSerialDevice("/dev/null"), -1);  // not a terminal
+    devicelink::TComHandle none;
+    EXPECT_FALSE(devicelink::CloseComPort(none));
+    EXPECT_EQ(none, nullptr);
+}
+
+// A pseudo-terminal pair: the test plays the device on the master side.
+class PseudoTerminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[256] = {};
+        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        path = name;
+    }
+    void TearDown() override {
+        if (master >= 0) ::close(master);
+        if (slave >= 0) ::close(slave);
+    }
+    void hangUp() {
+        ::close(master);
+        ::close(slave);
+        master = slave = -1;
+    }
+    // Waits until the descriptor has bytes to read (bounded, normally at once).
+    static bool readable(int fd) {
+        pollfd entry{fd, POLLIN, 0};
+        return ::poll(&entry, 1, 2000) == 1;
+    }
+    int masterSpeed() const {
+        termios settings{};
+        ::tcgetattr(master, &settings);
+        return platform::BaudRateOfTermiosSpeed(static_cast<unsigned>(::cfgetospeed(&settings)));
+    }
+
+    int master = -1;
+    int slave = -1;
+    std::string path;
+};
+
+TEST_F(PseudoTerminal, ASecondOpenFailsUntilTheFirstIsClosed) {
+    const int first = platform::OpenSerialDevice(path);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(platform::OpenSerialDevice(path), -1);
+    auto port = devicelink::OpenComPort(path, 9600, 1);
+    EXPECT_EQ(port, nullptr);
+    ::close(first);
+    port = devicelink::OpenComPort(path, 9600, 1);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(devicelink::OpenComPort(path, 9600, 3), nullptr);
+    EXPECT_TRUE(devicelink::CloseComPort(port));
+    EXPECT_EQ(port, nullptr);
+    EXPECT_NE(devicelink::OpenComPort(path, 9600, 3), nullptr);
+}
+
+TEST_F(PseudoTerminal, TheRateSetOnThePortIsWhatTheOtherSideSees) {
+    for (int code = 0; code <= 5; ++code) {
+        SCOPED_TRACE(code);
+        auto port = devicelink::OpenComPort(path, BaudRateOfCode(code), 1);
+        ASSERT_NE(port, nullptr);  // DTR on a pseudo-terminal is no failure
+        EXPECT_EQ(masterSpeed(), BaudRateOfCode(code));
+    }
+    platform::FakeClock clock;
+    auto port = devicelink::OpenComPort(path, 115200, 0, clock);  // raises RTS too
+    EXPECT_NE(port, nullptr);
+    EXPECT_FALSE(port->setLineSettings(12345));
+}
+
+TEST_F(PseudoTerminal, AReadReturnsWhatArrivedWhenTheTimeOutEnds) {
+    auto port = platform::OpenSerialPort(path);
+    ASSERT_NE(port, nullptr);
+    port->setTimeouts({0ms, 20ms, 0ms, 100ms});
+    const std::uint8_t sent[] = {1, 2, 3};
+    ASSERT_EQ(::write(master, sent, sizeof sent), 3);
+    std::uint8_t buffer[8] = {};
+    EXPECT_EQ(port->read(buffer), 3u);
+    EXPECT_EQ(buffer[2], 3);
+
+    const std::uint8_t all[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    ASSERT_EQ(::write(master, all, sizeof all), 8);
+    EXPECT_EQ(port->read(buffer), 8u);
+
+    // Purge drops what was received and not read.
+    ASSERT_EQ(::write(master, sent, sizeof sent), 3);
+    ASSERT_TRUE(readable(slave));  // arrived on the port's side
+    EXPECT_TRUE(port->purge());
+    EXPECT_EQ(port->read(buffer), 0u);
+}
+
+TEST_F(PseudoTerminal, WritesReachTheOtherSideRaw) {
+    auto port = devicelink::OpenComPort(path, 9600, 1);
+    ASSERT_NE(port, nullptr);
+    const std::uint8_t frame[] = {0x0D, 0x0A, 0x00, 0x11, 0x13, 0x7F, 0xFF, 0x03};  // CR LF NUL XON XOFF DEL
+    EXPECT_EQ(port->write(frame), 8u);
+    std::uint8_t received[16] = {};
+    ASSERT_TRUE(readable(master));
+    ASSERT_EQ(::read(master, received, sizeof received), 8);
+    EXPECT_EQ(std::memcmp(received, frame, 8), 0);
+}
+
+TEST_F(PseudoTerminal, AfterAHangUpEveryTransferFails) {
+    auto port = platform::OpenSerialPort(path);
+    ASSERT_NE(port, nullptr);
+    port->setTimeouts({0ms, 20ms, 0ms, 100ms});
+    hangUp();
+    const std::uint8_t frame[8] = {};
+    std::uint8_t buffer[8] = {};
+    EXPECT_FALSE(port->write(frame));
+    EXPECT_FALSE(port->read(buffer));
+    EXPECT_TRUE(port->close());
+    EXPECT_FALSE(port->close());
+    EXPECT_FALSE(port->clearErrors());
+    EXPECT_FALSE(port->purge());
+    EXPECT_FALSE(port->setDtr(true));
+}
+
+}  // namespace

@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 
+#include "common/ucExceptions.h"
 #include "devicelink/ubPacket.h"
 #include "devicelink/ubTransfer.h"
 #include "devicelink/ucRS232.h"
@@ -29,7 +30,7 @@
 namespace jov::devicelink {
 
 // Failure code of an exchange that got no valid reply within the bound.
-constexpr std::int32_t kCodeNoAnswer = 12;  // "Der JOV konnte noch nicht antworten !"
+constexpr std::int32_t kCodeNoAnswer = common::JovCode::NoAnswer;
 
 class TTransferComParam : public TTransferParam {};
 

@@ -75,13 +75,49 @@ TEST(Event, KeepsSampleTimesAndValues) {
     EXPECT_EQ(event.GetStartTime(), start);
     const TEventValue first = event.GetItem(0);
     EXPECT_EQ(first.time, start);
+    EXPECT_TRUE(event.HasRegularTimes());  // 160 ticks a sample
     const TEventValue last = event.GetItem(24999);
-    // Times inside an event keep far better than a logger tick (1/1024 ms).
-    EXPECT_NEAR(last.time, start + 24999 * 0.15625, 1e-4);
+    EXPECT_NEAR(last.time, start + 24999 * 0.15625, 1e-6);
+    EXPECT_EQ(event.OffsetAt(24999), 24999 * 0.15625);
     EXPECT_EQ(last.xvalue, 24999.0f);
     EXPECT_EQ(last.yvalue, -24999.0f);
     EXPECT_EQ(last.zvalue, 0.5f);
     EXPECT_THROW(event.GetItem(25000), std::out_of_range);
+}
+
+// Times that leave the step are kept exactly; the ones before keep their
+// place on the step.
+TEST(Event, IrregularTimesAreKeptExactly) {
+    struct Case {
+        const char* name;
+        std::vector<double> times;
+        bool regular;
+    };
+    const double start = 86400000.0 * 12.5;  // day 12 of a recording
+    const Case cases[] = {
+        {"one step", {start, start + 0.625, start + 1.25, start + 1.875}, true},
+        {"one sample", {start}, true},
+        {"a gap", {start, start + 0.625, start + 1.25, start + 2.5}, false},
+        {"off the tick grid", {start, start + 0.3, start + 0.6}, false},
+        {"step of zero", {start, start, start}, false},
+        {"backwards", {start, start - 0.625}, false},
+        {"file rounding stays on the step", {start, start + 0.625 + 2e-7, start + 1.25 - 2e-7}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEvent event(0);
+        for (double t : c.times) event.AddValues(t, 1, 2, 3);
+        EXPECT_EQ(event.HasRegularTimes(), c.regular);
+        for (std::size_t i = 0; i < c.times.size(); ++i) {
+            const double read = event.GetItem(static_cast<int>(i)).time;
+            if (c.regular) {
+                EXPECT_NEAR(read, c.times[i], 1e-6);
+            } else if (i >= 2 || c.times.size() <= 2) {
+                EXPECT_EQ(read, c.times[i]);
+            }
+            EXPECT_NEAR(event.OffsetAt(i), c.times[i] - c.times[0], 1e-6);
+        }
+    }
 }
 
 TEST(SensorList, SeriesKeepTheirSamplesAndStartTime) {

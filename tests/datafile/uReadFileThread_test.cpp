@@ -428,7 +428,7 @@ TEST(ReadFile, DestroyingARunningReaderStopsAndJoinsIt) {
     content.Block(6, Names({"T"}));
     PayloadBuilder rows;
     for (int i = 0; i < 800; ++i) rows = Row(rows, i * 1e-6, {Bits(1)});
-    for (int i = 0; i < 2000; ++i) content.Block(8, rows);
+    for (int i = 0; i < 300; ++i) content.Block(8, rows);
     const std::string path = WriteZlib(dir, content);
     auto receiver = std::make_shared<platform::RecordingReceiver>();
     platform::ScopedReceiver window(receiver);

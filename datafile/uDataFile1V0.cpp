@@ -258,20 +258,6 @@ bool TDataFile::restoreBufStream(std::istream& stream) {
     return true;
 }
 
-// ---- value checks ----------------------------------------------------------
-
-bool IsValidDayCount(double days) { return !std::isnan(days) && days >= 0.0 && days <= 36500.0; }
-
-bool IsNanSingle(std::uint32_t bits) {
-    return (bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0;
-}
-
-int ClassifySample(std::uint32_t bits) {
-    if (bits == 0xFFFFFFFFu) return 1;
-    if (bits == 0xFFFFFFFEu) return 2;
-    return 0;
-}
-
 // ---- 80-bit extended -------------------------------------------------------
 
 std::array<std::uint8_t, 10> EncodeExtended(long double value) {

@@ -174,12 +174,18 @@ private:
 // ---- value checks of the data file reader ------------------------------
 
 // True for a day count that is not NaN and lies in 0..36500.
-bool IsValidDayCount(double days);
+inline bool IsValidDayCount(double days) { return days >= 0.0 && days <= 36500.0; }  // NaN fails both
 // True when the exponent bits are all ones and the mantissa is not zero.
-bool IsNanSingle(std::uint32_t bits);
+inline bool IsNanSingle(std::uint32_t bits) {
+    return (bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0;
+}
 // 1 for the no-value pattern, 2 for the event-break pattern, 0 otherwise
 // (other NaNs included).
-int ClassifySample(std::uint32_t bits);
+inline int ClassifySample(std::uint32_t bits) {
+    if (bits == 0xFFFFFFFFu) return 1;
+    if (bits == 0xFFFFFFFEu) return 2;
+    return 0;
+}
 
 // x87 80-bit extended precision (little-endian, 10 bytes) to and from the
 // host's long double, independent of the host's own long double layout.

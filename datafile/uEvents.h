@@ -1,10 +1,11 @@
 // Shock events of a loaded file: the viewer's event list and its samples.
 //
-// Samples are kept compactly: one contiguous array per event of 16-byte
-// records (time offset from the event's first sample as a single, then x, y,
-// z). Events are short bursts (at most 25000 samples, a few seconds), so the
-// offset keeps the time to a small fraction of a logger tick; the first
-// sample's time is kept exactly.
+// Samples are kept compactly: one contiguous array per event of x, y, z
+// (12 bytes). The logger samples a shock at a fixed rate, so an event's times
+// are normally its first time plus a whole number of logger ticks (1/1024 ms)
+// per sample: then only that step is kept, and every time comes back within
+// a nanosecond of the file's value. An event whose times do not follow one
+// step keeps every time exactly in a second array (8 more bytes a sample).
 #pragma once
 
 #include <array>
@@ -24,14 +25,13 @@ struct TEventValue {
     float zvalue = 0;
 };
 
-// One shock sample as stored.
+// The values of one shock sample as stored.
 struct TEventSample {
-    float offset;  // milliseconds after the event's first sample
     float xvalue;
     float yvalue;
     float zvalue;
 };
-static_assert(sizeof(TEventSample) == 16);
+static_assert(sizeof(TEventSample) == 12);
 
 // Which axis and sign gave an event's largest absolute value.
 enum class TMaxAxis : std::uint8_t { None, XPos, XNeg, YPos, YNeg, ZPos, ZNeg };
@@ -55,20 +55,29 @@ public:
     // The first sample's time; 0 for an empty event.
     double GetStartTime() const { return startTime_; }
     std::span<const TEventSample> Samples() const { return samples_; }
+    // Milliseconds from the first sample to sample `index` (no range check).
+    double OffsetAt(std::size_t index) const;
+    // Whether the times follow one step (no per-sample times kept).
+    bool HasRegularTimes() const { return times_.empty(); }
     std::string_view MaxAxis() const { return MaxAxisText(FMaxAxis); }
     TMaxAxis MaxAxisCode() const { return FMaxAxis; }
     // Releases spare capacity once the event is complete.
-    void Compact() { samples_.shrink_to_fit(); }
-    std::size_t MemoryBytes() const { return sizeof(*this) + samples_.capacity() * sizeof(TEventSample); }
+    void Compact();
+    std::size_t MemoryBytes() const;
 
     int ID;
     float Max = 0;
 
 private:
     void UpdateMax(float value, TMaxAxis positive, TMaxAxis negative);
+    bool FollowsStep(double time) const;
+    double RegularTime(std::size_t index) const;
+    void KeepTimesExplicitly();
 
     double startTime_ = 0;
+    std::int64_t stepTicks_ = 0;  // regular step; 0 before the second sample
     std::vector<TEventSample> samples_;
+    std::vector<double> times_;   // every time, once the steps are irregular
     TMaxAxis FMaxAxis = TMaxAxis::None;
 };
 
@@ -84,6 +93,8 @@ public:
     TEvent& GetItem(int index);
     int Count() const { return static_cast<int>(events_.size()); }
     std::span<const TEvent> Items() const { return events_; }
+    // Samples of the last event; 0 without events.
+    int LastEventCount() const { return events_.empty() ? 0 : events_.back().Count(); }
     // Frees every event and forgets a pending new-event request.
     void Clear();
     // Releases spare capacity after a load.

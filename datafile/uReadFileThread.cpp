@@ -89,6 +89,12 @@ private:
     void ReadChannelNames(TDataFile& file);
     void ApplyChannelName(std::string_view name, int column);
     bool ReadRecords(TDataFile& file);
+    struct TSensorFeed {
+        TSensor* sensor;
+        int column;
+    };
+    std::vector<TSensorFeed> SensorFeeds();
+    bool AddRowToEvents(std::span<const std::uint8_t> row, double ms);
     void ReadChannelLimits(TDataFile& file);
     void ReadMission(TDataFile& file);
     int ColumnOf(TChannelKind kind) const { return columns_[static_cast<std::size_t>(kind)]; }
@@ -178,16 +184,42 @@ std::uint32_t TRecordReader::AxisBits(std::span<const std::uint8_t> row, TChanne
 bool TRecordReader::ReadRecords(TDataFile& file) {
     ++recordBlocks_;
     if (onRecordBlock_) onRecordBlock_(recordBlocks_);
-    TEventList& events = model_.eventList;
     if (firstRecordBlock_) {
         firstRecordBlock_ = false;
-        events.NewEvent();
+        model_.eventList.NewEvent();
     }
-    // Which column feeds which sensor, in sensor list order.
-    struct TSensorFeed {
-        TSensor* sensor;
-        int column;
-    };
+    const std::vector<TSensorFeed> feeds = SensorFeeds();
+    // Rows are taken straight from the block's bytes; a row that does not
+    // fit fails as reading it value by value would.
+    const auto rows = file.BlockBytes().subspan(file.BlockPos());
+    const std::size_t valueBytes = 4 * static_cast<std::size_t>(columnCount_);
+    std::size_t at = 0;
+    bool keepGoing = true;
+    while (at + 1 < rows.size()) {
+        if (rows.size() - at < 8) throw EReadError("Stream read error");
+        double days;
+        std::memcpy(&days, rows.data() + at, 8);
+        if (!IsValidDayCount(days)) break;  // the rest of this block is dropped
+        at += 8;
+        if (rows.size() - at < valueBytes) throw EReadError("Stream read error");
+        const auto row = rows.subspan(at, valueBytes);
+        at += valueBytes;
+        const double ms = days * platform::kMsPerDay;
+        if (!AddRowToEvents(row, ms)) {
+            keepGoing = false;
+            break;
+        }
+        for (const auto& feed : feeds) {
+            const std::uint32_t bits = BitsAt(row, feed.column);
+            if (ClassifySample(bits) == 0) feed.sensor->AddValues(ms, std::bit_cast<float>(bits));
+        }
+    }
+    file.ReadBytes(std::min(at, rows.size()));
+    return keepGoing;
+}
+
+// Which column feeds which sensor, in sensor list order.
+std::vector<TRecordReader::TSensorFeed> TRecordReader::SensorFeeds() {
     std::vector<TSensorFeed> feeds;
     for (int index = 0; index < model_.sensorList.Count(); ++index) {
         TSensor& sensor = model_.sensorList.GetItem(index);
@@ -196,28 +228,22 @@ bool TRecordReader::ReadRecords(TDataFile& file) {
         const int column = ColumnOf(*kind);
         if (column >= 0 && column < columnCount_) feeds.push_back({&sensor, column});
     }
-    const std::size_t valueBytes = 4 * static_cast<std::size_t>(columnCount_);
-    while (file.BlockPos() + 1 < file.BlockSize()) {
-        const double days = file.ReadDouble();
-        if (!IsValidDayCount(days)) break;  // the rest of this block is dropped
-        const double ms = days * platform::kMsPerDay;
-        const auto row = file.ReadBytes(valueBytes);
-        const std::uint32_t x = AxisBits(row, TChannelKind::AccX);
-        const std::uint32_t y = AxisBits(row, TChannelKind::AccY);
-        const std::uint32_t z = AxisBits(row, TChannelKind::AccZ);
-        const int cx = ClassifySample(x), cy = ClassifySample(y), cz = ClassifySample(z);
-        if (cx == 2 || cy == 2 || cz == 2) {
-            events.NewEvent();
-        } else if (cx == 0 && cy == 0 && cz == 0) {
-            events.AddValues(ms, std::bit_cast<float>(x), std::bit_cast<float>(y), std::bit_cast<float>(z));
-            if (events.Count() > 0 && events.GetItem(events.Count() - 1).Count() > kMaxEventSamples) {
-                return false;
-            }
-        }
-        for (const auto& feed : feeds) {
-            const std::uint32_t bits = BitsAt(row, feed.column);
-            if (ClassifySample(bits) == 0) feed.sensor->AddValues(ms, std::bit_cast<float>(bits));
-        }
+    return feeds;
+}
+
+// A break on any axis starts a new event; three ordinary values make a
+// sample. False when the last event has grown past the limit.
+bool TRecordReader::AddRowToEvents(std::span<const std::uint8_t> row, double ms) {
+    const std::uint32_t x = AxisBits(row, TChannelKind::AccX);
+    const std::uint32_t y = AxisBits(row, TChannelKind::AccY);
+    const std::uint32_t z = AxisBits(row, TChannelKind::AccZ);
+    const int cx = ClassifySample(x), cy = ClassifySample(y), cz = ClassifySample(z);
+    TEventList& events = model_.eventList;
+    if (cx == 2 || cy == 2 || cz == 2) {
+        events.NewEvent();
+    } else if (cx == 0 && cy == 0 && cz == 0) {
+        events.AddValues(ms, std::bit_cast<float>(x), std::bit_cast<float>(y), std::bit_cast<float>(z));
+        return events.LastEventCount() <= kMaxEventSamples;
     }
     return true;
 }

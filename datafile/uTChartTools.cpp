@@ -72,7 +72,7 @@ double GetEventDuration(const TEvent& event, const TMissionData& mission) {
     double sum = 0;
     for (std::size_t k = 0; k < samples.size(); ++k) {
         const double m = Magnitude(samples[k]);
-        const double r = samples[k].offset;  // ms after the event's first sample
+        const double r = event.OffsetAt(k);  // ms after the event's first sample
         if (!above) {
             if (m >= on) {
                 above = true;
@@ -98,7 +98,7 @@ double GetEventIntensity(const TEvent& event) {
     for (std::size_t k = 0; k + 1 < samples.size(); ++k) {
         const double b = Magnitude(samples[k + 1]) - 1.0;
         if (a > 0 && b > 0) {
-            const double dt = static_cast<double>(samples[k + 1].offset) - samples[k].offset;
+            const double dt = event.OffsetAt(k + 1) - event.OffsetAt(k);
             sum += (a + b) * dt / 2;
         }
         a = b;

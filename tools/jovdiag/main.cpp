@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/jovdiag/DumpCommand.h"
+
 namespace {
 
 constexpr std::string_view kUsage =
@@ -12,7 +14,8 @@ constexpr std::string_view kUsage =
     "\n"
     "commands:\n"
     "  help                     show this text\n"
-    "  version                  print the program version as JSON\n";
+    "  version                  print the program version as JSON\n"
+    "  dump FILE [--samples]    load a logger data file as the viewer does\n";
 
 int printUsage(std::FILE* out) {
     std::fwrite(kUsage.data(), 1, kUsage.size(), out);
@@ -25,6 +28,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return printUsage(stdout);
     const std::string_view command = argv[1];
     if (command == "help" || command == "--help" || command == "-h") return printUsage(stdout);
+    if (command == "dump") return jov::jovdiag::RunDump(argc - 2, argv + 2);
     if (command == "version") {
         std::printf("{\"version\": \"%s\"}\n", JOV_VERSION_TEXT);
         return 0;

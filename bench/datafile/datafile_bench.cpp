@@ -1,0 +1,349 @@
+// Load and write speed of a logger data file the size of a full logger
+// memory (about 1.4 million rows of 21 channels), each against bare zlib on
+// the same bytes, and the memory the loaded lists take per event sample.
+//
+// The ratios printed at the end are the figures that matter:
+//   load  = reader thread / bare inflate of the same file   (target <= 1.5)
+//   write = container write / bare level-1 deflate           (target <= 1.3)
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "datafile/uDataFile1V0.h"
+#include "datafile/uDataFileFormat.h"
+#include "datafile/uReadFileThread.h"
+#include "platform/messages.h"
+#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/LoggerFileFixtures.h"
+
+// ---- heap accounting: live and peak bytes of operator new ------------------
+
+namespace {
+std::atomic<std::size_t> gLiveBytes{0};
+std::atomic<std::size_t> gPeakBytes{0};
+
+void* CountedAlloc(std::size_t size) {
+    void* p = std::malloc(size + 16);
+    if (!p) throw std::bad_alloc();
+    *static_cast<std::size_t*>(p) = size;
+    const std::size_t live = gLiveBytes.fetch_add(size) + size;
+    std::size_t peak = gPeakBytes.load();
+    while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
+    }
+    return static_cast<char*>(p) + 16;
+}
+
+void CountedFree(void* p) noexcept {
+    if (!p) return;
+    char* base = static_cast<char*>(p) - 16;
+    gLiveBytes.fetch_sub(*reinterpret_cast<std::size_t*>(base));
+    std::free(base);
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAlloc(size); }
+void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
+
+namespace {
+
+using namespace jov;
+using namespace jov::datafile;
+
+#ifndef JOV_DIRECT_ITERATIONS
+#define JOV_DIRECT_ITERATIONS 3
+#endif
+constexpr std::size_t kRows = 1'400'000;
+constexpr std::size_t kChannels = 21;
+constexpr std::size_t kEventEvery = 2000;  // rows per shock event
+constexpr std::size_t kEnvironmentEvery = 97;
+constexpr std::int64_t kTicksPerRow = 640;  // 0.625 ms between shock samples, the ADXL345 rate
+
+constexpr std::uint16_t kSources[kChannels] = {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14,
+                                                15, 16, 17, 18, 19, 20, 21, 22, 23, 100};
+
+// One row's time and channel values: shock rows at the shock rate, a break
+// row 10 ticks before each event, and now and then an environment row between
+// two shock samples, as a read-out of a busy transport looks.
+struct RowSource {
+    std::uint32_t state = 12345;
+    std::int64_t nextShockTick = 10;
+    float Noise() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(static_cast<int>(state >> 20) - 2048) / 256.0f;
+    }
+    std::int64_t Fill(std::size_t row, std::uint32_t* bits) {
+        std::fill(bits, bits + kChannels, 0xFFFFFFFFu);
+        if (row % kEventEvery == 0) {
+            bits[0] = bits[1] = bits[2] = 0xFFFFFFFEu;
+            bits[4] = std::bit_cast<std::uint32_t>(static_cast<float>(row / kEventEvery));
+            return nextShockTick - 10;
+        }
+        if (row % kEnvironmentEvery == 0) {
+            for (std::size_t c = 6; c < kChannels; ++c) bits[c] = std::bit_cast<std::uint32_t>(20.0f + Noise() / 16);
+            return nextShockTick - kTicksPerRow / 2;
+        }
+        for (std::size_t c = 0; c < 3; ++c) bits[c] = std::bit_cast<std::uint32_t>(Noise());
+        nextShockTick += kTicksPerRow;
+        return nextShockTick - kTicksPerRow;
+    }
+};
+
+// Emits the rows through a writer with the device tool's block rule.
+template <typename BeginBlock, typename Row, typename EndBlock>
+void EmitRows(BeginBlock begin, Row row, EndBlock end) {
+    RowSource source;
+    std::uint32_t bits[kChannels];
+    std::size_t blockBytes = 0;
+    begin();
+    for (std::size_t r = 0; r < kRows; ++r) {
+        const std::int64_t tick = source.Fill(r, bits);
+        row(fixtures::TicksToDays(tick), bits);
+        blockBytes += RecordRowBytes(kChannels);
+        if (blockBytes > kRecordBlockCloseBytes) {
+            end();
+            begin();
+            blockBytes = 0;
+        }
+    }
+    end();
+}
+
+// The whole decompressed file, header blocks included.
+const fixtures::Bytes& Content() {
+    static const fixtures::Bytes content = [] {
+        fixtures::LoggerFileSpec spec;
+        for (std::uint16_t source : kSources) spec.channels.push_back(fixtures::MakeChannel(source));
+        spec.mission = fixtures::DefaultMission();
+        spec.startTick = 0;
+        fixtures::Bytes bytes = fixtures::LoggerDataContent(spec);  // headers only: no samples
+        fixtures::PayloadBuilder block;
+        fixtures::ContainerContent records;
+        EmitRows([&] { block.clear(); },
+                 [&](double days, const std::uint32_t* bits) {
+                     block.Double(days);
+                     for (std::size_t c = 0; c < kChannels; ++c) block.SingleBits(bits[c]);
+                 },
+                 [&] { if (block.size() > 0) records.Block(8, block); });
+        bytes.insert(bytes.end(), records.bytes().begin(), records.bytes().end());
+        return bytes;
+    }();
+    return content;
+}
+
+const fixtures::TempDir& Dir() {
+    static const fixtures::TempDir dir;
+    return dir;
+}
+
+const std::string& FilePath() {
+    static const std::string path = [] {
+        const std::string p = Dir().File("full-memory.j420");
+        fixtures::WriteBytes(p, fixtures::CompressZlib(Content(), 1));
+        return p;
+    }();
+    return path;
+}
+
+double gSeconds[4] = {1e300, 1e300, 1e300, 1e300};
+enum { kBareInflate, kReaderLoad, kBareDeflate, kContainerWrite };
+std::size_t gEventSamples = 0;
+std::size_t gListBytes = 0;
+std::size_t gPeakDuringLoad = 0;
+std::size_t gEvents = 0;
+std::size_t gRegularEvents = 0;
+
+template <typename F>
+void Timed(benchmark::State& state, int slot, F&& body) {
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        body();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        gSeconds[slot] = std::min(gSeconds[slot], took.count());
+        state.SetIterationTime(took.count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Content().size()));
+}
+
+void BM_BareInflate(benchmark::State& state) {
+    const std::string& path = FilePath();
+    std::vector<std::uint8_t> in(256 * 1024), out(256 * 1024);
+    Timed(state, kBareInflate, [&] {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        z_stream z{};
+        inflateInit2(&z, 15);
+        int result = Z_OK;
+        std::size_t total = 0;
+        while (result != Z_STREAM_END) {
+            if (z.avail_in == 0) {
+                const ssize_t got = ::read(fd, in.data(), in.size());
+                if (got <= 0) break;
+                z.next_in = in.data();
+                z.avail_in = static_cast<uInt>(got);
+            }
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            result = inflate(&z, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END) break;
+            total += out.size() - z.avail_out;
+        }
+        inflateEnd(&z);
+        ::close(fd);
+        if (total != Content().size()) std::abort();
+        benchmark::DoNotOptimize(total);
+    });
+}
+
+void BM_ReaderThreadLoad(benchmark::State& state) {
+    const std::string& path = FilePath();
+    Timed(state, kReaderLoad, [&] {
+        TEventList events;
+        TSensorList sensors;
+        TMissionData mission;
+        TLoadedChannels channels;
+        auto window = std::make_shared<platform::QueueReceiver>();
+        platform::ScopedReceiver registration(window);
+        const std::size_t before = gLiveBytes.load();
+        gPeakBytes.store(before);
+        {
+            TReadFileThread reader(registration.handle(), path, TReadFileModel{events, sensors, mission, channels});
+            platform::Message message;
+            while (window->waitNext(message, std::chrono::seconds(60))) {
+                if (message.wParam != THREAD_PROGRESS) break;
+            }
+            reader.WaitFor();
+            if (message.wParam != THREAD_DONE) std::abort();
+        }
+        gPeakDuringLoad = gPeakBytes.load() - before;
+        gEventSamples = 0;
+        for (const auto& event : events.Items()) gEventSamples += static_cast<std::size_t>(event.Count());
+        gListBytes = events.MemoryBytes() + sensors.MemoryBytes();
+        gRegularEvents = 0;
+        for (const auto& event : events.Items()) gRegularEvents += event.HasRegularTimes() ? 1 : 0;
+        gEvents = static_cast<std::size_t>(events.Count());
+    });
+}
+
+// The container alone: every block read, nothing interpreted.
+void BM_ContainerReadBlocks(benchmark::State& state) {
+    const std::string& path = FilePath();
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        auto file = TDataFile::CreateLoad(path);
+        std::size_t bytes = 0;
+        while (file->ReadBlock()) bytes += file->BlockSize();
+        if (file->LastReadStatus() != TBlockReadStatus::EndOfData) std::abort();
+        benchmark::DoNotOptimize(bytes);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        state.SetIterationTime(took.count());
+    }
+}
+
+// The load on the calling thread, without messages.
+void BM_ReadDataFileDirect(benchmark::State& state) {
+    const std::string& path = FilePath();
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        TEventList events;
+        TSensorList sensors;
+        TMissionData mission;
+        TLoadedChannels channels;
+        std::atomic<bool> stop{false};
+        ReadDataFile(path, TReadFileModel{events, sensors, mission, channels}, stop);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        state.SetIterationTime(took.count());
+    }
+}
+
+void BM_BareDeflate(benchmark::State& state) {
+    const auto& content = Content();
+    const std::string path = Dir().File("bare.z");
+    std::vector<std::uint8_t> out(256 * 1024);
+    Timed(state, kBareDeflate, [&] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        z_stream z{};
+        deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+        z.next_in = const_cast<Bytef*>(content.data());
+        z.avail_in = static_cast<uInt>(content.size());
+        int result = Z_OK;
+        while (result != Z_STREAM_END) {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            result = deflate(&z, Z_FINISH);
+            if (::write(fd, out.data(), out.size() - z.avail_out) < 0) std::abort();
+        }
+        deflateEnd(&z);
+        ::close(fd);
+    });
+}
+
+// The container as the file writer drives it: header blocks, then one value
+// at a time into record blocks.
+void BM_ContainerWrite(benchmark::State& state) {
+    const std::string path = Dir().File("written.j420");
+    Timed(state, kContainerWrite, [&] {
+        auto file = TDataFile::CreateSave(path);
+        // Header blocks after block 0 as in the content (they are tiny).
+        file->NewBlock(BlockTypeWord(TDataBlockType::tDBT_CREATOR));
+        file->WriteString("jov420_Dashboard.exe");
+        file->WriteWord(1);
+        file->WriteWord(2);
+        file->WriteBlock();
+        EmitRows([&] { file->NewBlock(BlockTypeWord(TDataBlockType::tDBT_RECORDS)); },
+                 [&](double days, const std::uint32_t* bits) {
+                     file->WriteDouble(days);
+                     for (std::size_t c = 0; c < kChannels; ++c) file->WriteSingleBits(bits[c]);
+                 },
+                 [&] { file->WriteBlock(); });
+        file->Close();
+    });
+}
+
+BENCHMARK(BM_BareInflate)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContainerReadBlocks)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDataFileDirect)->UseManualTime()->Iterations(JOV_DIRECT_ITERATIONS)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderThreadLoad)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDeflate)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContainerWrite)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::printf("file: %zu rows x %zu channels, %.1f MB decompressed\n", kRows, kChannels,
+                static_cast<double>(Content().size()) / 1e6);
+    FilePath();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    auto ratio = [](int a, int b) { return gSeconds[a] / gSeconds[b]; };
+    if (gSeconds[kReaderLoad] < 1e300 && gSeconds[kBareInflate] < 1e300) {
+        std::printf("load ratio (reader thread / bare inflate): %.2f  (target <= 1.5)\n",
+                    ratio(kReaderLoad, kBareInflate));
+    }
+    if (gSeconds[kContainerWrite] < 1e300 && gSeconds[kBareDeflate] < 1e300) {
+        std::printf("write ratio (container / bare deflate level 1): %.2f  (target <= 1.3)\n",
+                    ratio(kContainerWrite, kBareDeflate));
+    }
+    if (gEventSamples > 0) {
+        std::printf("event samples: %zu; lists after load: %.2f bytes/sample; heap peak during load: %.2f bytes/sample"
+                    "  (target <= 16)\n",
+                    gEventSamples, static_cast<double>(gListBytes) / gEventSamples,
+                    static_cast<double>(gPeakDuringLoad) / gEventSamples);
+        std::printf("events: %zu, with regular sample times: %zu\n", gEvents, gRegularEvents);
+    }
+    return 0;
+}

@@ -1,0 +1,469 @@
+#include "datafile/uReadFileThread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "common/ucExceptions.h"
+#include "datafile/uDataFileFormat.h"
+#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/LoggerFileFixtures.h"
+#include "tests/fixtures/ReaderHarness.h"
+
+namespace jov::datafile {
+namespace {
+
+using fixtures::Bytes;
+using fixtures::ContainerContent;
+using fixtures::LoadWithReader;
+using fixtures::PayloadBuilder;
+using fixtures::TempDir;
+
+constexpr std::uint32_t kNoValue = 0xFFFFFFFFu;
+constexpr std::uint32_t kBreak = 0xFFFFFFFEu;
+
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+PayloadBuilder Names(std::initializer_list<const char*> names) {
+    PayloadBuilder payload;
+    for (const char* name : names) payload.String(name);
+    return payload;
+}
+
+PayloadBuilder Row(PayloadBuilder payload, double days, std::initializer_list<std::uint32_t> values) {
+    payload.Double(days);
+    for (auto bits : values) payload.SingleBits(bits);
+    return payload;
+}
+
+// Header block, then a creator block of an accepted name.
+ContainerContent Accepted() {
+    ContainerContent content;
+    content.Header().Block(1, PayloadBuilder().String("jov420_Dashboard.exe").Word(1).Word(0));
+    return content;
+}
+
+std::string WriteZlib(const TempDir& dir, const ContainerContent& content) {
+    const std::string path = dir.File("file.j420");
+    fixtures::WriteBytes(path, fixtures::CompressZlib(content.bytes()));
+    return path;
+}
+
+PayloadBuilder MissionPayload(std::string_view type) {
+    fixtures::ContainerContent unused;
+    TMissionData m = fixtures::DefaultMission();
+    return PayloadBuilder()
+        .Word(0).Word(0).String(type).String(m.sJovVersion).String(m.sID).String(m.sTitle)
+        .String(m.sOperator).Double(m.rec_starttime).Double(0).Word(128).Word(0).Word(1).Word(1)
+        .Double(0).Double(0).Single(2.5f).Single(2.5f).Double(0.000625).Word(0).Word(0)
+        .Word(0x80).Double(60);
+}
+
+TEST(ReadFile, HeaderAndCreatorAloneGiveAValidEmptyFile) {
+    TempDir dir;
+    const auto outcome = LoadWithReader(WriteZlib(dir, Accepted()));
+    EXPECT_EQ(outcome.result, THREAD_DONE);
+    EXPECT_TRUE(outcome.model->eventList.ValidCreator);
+    EXPECT_EQ(outcome.model->eventList.Count(), 0);
+    EXPECT_EQ(outcome.model->sensorList.Count(), 0);
+    EXPECT_FALSE(outcome.model->missionData.bValid);
+    EXPECT_EQ(outcome.messagesAfterFinal, 0u);
+}
+
+TEST(ReadFile, CreatorAndLoggerTypeDecideValidity) {
+    struct Case {
+        const char* name;
+        ContainerContent content;
+        bool valid;
+    };
+    auto withCreator = [](const char* creator) {
+        ContainerContent c;
+        c.Header().Block(1, PayloadBuilder().String(creator).Word(1).Word(0));
+        return c;
+    };
+    auto withMission = [](std::string_view type) {
+        ContainerContent c = Accepted();
+        c.Block(27, MissionPayload(type));
+        return c;
+    };
+    const Case cases[] = {
+        {"dashboard", withCreator("jov420_Dashboard.exe"), true},
+        {"reader 310", withCreator("jov310_reader.exe"), true},
+        {"other letter case", withCreator("JOV420_Dashboard.exe"), false},
+        {"no creator block", ContainerContent().Header(), false},
+        {"later creator of another name",
+         Accepted().Block(1, PayloadBuilder().String("other.exe").Word(1).Word(0)), true},
+        {"mission JOV420", withMission("JOV420"), true},
+        {"mission of another model", withMission("JOV310"), false},
+        {"mission with an extra character", withMission("JOV4200"), false},
+        {"mission type in small letters", withMission("jov420"), false},
+        {"leading text in small letters",
+         ContainerContent().Header("veltramox").Block(1, PayloadBuilder().String("jov420_Dashboard.exe")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto outcome = LoadWithReader(WriteZlib(dir, c.content));
+        EXPECT_EQ(outcome.result, THREAD_DONE);
+        EXPECT_EQ(outcome.model->eventList.ValidCreator, c.valid);
+    }
+}
+
+TEST(ReadFile, StartTimeIsCountedFromTheYear2000) {
+    TempDir dir;
+    const auto outcome = LoadWithReader(WriteZlib(dir, Accepted().Block(2, PayloadBuilder().Double(8892.25))));
+    EXPECT_EQ(outcome.model->eventList.StartTime, 36526.0 + 8892.25);
+}
+
+TEST(ReadFile, RowsSplitIntoEventsAtBreaks) {
+    TempDir dir;
+    PayloadBuilder rows;
+    rows = Row(rows, 0.0, {Bits(1), Bits(0), Bits(0)});
+    rows = Row(rows, 1e-8, {kBreak, kNoValue, kNoValue});
+    rows = Row(rows, 2e-8, {Bits(2), Bits(0), Bits(0)});
+    rows = Row(rows, 3e-8, {kNoValue, Bits(5), Bits(5)});  // x without value: nothing
+    rows = Row(rows, 4e-8, {Bits(0), kBreak, Bits(1)});    // any axis breaks
+    rows = Row(rows, 5e-8, {Bits(-3), Bits(0), Bits(0)});
+    const auto outcome = LoadWithReader(
+        WriteZlib(dir, Accepted().Block(6, Names({"ACC x", "ACC y", "ACC z"})).Block(8, rows)));
+    ASSERT_EQ(outcome.result, THREAD_DONE);
+    const auto& events = outcome.model->eventList;
+    ASSERT_EQ(events.Count(), 3);
+    EXPECT_EQ(events.GetItem(0).Count(), 1);
+    EXPECT_EQ(events.GetItem(0).Max, 1.0f);
+    EXPECT_EQ(events.GetItem(0).MaxAxis(), "X-pos");
+    EXPECT_EQ(events.GetItem(1).Count(), 1);
+    EXPECT_DOUBLE_EQ(events.GetItem(1).GetStartTime(), 2e-8 * 86400000.0);
+    EXPECT_EQ(events.GetItem(2).MaxAxis(), "X-neg");
+    EXPECT_TRUE(outcome.model->channels.HasAccX);
+    EXPECT_TRUE(outcome.model->channels.HasAccY);
+    EXPECT_TRUE(outcome.model->channels.HasAccZ);
+}
+
+TEST(ReadFile, MissingAxisCountsAsNoValue) {
+    TempDir dir;
+    PayloadBuilder rows = Row(PayloadBuilder(), 0.0, {Bits(1), Bits(2)});
+    const auto outcome =
+        LoadWithReader(WriteZlib(dir, Accepted().Block(6, Names({"ACC x", "ACC y"})).Block(8, rows)));
+    EXPECT_EQ(outcome.result, THREAD_DONE);
+    EXPECT_EQ(outcome.model->eventList.Count(), 0);
+    EXPECT_FALSE(outcome.model->channels.HasAccZ);
+}
+
+TEST(ReadFile, RecordsBeforeTheNamesHoldOnlyTheirTime) {
+    TempDir dir;
+    PayloadBuilder rows = PayloadBuilder().Double(0.0).Double(1e-6).Double(2e-6);
+    const auto outcome = LoadWithReader(
+        WriteZlib(dir, Accepted().Block(8, rows).Block(6, Names({"ACC x", "ACC y", "ACC z", "T"}))));
+    EXPECT_EQ(outcome.result, THREAD_DONE);
+    EXPECT_EQ(outcome.model->eventList.Count(), 0);
+    ASSERT_EQ(outcome.model->sensorList.Count(), 1);
+    EXPECT_EQ(outcome.model->sensorList.GetItem(0).Count(), 0);
+    EXPECT_EQ(outcome.progress, (std::vector<std::intptr_t>{1}));
+}
+
+TEST(ReadFile, InvalidDayCountSkipsTheRestOfItsBlockOnly) {
+    TempDir dir;
+    PayloadBuilder first;
+    first = Row(first, 0.001, {Bits(20.5f)});
+    first = Row(first, 36500.5, {Bits(21.0f)});
+    first = Row(first, 0.002, {Bits(22.0f)});  // dropped with its block
+    PayloadBuilder second;
+    second = Row(second, std::nan(""), {Bits(1.0f)});
+    PayloadBuilder third;
+    third = Row(third, -0.5, {Bits(1.0f)});
+    PayloadBuilder fourth;
+    fourth = Row(fourth, 0.003, {Bits(23.0f)});
+    const auto outcome = LoadWithReader(WriteZlib(
+        dir, Accepted().Block(6, Names({"T"})).Block(8, first).Block(8, second).Block(8, third).Block(8, fourth)));
+    ASSERT_EQ(outcome.result, THREAD_DONE);
+    const TSensor& temperature = outcome.model->sensorList.GetItem(0);
+    ASSERT_EQ(temperature.Count(), 2);
+    EXPECT_EQ(temperature.GetItem(0).xvalue, 20.5f);
+    EXPECT_EQ(temperature.GetItem(1).xvalue, 23.0f);
+    EXPECT_DOUBLE_EQ(temperature.GetItem(1).time, 0.003 * 86400000.0);
+    EXPECT_EQ(outcome.progress, (std::vector<std::intptr_t>{1, 2, 3, 4}));
+}
+
+TEST(ReadFile, ChannelNamesMakeSensorsAndLimitsReachTheirOwn) {
+    TempDir dir;
+    const auto names = Names({"BAT", "T", "RH", "p", "L", "L level", "Pos x", "Pos y", "Pos z", "T(RH)",
+                              "T(p)", "Marker", "state", "ACC x"});
+    PayloadBuilder limits;
+    for (std::uint16_t i = 0; i < 14; ++i) limits.Word(i + 1).Word(0).Single(10.0f * i).Single(10.0f * i + 1);
+    PayloadBuilder rows;
+    rows = Row(rows, 0.0, {Bits(3.1f), Bits(20), Bits(40), Bits(1000), Bits(5), Bits(1), Bits(0.1f),
+                           Bits(0.2f), Bits(0.3f), Bits(21), Bits(22), Bits(9), Bits(7), kNoValue});
+    rows = Row(rows, 0.5, {kNoValue, kBreak, Bits(41), kNoValue, kNoValue, kNoValue, kNoValue, kNoValue,
+                           kNoValue, kNoValue, kNoValue, kNoValue, kNoValue, kNoValue});
+    const auto outcome = LoadWithReader(WriteZlib(dir, Accepted().Block(6, names).Block(11, limits).Block(8, rows)));
+    ASSERT_EQ(outcome.result, THREAD_DONE);
+    const auto& sensors = outcome.model->sensorList;
+    struct Expected {
+        const char* name;
+        int alarmMode;
+        float value;
+        int samples;
+    };
+    const Expected expected[] = {
+        {"Battery", 0, 3.1f, 1},        {"Temperature", 2, 20, 1},    {"RH", 3, 40, 2},
+        {"Pressure", 4, 1000, 1},       {"L", 5, 5, 1},               {"A1", 7, 0.1f, 1},
+        {"A2", 8, 0.2f, 1},             {"A3", 9, 0.3f, 1},           {"Temperature RH", 0, 21, 1},
+        {"Temperature p", 0, 22, 1},
+    };
+    ASSERT_EQ(sensors.Count(), 10);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        const TSensor& sensor = sensors.GetItem(i);
+        EXPECT_EQ(sensor.Name, expected[i].name);
+        EXPECT_EQ(sensor.ID, i);
+        EXPECT_EQ(sensor.AlarmMode, expected[i].alarmMode);
+        if (expected[i].alarmMode != 0) {
+            EXPECT_EQ(sensor.P1, 10.0f * (expected[i].alarmMode - 1));
+            EXPECT_EQ(sensor.P2, 10.0f * (expected[i].alarmMode - 1) + 1);
+        }
+        ASSERT_EQ(sensor.Count(), expected[i].samples);
+        EXPECT_EQ(sensor.GetItem(0).xvalue, expected[i].value);
+    }
+    const auto& channels = outcome.model->channels;
+    EXPECT_EQ(channels.BatteryIndex, 0);
+    EXPECT_EQ(channels.TemperatureIndex, 1);
+    EXPECT_EQ(channels.RHIndex, 2);
+    EXPECT_EQ(channels.PressureIndex, 3);
+    EXPECT_EQ(channels.LightIndex, 4);
+    EXPECT_EQ(channels.A1Index, 5);
+    EXPECT_EQ(channels.A2Index, 6);
+    EXPECT_EQ(channels.A3Index, 7);
+    EXPECT_TRUE(channels.HasAccX);
+    EXPECT_FALSE(channels.HasAccY);
+}
+
+TEST(ReadFile, MissionDataIsResetAtEveryLoad) {
+    TempDir dir;
+    const std::string withMission = dir.File("with.j420");
+    fixtures::WriteBytes(withMission, fixtures::CompressZlib(Accepted().Block(27, MissionPayload("JOV420")).bytes()));
+    const std::string without = dir.File("without.j420");
+    fixtures::WriteBytes(without, fixtures::CompressZlib(Accepted().bytes()));
+
+    fixtures::LoadedModel model;
+    auto load = [&](const std::string& path) {
+        auto receiver = std::make_shared<platform::RecordingReceiver>();
+        platform::ScopedReceiver window(receiver);
+        TReadFileThread thread(window.handle(), path, model.Model());
+        thread.WaitFor();
+        return receiver->messages().back();
+    };
+    EXPECT_EQ(load(withMission).wParam, THREAD_DONE);
+    EXPECT_TRUE(model.missionData.bValid);
+    EXPECT_EQ(model.missionData.sJovType, "JOV420");
+    EXPECT_EQ(load(without).wParam, THREAD_DONE);
+    EXPECT_EQ(model.missionData, TMissionData{});
+}
+
+TEST(ReadFile, DamagedContainersAreReportedAsSuch) {
+    ContainerContent content = Accepted();
+    content.Block(6, Names({"T"}));
+    for (int block = 0; block < 20; ++block) {
+        PayloadBuilder rows;
+        for (int i = 0; i < 600; ++i) rows = Row(rows, (block * 600 + i) * 1e-5, {Bits(float(i))});
+        content.Block(8, rows);
+    }
+    const Bytes stream = fixtures::CompressZlib(content.bytes());
+    ContainerContent zeroSize = content;
+    zeroSize.BlockHeader(8, 0);
+    ContainerContent cutBlock = content;
+    cutBlock.BlockHeader(8, 2000).Raw(Bytes(100, 0));
+
+    struct Case {
+        const char* name;
+        Bytes fileBytes;
+        std::intptr_t code;
+    };
+    const Case cases[] = {
+        {"truncated stream", fixtures::Truncated(stream, stream.size() * 2 / 3), kCodeFileDamaged},
+        {"trailer missing", fixtures::Truncated(stream, stream.size() - 2), kCodeFileDamaged},
+        {"bad checksum", fixtures::WithBadChecksum(stream), kCodeFileDamaged},
+        {"gzip wrapper", fixtures::CompressGzip(content.bytes()), kCodeFileDamaged},
+        {"raw deflate", fixtures::CompressRawDeflate(content.bytes()), kCodeFileDamaged},
+        {"zero-size block", fixtures::CompressZlib(zeroSize.bytes()), kCodeFileDamaged},
+        {"block cut short", fixtures::CompressZlib(cutBlock.bytes()), kCodeFileDamaged},
+        {"data after the stream", fixtures::Concatenated(stream, Bytes{1, 2, 3}), kCodeFileDamaged},
+        {"empty file", Bytes{}, kCodeFileDamaged},
+        {"cut inside the header", fixtures::Truncated(stream, 6), kCodeFileDamaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("bad.j420");
+        fixtures::WriteBytes(path, c.fileBytes);
+        common::SetLastErrorText("");
+        const auto outcome = LoadWithReader(path);
+        EXPECT_EQ(outcome.result, THREAD_ERROR);
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_FALSE(common::GetLastErrorText().empty());
+        EXPECT_EQ(outcome.messagesAfterFinal, 0u);
+    }
+}
+
+TEST(ReadFile, OpenFailuresAreCode1000) {
+    TempDir dir;
+    EXPECT_EQ(LoadWithReader(dir.File("absent.j420")).code, kCodeFileOpen);
+    // A length word in the leading block that runs past its payload.
+    ContainerContent content;
+    content.Block(0, PayloadBuilder().Word(200).Raw(Bytes(13, 'A')));
+    const auto outcome = LoadWithReader(WriteZlib(dir, content));
+    EXPECT_EQ(outcome.result, THREAD_ERROR);
+    EXPECT_EQ(outcome.code, kCodeFileOpen);
+}
+
+TEST(ReadFile, BlocksShorterThanTheirContentsEndWithCodeZero) {
+    PayloadBuilder rows;
+    rows = Row(rows, 0.0, {Bits(1), Bits(2)});
+    rows = Row(rows, 1e-6, {Bits(3), Bits(4)});
+    rows.Double(2e-6).Single(5);  // the last row lacks one value
+    PayloadBuilder cutNames;
+    cutNames.String("T").Word(10).Raw(Bytes{'R', 'H'});
+    struct Case {
+        const char* name;
+        ContainerContent content;
+        int samplesKept;
+    };
+    const Case cases[] = {
+        {"short last row", Accepted().Block(6, Names({"T", "RH"})).Block(8, rows), 2},
+        {"names cut short", Accepted().Block(6, cutNames), 0},
+        {"limits cut short", Accepted().Block(6, Names({"T"})).Block(11, PayloadBuilder().Word(1).Word(0).Single(1)), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto outcome = LoadWithReader(WriteZlib(dir, c.content));
+        EXPECT_EQ(outcome.result, THREAD_ERROR);
+        EXPECT_EQ(outcome.code, 0);
+        if (c.samplesKept > 0) {
+            EXPECT_EQ(outcome.model->sensorList.GetItem(0).Count(), c.samplesKept);
+        }
+    }
+}
+
+TEST(ReadFile, StopsAsSoonAsAnEventPassesTheSampleLimit) {
+    TempDir dir;
+    ContainerContent content = Accepted();
+    content.Block(6, Names({"ACC x", "ACC y", "ACC z"}));
+    PayloadBuilder rows;
+    for (int i = 0; i < kMaxEventSamples + 10; ++i) {
+        rows = Row(rows, i * 1e-9, {Bits(1), Bits(1), Bits(1)});
+        if (rows.size() > 10000) {
+            content.Block(8, rows);
+            rows.clear();
+        }
+    }
+    content.Block(8, rows);
+    content.Block(27, MissionPayload("JOV420"));  // never reached
+    const auto outcome = LoadWithReader(WriteZlib(dir, content));
+    EXPECT_EQ(outcome.result, THREAD_DONE);
+    ASSERT_EQ(outcome.model->eventList.Count(), 1);
+    EXPECT_EQ(outcome.model->eventList.GetItem(0).Count(), kMaxEventSamples + 1);
+    EXPECT_FALSE(outcome.model->missionData.bValid);
+}
+
+TEST(ReadFile, AnEventOfExactlyTheLimitIsReadOn) {
+    TempDir dir;
+    ContainerContent content = Accepted();
+    content.Block(6, Names({"ACC x", "ACC y", "ACC z"}));
+    PayloadBuilder rows;
+    for (int i = 0; i < kMaxEventSamples; ++i) {
+        rows = Row(rows, i * 1e-9, {Bits(1), Bits(1), Bits(1)});
+        if (rows.size() > 10000) {
+            content.Block(8, rows);
+            rows.clear();
+        }
+    }
+    content.Block(8, rows);
+    content.Block(27, MissionPayload("JOV420"));
+    const auto outcome = LoadWithReader(WriteZlib(dir, content));
+    EXPECT_EQ(outcome.result, THREAD_DONE);
+    EXPECT_EQ(outcome.model->eventList.GetItem(0).Count(), kMaxEventSamples);
+    EXPECT_TRUE(outcome.model->missionData.bValid);
+}
+
+TEST(ReadFile, RefusesDataAboveTheLoadLimit) {
+    TempDir dir;
+    ContainerContent content = Accepted();
+    for (int i = 0; i < 50; ++i) content.Block(99, PayloadBuilder().Raw(Bytes(10000, 0)));
+    TReadFileOptions options;
+    options.loadLimitBytes = 100000;
+    const auto outcome = LoadWithReader(WriteZlib(dir, content), options);
+    EXPECT_EQ(outcome.result, THREAD_ERROR);
+    EXPECT_EQ(outcome.code, kCodeFileDamaged);
+}
+
+TEST(ReadFile, StopRequestEndsWithCode3AtTheNextBlock) {
+    TempDir dir;
+    ContainerContent content = Accepted();
+    content.Block(6, Names({"T"}));
+    for (int i = 0; i < 5; ++i) content.Block(8, Row(PayloadBuilder(), i * 1e-3, {Bits(1)}));
+    const std::string path = WriteZlib(dir, content);
+    fixtures::LoadedModel model;
+    std::atomic<bool> terminated{false};
+    int blocksSeen = 0;
+    auto stopAtSecond = [&](int blocks) {
+        blocksSeen = blocks;
+        if (blocks == 2) terminated = true;
+    };
+    try {
+        ReadDataFile(path, model.Model(), terminated, stopAtSecond);
+        FAIL() << "no stop";
+    } catch (const common::EJov& error) {
+        EXPECT_EQ(error.iException, kCodeCancelled);
+    }
+    EXPECT_EQ(blocksSeen, 2);
+    EXPECT_EQ(model.sensorList.GetItem(0).Count(), 2);
+}
+
+TEST(ReadFile, DestroyingARunningReaderStopsAndJoinsIt) {
+    TempDir dir;
+    ContainerContent content = Accepted();
+    content.Block(6, Names({"T"}));
+    PayloadBuilder rows;
+    for (int i = 0; i < 800; ++i) rows = Row(rows, i * 1e-6, {Bits(1)});
+    for (int i = 0; i < 300; ++i) content.Block(8, rows);
+    const std::string path = WriteZlib(dir, content);
+    auto receiver = std::make_shared<platform::RecordingReceiver>();
+    platform::ScopedReceiver window(receiver);
+    fixtures::LoadedModel model;
+    { TReadFileThread thread(window.handle(), path, model.Model()); }
+    const auto messages = receiver->messages();
+    ASSERT_FALSE(messages.empty());
+    const auto& last = messages.back();
+    EXPECT_TRUE(last.wParam == THREAD_DONE || (last.wParam == THREAD_ERROR && last.lParam == kCodeCancelled));
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const platform::Message& m) { return m.wParam != THREAD_PROGRESS; }),
+              1);
+}
+
+TEST(ReadFile, GlobalModelIsTheDefaultTarget) {
+    TempDir dir;
+    PayloadBuilder rows = Row(PayloadBuilder(), 0.0, {Bits(2), Bits(0), Bits(0), Bits(50)});
+    const std::string path = WriteZlib(dir, Accepted().Block(6, Names({"ACC x", "ACC y", "ACC z", "RH"})).Block(8, rows));
+    EventList.Clear();
+    SensorList.Clear();
+    auto receiver = std::make_shared<platform::RecordingReceiver>();
+    platform::ScopedReceiver window(receiver);
+    {
+        TReadFileThread thread(window.handle(), path);
+        thread.WaitFor();
+    }
+    EXPECT_EQ(receiver->messages().back().wParam, THREAD_DONE) << common::GetLastErrorText();
+    EXPECT_TRUE(EventList.ValidCreator);
+    EXPECT_EQ(EventList.Count(), 1);
+    EXPECT_EQ(SensorList.Count(), 1);
+    EXPECT_TRUE(HasAccX);
+    EXPECT_EQ(RHIndex, 0);
+    EventList.Clear();
+    SensorList.Clear();
+}
+
+}  // namespace
+}  // namespace jov::datafile

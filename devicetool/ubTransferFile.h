@@ -8,6 +8,9 @@
 //            overwritten or touched), cannot be created or written, or the
 //            controller's objects are not of the expected classes. A file
 //            this writer created is deleted again, so no partial file stays.
+// The name must therefore be free when the writer starts: whoever picks it
+// checks that it does not exist but leaves it uncreated (an empty file made
+// to reserve the name counts as existing and ends the write with code 0).
 // The buffers are emptied only after success; after a failure they stay, so
 // the readout can be stored again (the caller empties them when it gives
 // the readout up).

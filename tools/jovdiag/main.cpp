@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/jovdiag/ScanCommand.h"
+
 namespace {
 
 constexpr std::string_view kUsage =
@@ -12,7 +14,8 @@ constexpr std::string_view kUsage =
     "\n"
     "commands:\n"
     "  help                     show this text\n"
-    "  version                  print the program version as JSON\n";
+    "  version                  print the program version as JSON\n"
+    "  scan [PORT...]           scan the serial ports (or the ports given) for loggers\n";
 
 int printUsage(std::FILE* out) {
     std::fwrite(kUsage.data(), 1, kUsage.size(), out);
@@ -29,6 +32,7 @@ int main(int argc, char** argv) {
         std::printf("{\"version\": \"%s\"}\n", JOV_VERSION_TEXT);
         return 0;
     }
+    if (command == "scan") return jov::jovdiag::RunScanCommand(argc, argv, stdout, stderr);
     std::fprintf(stderr, "jovdiag: unknown command '%.*s'\n", static_cast<int>(command.size()),
                  command.data());
     return printUsage(stderr);

@@ -466,12 +466,21 @@ int TJovPortSearch::FinishPortSearch() {
 
 // ------------------------------------------------------ the process's scan
 
-TJovPortSearch& JovPortSearch() {
-    // The probe threads post through the message registry and wait on the
-    // system clock; both must outlive this object, which joins the threads
-    // when the process ends, so they are created first.
+namespace {
+
+// The probe threads post through the message registry and wait on the
+// system clock; both must outlive the process's search, which joins the
+// threads when the process ends, so they are created before it.
+bool CreateWhatProbesUse() {
     platform::PostMessage(platform::kNoWindow, 0, 0, 0);
     platform::SystemClock::instance();
+    return true;
+}
+
+}  // namespace
+
+TJovPortSearch& JovPortSearch() {
+    [[maybe_unused]] static const bool created = CreateWhatProbesUse();
     static TJovPortSearch search;
     return search;
 }

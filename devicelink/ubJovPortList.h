@@ -57,8 +57,8 @@ const char* JovPortErrorName(TJovPortError error);
 
 enum class TJovPortThreadMode { jptSEARCH_ALL, jptSEARCH_FAST, jptSEARCH_LIST, jptLIST };
 
-constexpr std::intptr_t kPortIndexList = -1;
-constexpr std::intptr_t kPortIndexNone = -2;
+constexpr int kPortIndexList = -1;
+constexpr int kPortIndexNone = -2;
 
 struct TValidJovClass {
     std::uint16_t id_class = 0;

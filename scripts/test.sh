@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: a normal
-# build, and a build of the core under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Both must pass.
+# Installs what is missing, then builds and runs every test three times: a
+# normal build, a build of the core under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a 32-bit x86 build. Then every fuzz target
+# runs for FUZZ_SECONDS (60 in CI, 10 elsewhere). All must pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,3 +17,14 @@ echo "== sanitizer build"
 bash scripts/build.sh build-asan -DJOV_SANITIZE=ON -DJOV_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+
+echo "== 32-bit build"
+bash scripts/build32.sh build-m32
+
+echo "== fuzzing"
+if [ "${CI:-}" = true ]; then
+  default_fuzz_seconds=60
+else
+  default_fuzz_seconds=10
+fi
+FUZZ_SECONDS=${FUZZ_SECONDS:-$default_fuzz_seconds} bash scripts/fuzz.sh

@@ -8,23 +8,26 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 jobs=$(nproc)
+# Seconds since the start in each heading, to see where the time goes.
+phase() { echo "== $1 (at ${SECONDS}s)"; }
 
-echo "== normal build"
+phase "normal build"
 bash scripts/build.sh build
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
-echo "== sanitizer build"
+phase "sanitizer build"
 bash scripts/build.sh build-asan -DJOV_SANITIZE=ON -DJOV_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
-echo "== 32-bit build"
+phase "32-bit build"
 bash scripts/build32.sh build-m32
 
-echo "== fuzzing"
+phase "fuzzing"
 if [ "${CI:-}" = true ]; then
   default_fuzz_seconds=60
 else
   default_fuzz_seconds=10
 fi
 FUZZ_SECONDS=${FUZZ_SECONDS:-$default_fuzz_seconds} bash scripts/fuzz.sh
+phase "done"

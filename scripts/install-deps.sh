@@ -8,7 +8,20 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev locales
   libfftw3-dev libudev-dev
+  # fuzzing: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
+  # the 32-bit build: gcc's multilib, and qemu-user for kernels that cannot
+  # start i386 programs themselves
+  g++-multilib qemu-user
+  # i386 libraries of the 32-bit build (needs the i386 architecture, below)
+  zlib1g-dev:i386 libudev-dev:i386
 )
+
+# Debian's multiarch: the i386 packages above come from the i386 lists.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "adding the i386 architecture"
+  dpkg --add-architecture i386
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -14,7 +14,7 @@ packages=(
   # start i386 programs themselves
   g++-multilib qemu-user
   # i386 libraries of the 32-bit build (needs the i386 architecture, below)
-  zlib1g-dev:i386 libudev-dev:i386
+  zlib1g-dev:i386 libudev-dev:i386 libfftw3-dev:i386
 )
 
 # Debian's multiarch: the i386 packages above come from the i386 lists.

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "common/ucCheck.h"
+#include "tests/sim/SimCommandSet.h"
 #include "tests/sim/SimCommands.h"
 
 namespace jov::testsim {
@@ -96,6 +97,7 @@ SimLogger::SimLogger(SimState initial) : state_(std::move(initial)) {
     wakeRead_ = wake[0];
     wakeWrite_ = wake[1];
     for (auto& entry : BasicCommands()) handlers_[{entry.command, entry.sub}] = std::move(entry.handler);
+    for (auto& entry : CommandSetCommands()) handlers_[{entry.command, entry.sub}] = std::move(entry.handler);
     thread_ = std::thread([this] { run(); });
 }
 

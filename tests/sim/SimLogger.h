@@ -38,14 +38,15 @@
 #include <vector>
 
 #include "platform/serial.h"
+#include "tests/sim/SimCommandSetState.h"
 
 namespace jov::testsim {
 
 // The logger family's baud indexes 0..5 (9600 .. 230400); 0 for any other.
 int SimBaudRateOfIndex(int index);
 
-// What the simulated logger is and holds. Later suites add the
-// configuration, PIN and memory image here.
+// What the simulated logger is and holds; `device` carries what the command
+// set reads and writes (configuration, PIN, clocks, memory image).
 struct SimState {
     std::uint16_t classId = 26151;
     std::uint16_t version = 0x0102;    // firmware, major x 256 + minor
@@ -57,6 +58,7 @@ struct SimState {
     std::uint16_t error = 0;
     int baudIndex = 0;     // the rate the logger listens and answers at
     int maxBaudIndex = 5;  // the highest index it supports
+    SimDevice device;      // what the command set reads and writes
 };
 
 // A fault applied to one reply, taken in queue order.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/ubJovID.h"
+#include "devicelink/uPageInfoPXNJOV420.h"
 #include "devicelink/ubMemInfo.h"
 
 namespace jov::devicelink {
@@ -122,9 +123,7 @@ std::string TJOV420::getChFormat(int ch) const { return std::string(channelDesc(
 TBaseMemInfo& TJOV420::getMemInfo() { return *FMemInfo; }
 
 TBasePageInfoRef TJOV420::getREF_PageInfo() const {
-    // TODO(decoder): the JOV420 page decoder class goes here once it exists;
-    // until then no page reader can be made from the model.
-    return {};
+    return [] { return std::make_unique<TPageInfoJOV420>(); };
 }
 
 bool TJOV420::isKnownVersion(std::uint16_t mclass, std::uint16_t ver_pc) const {

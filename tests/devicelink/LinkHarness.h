@@ -17,6 +17,7 @@
 #include "devicelink/ubTransferCom.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "tests/fixtures/pages/PlainController.h"
 #include "tests/sim/FakeSerialPort.h"
 #include "tests/sim/SimLogger.h"
 
@@ -58,19 +59,7 @@ private:
     Script script_;
 };
 
-class PlainController : public devicelink::TBaseController {
-public:
-    devicelink::TBaseRecInfoListRef getREF_RecInfoList() const override { return {}; }
-    devicelink::TBaseRecInfoList* getRecInfoList() override { return nullptr; }
-    devicelink::TBaseRecInfoRef getREF_RecInfo() const override { return {}; }
-    devicelink::TBaseRecInfo* getActiveRecInfo() override { return nullptr; }
-    devicelink::TBasePageList* getPageList() override { return nullptr; }
-    bool canReadMemoryFirst() const override { return false; }
-    devicelink::TBaseFileRef getREF_JovFile() const override { return {}; }
-    devicelink::TBaseBufferDataListRef getREF_BufferDataList() const override { return {}; }
-    devicelink::TBaseBufferDataList* getBufferDataList() override { return nullptr; }
-    void checkAutostart() override {}
-};
+using fixtures::PlainController;
 
 // The final message of a transfer and what the test could see afterwards.
 struct LinkResult {

@@ -5,6 +5,7 @@
 
 #include "common/ucExceptions.h"
 #include "devicelink/ubTransfer.h"
+#include "tests/fixtures/pages/PlainController.h"
 
 namespace {
 
@@ -33,19 +34,7 @@ private:
     std::function<void(ScriptedTransfer&)> work_;
 };
 
-class PlainController : public devicelink::TBaseController {
-public:
-    devicelink::TBaseRecInfoListRef getREF_RecInfoList() const override { return {}; }
-    devicelink::TBaseRecInfoList* getRecInfoList() override { return nullptr; }
-    devicelink::TBaseRecInfoRef getREF_RecInfo() const override { return {}; }
-    devicelink::TBaseRecInfo* getActiveRecInfo() override { return nullptr; }
-    devicelink::TBasePageList* getPageList() override { return nullptr; }
-    bool canReadMemoryFirst() const override { return false; }
-    devicelink::TBaseFileRef getREF_JovFile() const override { return {}; }
-    devicelink::TBaseBufferDataListRef getREF_BufferDataList() const override { return {}; }
-    devicelink::TBaseBufferDataList* getBufferDataList() override { return nullptr; }
-    void checkAutostart() override {}
-};
+using fixtures::PlainController;
 
 class TransferTest : public ::testing::Test {
 protected:

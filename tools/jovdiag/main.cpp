@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tools/jovdiag/DumpCommand.h"
+#include "tools/jovdiag/ScanCommand.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ constexpr std::string_view kUsage =
     "commands:\n"
     "  help                     show this text\n"
     "  version                  print the program version as JSON\n"
-    "  dump FILE [--samples]    load a logger data file as the viewer does\n";
+    "  dump FILE [--samples]    load a logger data file as the viewer does\n"
+    "  scan [PORT...]           scan the serial ports (or the ports given) for loggers\n";
 
 int printUsage(std::FILE* out) {
     std::fwrite(kUsage.data(), 1, kUsage.size(), out);
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
         std::printf("{\"version\": \"%s\"}\n", JOV_VERSION_TEXT);
         return 0;
     }
+    if (command == "scan") return jov::jovdiag::RunScanCommand(argc, argv, stdout, stderr);
     std::fprintf(stderr, "jovdiag: unknown command '%.*s'\n", static_cast<int>(command.size()),
                  command.data());
     return printUsage(stderr);

@@ -1,0 +1,245 @@
+#include "devicetool/ubTransferFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "common/ucExceptions.h"
+#include "common/ucFiles.h"
+#include "common/ucJovDateTime.h"
+#include "common/ucMisc.h"
+#include "common/ucWinTools.h"
+#include "datafile/uDataFileFormat.h"
+#include "platform/folders.h"
+
+namespace jov::devicetool {
+namespace {
+
+using datafile::BlockTypeWord;
+using datafile::TDataBlockType;
+using devicelink::TBufferDataMem;
+
+// Words 10 and 10 of block 5, per channel; nothing gives them a meaning.
+constexpr std::uint16_t kChannelParamWord = 10;
+
+std::string systemError(const std::string& what, const std::string& path, int error) {
+    return what + " \"" + path + "\": " + std::strerror(error);
+}
+
+// The target file of one write. Created exclusively, so an existing file
+// (another readout, a name picked twice) is never truncated; removed again
+// when the write does not complete, so a cut-off file never looks like a
+// readout. Only a file this object created is ever removed.
+class TTargetFile {
+public:
+    explicit TTargetFile(std::string path) : path_(std::move(path)) {
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) throw datafile::EFCreateError(systemError("Cannot create file", path_, errno));
+        ::close(fd);
+    }
+    ~TTargetFile() {
+        if (!kept_) ::unlink(path_.c_str());
+    }
+    TTargetFile(const TTargetFile&) = delete;
+    TTargetFile& operator=(const TTargetFile&) = delete;
+
+    // Brings the complete file and its folder entry to the disk; after that
+    // the file is kept. EWriteError when the system reports a failure.
+    void commit() {
+        syncPath(path_, O_RDONLY);
+        const std::string folder = common::FilePathWithDelim(path_);
+        syncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+        kept_ = true;
+    }
+
+private:
+    static void syncPath(const std::string& path, int flags) {
+        const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+        if (fd < 0) throw datafile::EWriteError(systemError("Cannot open for sync", path, errno));
+        const bool synced = ::fsync(fd) == 0 || errno == EINVAL;  // EINVAL: no sync on this kind of file
+        const int error = errno;
+        ::close(fd);
+        if (!synced) throw datafile::EWriteError(systemError("Cannot write file", path, error));
+    }
+
+    std::string path_;
+    bool kept_ = false;
+};
+
+// One channel's samples as the row merge walks them: the same walk as the
+// channel's save cursor (a sample is taken when its tick is the row's tick;
+// ticks below 0 never are), kept here so the per-row work of a full memory
+// (some 30 million channel steps) stays free of calls.
+class TRowCursor {
+public:
+    explicit TRowCursor(const TBufferDataMem& channel)
+        : time_(channel.times().data()), end_(time_ + channel.times().size()), bits_(channel.valueBits().data()) {}
+
+    // The sample at exactly this tick, advancing; else the no-value marker.
+    std::uint32_t take(std::int64_t rowTime) {
+        if (time_ == end_ || *time_ != rowTime) return common::SingleNoValueBits;
+        ++time_;
+        return *bits_++;
+    }
+    // earliest := the cursor's tick when that is 0 or more and earlier (or
+    // earliest is -1, none yet).
+    void keepEarliest(std::int64_t& earliest) const {
+        if (time_ == end_) return;
+        const std::int64_t time = *time_;
+        if (time >= 0 && (earliest < 0 || time < earliest)) earliest = time;
+    }
+
+private:
+    const std::int64_t* time_;
+    const std::int64_t* end_;
+    const std::uint32_t* bits_;
+};
+
+// The smallest save time of 0 or more; -1 when every cursor is complete.
+std::int64_t earliestSaveTime(const std::vector<TBufferDataMem*>& channels) {
+    std::int64_t earliest = -1;
+    for (const TBufferDataMem* channel : channels) {
+        const std::int64_t time = channel->getSaveTime();
+        if (time >= 0 && (earliest < 0 || time < earliest)) earliest = time;
+    }
+    return earliest;
+}
+
+}  // namespace
+
+TTransferFile::TTransferFile(std::unique_ptr<devicelink::TBaseTransferParam> param, platform::Clock& clock)
+    : TTransfer(std::move(param), clock) {}
+
+TTransferFile::~TTransferFile() {
+    // The worker uses FDat: it must have ended before FDat goes.
+    Terminate();
+    WaitFor();
+}
+
+void TTransferFile::executeFrame() { WriteRecordFile(); }
+
+devicelink::TBufferDataMemList& TTransferFile::bufferDataList() const {
+    auto* list = Controller() != nullptr
+                     ? dynamic_cast<devicelink::TBufferDataMemList*>(Controller()->getBufferDataList())
+                     : nullptr;
+    if (list == nullptr) throw std::runtime_error("Invalid class typecast: buffer list");
+    return *list;
+}
+
+std::vector<TBufferDataMem*> TTransferFile::saveChannels() const {
+    const devicelink::TBufferDataMemList& list = bufferDataList();
+    std::vector<TBufferDataMem*> channels;
+    channels.reserve(static_cast<std::size_t>(list.Count()));
+    for (int index = 0; index < list.Count(); ++index) {
+        TBufferDataMem* channel = list.getItem(index);
+        if (channel == nullptr) throw std::runtime_error("Invalid class typecast: buffer");
+        channels.push_back(channel);
+    }
+    return channels;
+}
+
+void TTransferFile::WriteRecordFile() {
+    devicelink::TBufferDataMemList& list = bufferDataList();
+    const std::vector<TBufferDataMem*> channels = saveChannels();
+    list.beginSave();
+    FPosEnd = list.Count();
+    FPos = 0;
+    FPos100 = 0;
+
+    list.FileNameEx.cnt.clear();
+    const std::string fileName = common::ComposeFileName(list.FileNameEx);
+    const std::int64_t startTime = earliestSaveTime(channels);
+    if (startTime < 0) {
+        throw common::EJov(kCodeNoSamples, "The readout holds no samples; no data file was written.");
+    }
+
+    TTargetFile target(fileName);
+    try {
+        FDat = datafile::TDataFile::CreateSave(fileName);
+        saveHeader(startTime, std::string());
+        WriteDataBlocks(startTime);
+        FDat->Close();
+        FDat.reset();
+        target.commit();
+    } catch (...) {
+        FDat.reset();  // abandons the stream; target then removes the file
+        throw;
+    }
+    // Only now is the readout safe on disk.
+    list.clearAll();
+}
+
+void TTransferFile::saveHeader(std::int64_t StartTime, const std::string& sFilename) {
+    const std::string program = platform::ProgramPath();
+    const std::string creator = sFilename.empty() ? common::FileNameOnly(program) : sFilename;
+    const std::vector<TBufferDataMem*> channels = saveChannels();
+    datafile::TDataFile& dat = *FDat;
+
+    dat.NewBlock(BlockTypeWord(TDataBlockType::tDBT_CREATOR_VERSION));
+    dat.WriteString(creator);
+    dat.WriteString(common::GetFileVersionText(program));
+    dat.WriteBlock();
+
+    const std::uint32_t version = common::GetFileVersionMS(program);
+    dat.NewBlock(BlockTypeWord(TDataBlockType::tDBT_CREATOR));
+    dat.WriteString(creator);
+    dat.WriteWord(static_cast<std::uint16_t>(version >> 16));
+    dat.WriteWord(static_cast<std::uint16_t>(version & 0xFFFF));
+    dat.WriteBlock();
+
+    dat.NewBlock(BlockTypeWord(TDataBlockType::tDBT_STARTTIME));
+    dat.WriteDouble(common::TicksToDays(StartTime));
+    dat.WriteBlock();
+
+    dat.NewBlock(BlockTypeWord(TDataBlockType::tDBT_CHANNEL_SOURCE));
+    for (const TBufferDataMem* channel : channels) dat.WriteString("JOV" + std::to_string(channel->SN));
+    dat.WriteBlock();
+
+    dat.NewBlock(BlockTypeWord(TDataBlockType::tDBT_CHANNEL_PARAM));
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        dat.WriteWord(kChannelParamWord);
+        dat.WriteWord(kChannelParamWord);
+    }
+    dat.WriteBlock();
+
+    dat.NewBlock(BlockTypeWord(TDataBlockType::tDBT_CHANNEL_NAME));
+    for (const TBufferDataMem* channel : channels) dat.WriteString(channel->sName);
+    dat.WriteBlock();
+
+    dat.NewBlock(BlockTypeWord(TDataBlockType::tDBT_CHANNEL_UNIT));
+    for (const TBufferDataMem* channel : channels) dat.WriteString(channel->sUnit);
+    dat.WriteBlock();
+}
+
+bool TTransferFile::WriteDataBlocks(std::int64_t StartTime) {
+    std::vector<TRowCursor> cursors;
+    for (const TBufferDataMem* channel : saveChannels()) cursors.emplace_back(*channel);
+    datafile::TDataFile& dat = *FDat;
+    const std::uint16_t recordBlock = BlockTypeWord(TDataBlockType::tDBT_RECORDS);
+
+    dat.NewBlock(recordBlock);
+    std::int64_t rowTime = -1;
+    for (const TRowCursor& cursor : cursors) cursor.keepEarliest(rowTime);
+    while (rowTime >= 0) {
+        dat.WriteDouble(common::TicksToDays(rowTime - StartTime));
+        // Take every sample at exactly this tick (one per channel) and find
+        // the next row's tick in the same pass.
+        std::int64_t nextTime = -1;
+        for (TRowCursor& cursor : cursors) {
+            dat.WriteSingleBits(cursor.take(rowTime));
+            cursor.keepEarliest(nextTime);
+        }
+        rowTime = nextTime;
+        if (dat.BlockSize() > datafile::kRecordBlockCloseBytes) {
+            dat.WriteBlock();
+            dat.NewBlock(recordBlock);
+        }
+    }
+    dat.WriteBlock();  // nothing for an empty block
+    return true;
+}
+
+}  // namespace jov::devicetool

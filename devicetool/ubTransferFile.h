@@ -1,0 +1,77 @@
+// TTransferFile: the transfer thread that stores the sample buffers of a
+// readout as one logger data file (".j420", layout in
+// datafile/uDataFileFormat.h). It reports like every transfer: WM_TRANSFER
+// THREAD_DONE with the operation number once the file is complete and on
+// disk, else THREAD_ERROR with a code and the text in LastErrorText:
+//   code 20  the readout holds no sample: no file is written;
+//   code 0   any other failure: the target exists already (it is never
+//            overwritten or touched), cannot be created or written, or the
+//            controller's objects are not of the expected classes. A file
+//            this writer created is deleted again, so no partial file stays.
+// The name must therefore be free when the writer starts: whoever picks it
+// checks that it does not exist but leaves it uncreated (an empty file made
+// to reserve the name counts as existing and ends the write with code 0).
+// The buffers are emptied only after success; after a failure they stay, so
+// the readout can be stored again (the caller empties them when it gives
+// the readout up).
+//
+// Inputs, all through the controller that started the thread: its buffer
+// list (a TBufferDataMemList: channels, save cursors, FileNameEx) and, in the
+// logger-specific subclass, its logger model (a TJOV420). The UI thread does
+// not touch them until the final message.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datafile/uDataFile1V0.h"
+#include "devicelink/ubBufferData.h"
+#include "devicelink/ubTransfer.h"
+
+namespace jov::devicetool {
+
+// The writer's parameter; the writer does not look at it beyond nCommand.
+class TTransferFileParam : public devicelink::TTransferParam {};
+
+// The failure code of a readout without samples ("Keine Records vorhanden !").
+constexpr std::int32_t kCodeNoSamples = 20;
+
+class TTransferFile : public devicelink::TTransfer {
+public:
+    explicit TTransferFile(std::unique_ptr<devicelink::TBaseTransferParam> param,
+                           platform::Clock& clock = platform::SystemClock::instance());
+    ~TTransferFile() override;
+
+protected:
+    // Runs WriteRecordFile.
+    void executeFrame() override;
+    // Writes the whole file: name from the buffer list's FileNameEx (its cnt
+    // emptied), start time = earliest sample, header, rows; then flushes it
+    // to disk and empties the buffers.
+    virtual void WriteRecordFile();
+    // Blocks 20, 1, 2, 3, 5, 6 and 7. sFilename is the creator name; empty
+    // means the running program's file name. StartTime in ticks.
+    virtual void saveHeader(std::int64_t StartTime, const std::string& sFilename);
+    // The type-8 blocks: every channel's samples merged into rows of equal
+    // tick, time as days since StartTime, SingleNoValue where a channel has
+    // no sample at that tick. Always true.
+    virtual bool WriteDataBlocks(std::int64_t StartTime);
+
+    // The controller's buffer list; std::runtime_error when it is not a
+    // TBufferDataMemList.
+    devicelink::TBufferDataMemList& bufferDataList() const;
+    // The buffers in list order (checked once per file, so rows need no
+    // lookups); std::runtime_error for an item of another class.
+    std::vector<devicelink::TBufferDataMem*> saveChannels() const;
+
+    // Progress counters; the writer posts no progress, so they stay as set.
+    std::int64_t FPosEnd = 0;
+    std::int64_t FPos = 0;
+    std::int64_t FPos100 = 0;
+    // The open container while a file is written.
+    std::unique_ptr<datafile::TDataFile> FDat;
+};
+
+}  // namespace jov::devicetool

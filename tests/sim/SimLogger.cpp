@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <stdexcept>
 
 #include "common/ucCheck.h"
@@ -131,6 +130,7 @@ void SimLogger::updateState(const std::function<void(SimState&)>& change) {
 void SimLogger::setFaults(const SimFaults& faults) {
     std::lock_guard lock(mutex_);
     faults_ = faults;
+    commandFaultCount_ = 0;
 }
 
 void SimLogger::queueReplyFaults(std::initializer_list<ReplyFault> faults) {
@@ -202,19 +202,26 @@ int SimLogger::lineBaud() const {
     return platform::BaudRateOfTermiosSpeed(static_cast<unsigned>(::cfgetospeed(&settings)));
 }
 
-int SimLogger::pollTimeoutMs() const {
-    if (pending_.empty()) return -1;
+// Nanosecond precision: paced replies are due at line-speed times, and a
+// millisecond poll would add up to a millisecond to every exchange.
+std::optional<std::chrono::nanoseconds> SimLogger::pollTimeout() const {
+    if (pending_.empty()) return std::nullopt;
     auto due = pending_.front().due;
     for (const auto& reply : pending_) due = std::min(due, reply.due);
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - SteadyClock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+    return std::max(std::chrono::nanoseconds(0), std::chrono::duration_cast<std::chrono::nanoseconds>(due - SteadyClock::now()));
 }
 
 void SimLogger::run() {
     for (;;) {
         std::array<pollfd, 2> fds{pollfd{wakeRead_, POLLIN, 0}, pollfd{masterFd_, POLLIN, 0}};
         const nfds_t count = masterFd_ >= 0 ? 2 : 1;
-        if (::poll(fds.data(), count, pollTimeoutMs()) < 0 && errno != EINTR) break;
+        const auto timeout = pollTimeout();
+        timespec wait{};
+        if (timeout) {
+            wait.tv_sec = static_cast<time_t>(timeout->count() / 1000000000);
+            wait.tv_nsec = static_cast<long>(timeout->count() % 1000000000);
+        }
+        if (::ppoll(fds.data(), count, timeout ? &wait : nullptr, nullptr) < 0 && errno != EINTR) break;
         if (fds[0].revents & POLLIN) {
             std::uint8_t drain[64];
             while (::read(wakeRead_, drain, sizeof drain) > 0) {
@@ -255,11 +262,20 @@ void SimLogger::onBytes(std::span<const std::uint8_t> bytes, int baud) {
     }
     lastByteAt_ = now;
     partial_.insert(partial_.end(), bytes.begin(), bytes.end());
+    const bool throttle = [this] {
+        std::lock_guard lock(mutex_);
+        return throttle_;
+    }();
     std::size_t used = 0;
     for (; partial_.size() - used >= kRequestLength; used += kRequestLength) {
         const std::vector<std::uint8_t> frame(partial_.begin() + static_cast<std::ptrdiff_t>(used),
                                               partial_.begin() + static_cast<std::ptrdiff_t>(used + kRequestLength));
-        if (auto reply = handleFrame(frame, baud)) writeLine(*reply);
+        auto reply = handleFrame(frame, baud);
+        if (throttle) {
+            paceReply(std::move(reply), baud);
+        } else if (reply) {
+            writeLine(*reply);
+        }
     }
     partial_.erase(partial_.begin(), partial_.begin() + static_cast<std::ptrdiff_t>(used));
 }
@@ -307,6 +323,9 @@ std::optional<std::vector<std::uint8_t>> SimLogger::buildReply(std::span<const s
     entry.outcome = FrameOutcome::Replied;
     bool send = true;
     ++repliesBuilt_;
+    if (faults_.commandFault.command == command && ++commandFaultCount_ == faults_.commandFault.nth) {
+        replyFaults_.push_front(faults_.commandFault.fault);
+    }
     if (faults_.silent || (faults_.dropEveryNth > 0 && repliesBuilt_ % static_cast<unsigned>(faults_.dropEveryNth) == 0)) {
         entry.outcome = FrameOutcome::Faulted;
         send = false;
@@ -349,6 +368,22 @@ void SimLogger::applyFault(std::vector<std::uint8_t>& reply, SimFrame& entry, bo
             sealReply(reply);
             break;
     }
+}
+
+void SimLogger::setThrottle(bool on) {
+    std::lock_guard lock(mutex_);
+    throttle_ = on;
+}
+
+void SimLogger::paceReply(std::optional<std::vector<std::uint8_t>> reply, int baud) {
+    if (baud <= 0) baud = SimBaudRateOfIndex(0);
+    const auto lineTime = [baud](std::size_t bytes) {
+        return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(bytes * 10.0 / baud));
+    };
+    lineFreeAt_ = std::max(lineFreeAt_, SteadyClock::now()) + lineTime(kRequestLength);
+    if (!reply) return;
+    lineFreeAt_ += lineTime(reply->size());
+    pending_.push_back(PendingReply{lineFreeAt_, std::move(*reply)});
 }
 
 void SimLogger::sendDueReplies() {

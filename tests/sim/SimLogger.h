@@ -72,12 +72,21 @@ enum class ReplyFault {
     BadData,       // byte 1 altered (valid CRC)
 };
 
+// Damages the reply to one request of a command: the nth (counted from 1
+// after setFaults) whose command byte is `command`.
+struct SimCommandFault {
+    int command = -1;  // -1: off
+    int nth = 1;
+    ReplyFault fault = ReplyFault::Drop;
+};
+
 // Switches that hold until changed.
 struct SimFaults {
     bool silent = false;                    // acts on frames, never replies
     int dropEveryNth = 0;                   // withholds replies N, 2N, ... (0: off)
     std::chrono::milliseconds lateBy{250};  // delay of a Late reply
     int ignoreBaudCommands = 0;             // baud commands to disregard, counted down
+    SimCommandFault commandFault{};
 };
 
 enum class FrameOutcome {
@@ -125,6 +134,11 @@ public:
     void queueReplyFaults(std::initializer_list<ReplyFault> faults);
     // Closes the line as a logger unplugged; waits until it is closed.
     void hangUp();
+    // Paces the replies to the line speed, as a real line carries the bytes:
+    // a reply leaves when its request (8 bytes) and the reply itself would
+    // have crossed the line at 10 bits a byte, one frame after the other.
+    // Off by default (replies leave at once).
+    void setThrottle(bool on);
 
     std::vector<SimFrame> frames() const;
     std::vector<FrameOutcome> outcomes() const;
@@ -146,7 +160,8 @@ private:
     };
 
     void run();
-    int pollTimeoutMs() const;
+    // Time until the next queued reply is due; nothing when none is queued.
+    std::optional<std::chrono::nanoseconds> pollTimeout() const;
     void readLine();
     void onBytes(std::span<const std::uint8_t> bytes, int lineBaud);
     // Handles one frame under the lock; the reply to send, if any.
@@ -154,6 +169,8 @@ private:
     std::optional<std::vector<std::uint8_t>> buildReply(std::span<const std::uint8_t> frame, SimFrame& entry);
     void applyFault(std::vector<std::uint8_t>& reply, SimFrame& entry, bool& send);
     void sendDueReplies();
+    // Queues a reply (or only the request's line time) when throttled.
+    void paceReply(std::optional<std::vector<std::uint8_t>> reply, int lineBaud);
     void writeLine(std::span<const std::uint8_t> bytes);
     int lineBaud() const;
     void closeLine();
@@ -170,6 +187,7 @@ private:
     std::vector<PendingReply> pending_;  // late replies
     std::vector<std::uint8_t> partial_;  // bytes of a frame not yet complete
     std::chrono::steady_clock::time_point lastByteAt_{};
+    std::chrono::steady_clock::time_point lineFreeAt_{};  // end of the last paced frame
 
     mutable std::mutex mutex_;  // guards every field below
     mutable std::condition_variable changed_;
@@ -179,11 +197,13 @@ private:
     std::map<std::pair<int, int>, SimHandler> handlers_;
     std::vector<SimFrame> frames_;
     std::uint64_t repliesBuilt_ = 0;
+    int commandFaultCount_ = 0;  // replies to faults_.commandFault.command since setFaults
     std::uint64_t bytesWritten_ = 0;   // by the tool, through linked ports
     std::uint64_t bytesReceived_ = 0;  // by the logger, fully handled
     bool stop_ = false;
     bool hangUpRequested_ = false;
     bool hungUp_ = false;
+    bool throttle_ = false;
 
     std::thread thread_;  // last: starts after every field is ready
 };

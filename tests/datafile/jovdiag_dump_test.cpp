@@ -1,47 +1,15 @@
 // jovdiag dump: the program run on fixture files, its JSON compared whole.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <fcntl.h>
 
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/LoggerFileFixtures.h"
-
-extern char** environ;
+#include "tests/fixtures/ProgramRunner.h"
 
 namespace jov::datafile {
 namespace {
 
 using fixtures::TempDir;
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-};
-
-RunResult RunJovdiag(const TempDir& dir, std::vector<std::string> arguments) {
-    const std::string outPath = dir.File("stdout.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    arguments.insert(arguments.begin(), JOVDIAG_PATH);
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    RunResult result;
-    if (posix_spawn(&pid, JOVDIAG_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    const auto bytes = fixtures::ReadBytes(outPath);
-    result.out.assign(bytes.begin(), bytes.end());
-    return result;
-}
+using fixtures::RunJovdiag;
 
 fixtures::LoggerFileSpec SmallReadOut() {
     fixtures::LoggerFileSpec spec;
@@ -64,7 +32,7 @@ TEST(JovdiagDump, PrintsTheLoadedFileAsJson) {
     TempDir dir;
     const std::string path = dir.File("small.j420");
     fixtures::WriteLoggerDataFile(path, SmallReadOut());
-    const auto run = RunJovdiag(dir, {"dump", path, "--samples"});
+    const auto run = RunJovdiag({"dump", path, "--samples"});
     EXPECT_EQ(run.exitCode, 0);
     const std::string expected =
         R"({"result":"done","code":0,"valid_creator":true,"start_time":36526,)"
@@ -109,7 +77,7 @@ TEST(JovdiagDump, ExitStatusTellsDoneRejectedAndError) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto run = RunJovdiag(dir, c.arguments);
+        const auto run = RunJovdiag(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.out.substr(0, std::string_view(c.start).size()), c.start);
         if (std::string_view(c.name) == "done") {

@@ -1,83 +1,22 @@
 // jovdiag op as a program: device operations against the simulated logger
 // on a pseudo-terminal, the JSON they print and the exit codes.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/ProgramRunner.h"
 #include "tests/sim/SimCommandSet.h"
 #include "tests/sim/SimLogger.h"
 #include "tests/sim/SimMemory.h"
 
-extern char** environ;
-
 namespace {
 
+using jov::fixtures::ProgramResult;
+using jov::fixtures::RunJovdiag;
+
 using namespace jov;
-
-struct ProgramResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
-// Runs jovdiag with `args` and the extra environment `env` (NAME=value).
-// The program prints one line of JSON at most, so reading stdout before
-// stderr cannot block it.
-ProgramResult RunJovdiag(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    int out[2];
-    int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    std::vector<std::string> argvText{JOVDIAG_PATH};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : argvText) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envText(env);
-    for (char** e = environ; *e != nullptr; ++e) envText.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& entry : envText) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, JOVDIAG_PATH, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    ProgramResult result;
-    if (spawned == 0) {
-        result.out = ReadAll(out[0]);
-        result.err = ReadAll(err[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    ::close(out[0]);
-    ::close(err[0]);
-    return result;
-}
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -1,76 +1,21 @@
 // jovdiag scan as a program: its JSON for simulated loggers on
 // pseudo-terminals.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/ProgramRunner.h"
 #include "tests/sim/SimLogger.h"
 #include "tests/sim/SimProtocolA.h"
 
-extern char** environ;
-
 namespace {
 
+using jov::fixtures::ProgramResult;
+using jov::fixtures::RunJovdiag;
+
 using namespace jov;
-
-struct ProgramResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
-// Runs jovdiag with `args`, collecting both output streams (small enough
-// that reading one after the other cannot block the program).
-ProgramResult RunJovdiag(const std::vector<std::string>& args) {
-    int out[2];
-    int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    std::vector<std::string> argvText{JOVDIAG_PATH};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : argvText) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, JOVDIAG_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    ProgramResult result;
-    if (spawned == 0) {
-        result.out = ReadAll(out[0]);
-        result.err = ReadAll(err[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    ::close(out[0]);
-    ::close(err[0]);
-    return result;
-}
 
 std::unique_ptr<testsim::SimLogger> MakeLogger(testsim::SimState state) {
     auto logger = std::make_unique<testsim::SimLogger>(std::move(state));

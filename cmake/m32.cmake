@@ -2,8 +2,11 @@
 # gcc-multilib/g++-multilib) against the i386 libraries of Debian's multiarch
 # folders (zlib1g-dev:i386, libudev-dev:i386).
 #   cmake -B build-m32 -DCMAKE_TOOLCHAIN_FILE=cmake/m32.cmake -DJOV_M32=ON
-set(CMAKE_C_FLAGS_INIT "-m32")
-set(CMAKE_CXX_FLAGS_INIT "-m32")
+# SSE2 arithmetic instead of the x87 unit: x87 keeps 80-bit intermediates,
+# so ties and roundings (nearest sample, halves) could come out differently
+# from the 64-bit build. With SSE2 every double is a double, on both builds.
+set(CMAKE_C_FLAGS_INIT "-m32 -msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-m32 -msse2 -mfpmath=sse")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-m32")

@@ -67,6 +67,13 @@ public:
     virtual void txRxPacket(TPacket& SourcePacket, TPacket& DestPacket);
     // Sends one wake-up frame.
     virtual void wakeUp();
+    // The record scan: walks back from the memory geometry's last written
+    // page over page headers and appends the records found to the
+    // controller's record list, newest first (ubTransferComRecords.cpp).
+    virtual void readRecordInfo(TBaseJov& _jov);
+    // The readout of the controller's active record, one page per frame,
+    // each page handed to the page decoder in ascending order.
+    virtual void readRecordData(TBaseJov& _jov);
     // Page access of the record readout.
     virtual void setMemoryPageSize(int pageSize) = 0;
     virtual void readMemoryPage(std::uint32_t pageNo) = 0;
@@ -82,6 +89,19 @@ public:
 
 protected:
     void executeFrame() override;
+    // The controller that runs this transfer; code 0 when there is none.
+    TBaseController& controller() const;
+    // A new page decoder of the model's class; code 0 when it names none.
+    static std::unique_ptr<TBasePageInfo> createPageInfo(const TBaseJov& _jov);
+    // Sizes the page reply to `count` bytes and reads page `realPageNo`
+    // into it; the memory bytes of the reply.
+    std::span<const std::uint8_t> readPageBytes(std::uint32_t realPageNo, std::uint32_t count);
+    // Hands one page of a readout to the controller: into its page list when
+    // it reads the memory first, else through the decoder into its buffers.
+    void handOverPage(TBasePageInfo& pageInfo, std::uint32_t realPageNo, std::span<const std::uint8_t> page);
+    // Posts a readout's progress when it differs from the last value posted
+    // (lastPosted starts below 0, so the first value is always posted).
+    void postReadProgress(std::uint64_t done, std::uint64_t count, int& lastPosted);
     // The operation, with the port open.
     virtual void executeCommand() = 0;
 

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "common/ucCheck.h"
+#include "tests/sim/SimCommandSet.h"
 #include "tests/sim/SimCommands.h"
 
 namespace jov::testsim {
@@ -96,6 +97,7 @@ SimLogger::SimLogger(SimState initial) : state_(std::move(initial)) {
     wakeRead_ = wake[0];
     wakeWrite_ = wake[1];
     for (auto& entry : BasicCommands()) handlers_[{entry.command, entry.sub}] = std::move(entry.handler);
+    for (auto& entry : CommandSetCommands()) handlers_[{entry.command, entry.sub}] = std::move(entry.handler);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -129,6 +131,7 @@ void SimLogger::updateState(const std::function<void(SimState&)>& change) {
 void SimLogger::setFaults(const SimFaults& faults) {
     std::lock_guard lock(mutex_);
     faults_ = faults;
+    commandFaultCount_ = 0;
 }
 
 void SimLogger::queueReplyFaults(std::initializer_list<ReplyFault> faults) {
@@ -253,11 +256,20 @@ void SimLogger::onBytes(std::span<const std::uint8_t> bytes, int baud) {
     }
     lastByteAt_ = now;
     partial_.insert(partial_.end(), bytes.begin(), bytes.end());
+    const bool throttle = [this] {
+        std::lock_guard lock(mutex_);
+        return throttle_;
+    }();
     std::size_t used = 0;
     for (; partial_.size() - used >= kRequestLength; used += kRequestLength) {
         const std::vector<std::uint8_t> frame(partial_.begin() + static_cast<std::ptrdiff_t>(used),
                                               partial_.begin() + static_cast<std::ptrdiff_t>(used + kRequestLength));
-        if (auto reply = handleFrame(frame, baud)) writeLine(*reply);
+        auto reply = handleFrame(frame, baud);
+        if (throttle) {
+            paceReply(std::move(reply), baud);
+        } else if (reply) {
+            writeLine(*reply);
+        }
     }
     partial_.erase(partial_.begin(), partial_.begin() + static_cast<std::ptrdiff_t>(used));
 }
@@ -305,6 +317,9 @@ std::optional<std::vector<std::uint8_t>> SimLogger::buildReply(std::span<const s
     entry.outcome = FrameOutcome::Replied;
     bool send = true;
     ++repliesBuilt_;
+    if (faults_.commandFault.command == command && ++commandFaultCount_ == faults_.commandFault.nth) {
+        replyFaults_.push_front(faults_.commandFault.fault);
+    }
     if (faults_.silent || (faults_.dropEveryNth > 0 && repliesBuilt_ % static_cast<unsigned>(faults_.dropEveryNth) == 0)) {
         entry.outcome = FrameOutcome::Faulted;
         send = false;
@@ -347,6 +362,22 @@ void SimLogger::applyFault(std::vector<std::uint8_t>& reply, SimFrame& entry, bo
             sealReply(reply);
             break;
     }
+}
+
+void SimLogger::setThrottle(bool on) {
+    std::lock_guard lock(mutex_);
+    throttle_ = on;
+}
+
+void SimLogger::paceReply(std::optional<std::vector<std::uint8_t>> reply, int baud) {
+    if (baud <= 0) baud = SimBaudRateOfIndex(0);
+    const auto lineTime = [baud](std::size_t bytes) {
+        return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(bytes * 10.0 / baud));
+    };
+    lineFreeAt_ = std::max(lineFreeAt_, SteadyClock::now()) + lineTime(kRequestLength);
+    if (!reply) return;
+    lineFreeAt_ += lineTime(reply->size());
+    pending_.push_back(PendingReply{lineFreeAt_, std::move(*reply)});
 }
 
 void SimLogger::sendDueReplies() {

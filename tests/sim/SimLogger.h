@@ -38,14 +38,15 @@
 #include <vector>
 
 #include "platform/serial.h"
+#include "tests/sim/SimCommandSetState.h"
 
 namespace jov::testsim {
 
 // The logger family's baud indexes 0..5 (9600 .. 230400); 0 for any other.
 int SimBaudRateOfIndex(int index);
 
-// What the simulated logger is and holds. Later suites add the
-// configuration, PIN and memory image here.
+// What the simulated logger is and holds; `device` carries what the command
+// set reads and writes (configuration, PIN, clocks, memory image).
 struct SimState {
     std::uint16_t classId = 26151;
     std::uint16_t version = 0x0102;    // firmware, major x 256 + minor
@@ -57,6 +58,7 @@ struct SimState {
     std::uint16_t error = 0;
     int baudIndex = 0;     // the rate the logger listens and answers at
     int maxBaudIndex = 5;  // the highest index it supports
+    SimDevice device;      // what the command set reads and writes
 };
 
 // A fault applied to one reply, taken in queue order.
@@ -70,12 +72,21 @@ enum class ReplyFault {
     BadData,       // byte 1 altered (valid CRC)
 };
 
+// Damages the reply to one request of a command: the nth (counted from 1
+// after setFaults) whose command byte is `command`.
+struct SimCommandFault {
+    int command = -1;  // -1: off
+    int nth = 1;
+    ReplyFault fault = ReplyFault::Drop;
+};
+
 // Switches that hold until changed.
 struct SimFaults {
     bool silent = false;                    // acts on frames, never replies
     int dropEveryNth = 0;                   // withholds replies N, 2N, ... (0: off)
     std::chrono::milliseconds lateBy{250};  // delay of a Late reply
     int ignoreBaudCommands = 0;             // baud commands to disregard, counted down
+    SimCommandFault commandFault{};
 };
 
 enum class FrameOutcome {
@@ -123,6 +134,11 @@ public:
     void queueReplyFaults(std::initializer_list<ReplyFault> faults);
     // Closes the line as a logger unplugged; waits until it is closed.
     void hangUp();
+    // Paces the replies to the line speed, as a real line carries the bytes:
+    // a reply leaves when its request (8 bytes) and the reply itself would
+    // have crossed the line at 10 bits a byte, one frame after the other.
+    // Off by default (replies leave at once).
+    void setThrottle(bool on);
 
     std::vector<SimFrame> frames() const;
     std::vector<FrameOutcome> outcomes() const;
@@ -152,6 +168,8 @@ private:
     std::optional<std::vector<std::uint8_t>> buildReply(std::span<const std::uint8_t> frame, SimFrame& entry);
     void applyFault(std::vector<std::uint8_t>& reply, SimFrame& entry, bool& send);
     void sendDueReplies();
+    // Queues a reply (or only the request's line time) when throttled.
+    void paceReply(std::optional<std::vector<std::uint8_t>> reply, int lineBaud);
     void writeLine(std::span<const std::uint8_t> bytes);
     int lineBaud() const;
     void closeLine();
@@ -168,6 +186,7 @@ private:
     std::vector<PendingReply> pending_;  // late replies
     std::vector<std::uint8_t> partial_;  // bytes of a frame not yet complete
     std::chrono::steady_clock::time_point lastByteAt_{};
+    std::chrono::steady_clock::time_point lineFreeAt_{};  // end of the last paced frame
 
     mutable std::mutex mutex_;  // guards every field below
     mutable std::condition_variable changed_;
@@ -177,11 +196,13 @@ private:
     std::map<std::pair<int, int>, SimHandler> handlers_;
     std::vector<SimFrame> frames_;
     std::uint64_t repliesBuilt_ = 0;
+    int commandFaultCount_ = 0;  // replies to faults_.commandFault.command since setFaults
     std::uint64_t bytesWritten_ = 0;   // by the tool, through linked ports
     std::uint64_t bytesReceived_ = 0;  // by the logger, fully handled
     bool stop_ = false;
     bool hangUpRequested_ = false;
     bool hungUp_ = false;
+    bool throttle_ = false;
 
     std::thread thread_;  // last: starts after every field is ready
 };

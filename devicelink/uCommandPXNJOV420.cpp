@@ -37,7 +37,9 @@ constexpr std::uint32_t kNoConfigurationTime = 0xFFFFFFFF;
 
 float getSingle(const TPacket& packet, int address) { return std::bit_cast<float>(packet.GetDWordLH(address)); }
 
-void setSingle(TPacket& packet, int address, float value) { packet.SetDWordLH(address, std::bit_cast<std::uint32_t>(value)); }
+void setSingle(TPacket& packet, int address, float value) {
+    packet.SetDWordLH(address, std::bit_cast<std::uint32_t>(value));
+}
 
 // Seconds since 2000 as the logger's 32-bit count (clamped, so a time past
 // its range does not wrap to an early date).
@@ -125,7 +127,8 @@ void TCommandJOV420::writeTime3(std::uint8_t command, std::uint8_t sub, std::uin
 void TCommandJOV420::writeText4(std::uint8_t command, std::uint8_t sub, std::uint8_t byte2, const std::string& text) {
     const std::string bytes = toLoggerText(text) + std::string(kTextFrameChars, ' ');
     TPacket& frame = request(sub, byte2);
-    for (int i = 0; i < kTextFrameChars; ++i) frame.SetByte(3 + i, static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < kTextFrameChars; ++i)
+        frame.SetByte(3 + i, static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]));
     exchange(command);
 }
 
@@ -148,7 +151,8 @@ void TCommandJOV420::readTextBlock(std::uint8_t sub, std::uint8_t addr, std::str
     request(sub, addr);
     const TPacket& reply = exchangeBlock();
     std::string bytes(kTextBlockLength, '\0');
-    for (int i = 0; i < kTextBlockLength; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(reply.GetByte(1 + i));
+    for (int i = 0; i < kTextBlockLength; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<char>(reply.GetByte(1 + i));
     text = platform::Cp1252ToUtf8(bytes);
 }
 
@@ -178,7 +182,8 @@ bool TCommandJOV420::readCalendar(std::uint8_t sub, TDateTime& value) {
     TDateTime date = 0;
     TDateTime time = 0;
     value = 0;
-    if (!platform::TryEncodeDate(2000 + reply.GetByte(6), reply.GetByte(5) + 1, reply.GetByte(4) + 1, date)) return false;
+    if (!platform::TryEncodeDate(2000 + reply.GetByte(6), reply.GetByte(5) + 1, reply.GetByte(4) + 1, date))
+        return false;
     if (!platform::TryEncodeTime(reply.GetByte(3), reply.GetByte(2), reply.GetByte(1), 0, time)) return false;
     value = date + time;
     return true;
@@ -283,7 +288,9 @@ void TCommandJOV420::F2_9_stopRecord() {
     exchange(kCmdAction);
 }
 
-void TCommandJOV420::F2_10_unlockPassword(std::uint8_t pwd_type, std::uint32_t pwd) { writeDWord3(kCmdAction, 10, pwd_type, pwd); }
+void TCommandJOV420::F2_10_unlockPassword(std::uint8_t pwd_type, std::uint32_t pwd) {
+    writeDWord3(kCmdAction, 10, pwd_type, pwd);
+}
 
 void TCommandJOV420::F2_11_ackRecordReadout() {
     request(11);
@@ -321,15 +328,21 @@ void TCommandJOV420::F2_128_callSoftReset() {
 
 // ---------------------------------------------------------------- command 3
 
-void TCommandJOV420::F3_0_getShockCfg(std::uint16_t& mode, std::uint16_t& limit) { readWords35(kCmdGetConfig, 0, 0, mode, limit); }
+void TCommandJOV420::F3_0_getShockCfg(std::uint16_t& mode, std::uint16_t& limit) {
+    readWords35(kCmdGetConfig, 0, 0, mode, limit);
+}
 
 void TCommandJOV420::F3_1_getSensorsCfg(std::uint16_t& cfg, std::uint16_t& light_level) {
     readWords35(kCmdGetConfig, 1, 0, cfg, light_level);
 }
 
-void TCommandJOV420::F3_2_getRecCfg(std::uint16_t& cfg, std::uint16_t& rate) { readWords35(kCmdGetConfig, 2, 0, cfg, rate); }
+void TCommandJOV420::F3_2_getRecCfg(std::uint16_t& cfg, std::uint16_t& rate) {
+    readWords35(kCmdGetConfig, 2, 0, cfg, rate);
+}
 
-void TCommandJOV420::F3_30_getAlarmCfgMask(std::uint16_t& cfg, std::uint16_t& mask) { readWords35(kCmdGetConfig, 30, 0, cfg, mask); }
+void TCommandJOV420::F3_30_getAlarmCfgMask(std::uint16_t& cfg, std::uint16_t& mask) {
+    readWords35(kCmdGetConfig, 30, 0, cfg, mask);
+}
 
 void TCommandJOV420::F3_40_0_getCalEnvCfgMask(std::uint16_t& cfg, std::uint16_t& mask) {
     readWords35(kCmdGetConfig, 40, kUser, cfg, mask);
@@ -356,28 +369,42 @@ void TCommandJOV420::F3_200_getConfigurationTime(TDateTime& time) {
 
 // ---------------------------------------------------------------- command 4
 
-void TCommandJOV420::F4_0_setShockCfg(std::uint16_t mode, std::uint16_t limit) { writeWords35(kCmdSetConfig, 0, 0, mode, limit); }
+void TCommandJOV420::F4_0_setShockCfg(std::uint16_t mode, std::uint16_t limit) {
+    writeWords35(kCmdSetConfig, 0, 0, mode, limit);
+}
 
 void TCommandJOV420::F4_1_setSensorsCfg(std::uint16_t cfg, std::uint16_t light_level) {
     writeWords35(kCmdSetConfig, 1, 0, cfg, light_level);
 }
 
-void TCommandJOV420::F4_2_setRecCfg(std::uint16_t cfg, std::uint16_t rate) { writeWords35(kCmdSetConfig, 2, 0, cfg, rate); }
+void TCommandJOV420::F4_2_setRecCfg(std::uint16_t cfg, std::uint16_t rate) {
+    writeWords35(kCmdSetConfig, 2, 0, cfg, rate);
+}
 
-void TCommandJOV420::F4_20_setMissionText(std::uint8_t addr, const std::string& text) { writeText4(kCmdSetConfig, 20, addr, text); }
+void TCommandJOV420::F4_20_setMissionText(std::uint8_t addr, const std::string& text) {
+    writeText4(kCmdSetConfig, 20, addr, text);
+}
 
-void TCommandJOV420::F4_21_setOperatorText(std::uint8_t addr, const std::string& text) { writeText4(kCmdSetConfig, 21, addr, text); }
+void TCommandJOV420::F4_21_setOperatorText(std::uint8_t addr, const std::string& text) {
+    writeText4(kCmdSetConfig, 21, addr, text);
+}
 
-void TCommandJOV420::F4_30_setAlarmCfgMask(std::uint16_t cfg, std::uint16_t mask) { writeWords35(kCmdSetConfig, 30, 0, cfg, mask); }
+void TCommandJOV420::F4_30_setAlarmCfgMask(std::uint16_t cfg, std::uint16_t mask) {
+    writeWords35(kCmdSetConfig, 30, 0, cfg, mask);
+}
 
 void TCommandJOV420::F4_31_setAlarmMode(std::uint8_t channel, std::uint16_t mode) {
     request(31, channel).SetWordLH(3, mode);
     exchange(kCmdSetConfig);
 }
 
-void TCommandJOV420::F4_32_setAlarmP1(std::uint8_t channel, float value) { writeSingle3(kCmdSetConfig, 32, channel, value); }
+void TCommandJOV420::F4_32_setAlarmP1(std::uint8_t channel, float value) {
+    writeSingle3(kCmdSetConfig, 32, channel, value);
+}
 
-void TCommandJOV420::F4_33_setAlarmP2(std::uint8_t channel, float value) { writeSingle3(kCmdSetConfig, 33, channel, value); }
+void TCommandJOV420::F4_33_setAlarmP2(std::uint8_t channel, float value) {
+    writeSingle3(kCmdSetConfig, 33, channel, value);
+}
 
 void TCommandJOV420::F4_40_0_setCalEnvCfgMask(std::uint16_t cfg, std::uint16_t mask) {
     writeWords35(kCmdSetConfig, 40, kCalCfgMask, cfg, mask);
@@ -393,9 +420,13 @@ void TCommandJOV420::F4_40_3_setCalEnvCertificate(std::uint32_t certificate) {
 
 void TCommandJOV420::F4_40_4_setCalEnvPIN(std::uint32_t pin) { writeDWord3(kCmdSetConfig, 40, kCalPin, pin); }
 
-void TCommandJOV420::F4_41_setCalEnvGain(std::uint8_t channel, float gain) { writeSingle3(kCmdSetConfig, 41, channel, gain); }
+void TCommandJOV420::F4_41_setCalEnvGain(std::uint8_t channel, float gain) {
+    writeSingle3(kCmdSetConfig, 41, channel, gain);
+}
 
-void TCommandJOV420::F4_42_setCalEnvOfs(std::uint8_t channel, float ofs) { writeSingle3(kCmdSetConfig, 42, channel, ofs); }
+void TCommandJOV420::F4_42_setCalEnvOfs(std::uint8_t channel, float ofs) {
+    writeSingle3(kCmdSetConfig, 42, channel, ofs);
+}
 
 void TCommandJOV420::F4_50_0_setCalShockCfgMask(std::uint16_t cfg, std::uint16_t mask) {
     writeWords35(kCmdSetConfig, 50, kCalCfgMask, cfg, mask);
@@ -438,7 +469,9 @@ void TCommandJOV420::F5_0_1_readIntConfigurationLayout(std::uint16_t& int1, std:
     int3 = reply.GetWordLH(9);
 }
 
-void TCommandJOV420::F5_1_getGainOfsEnv(std::uint8_t channel, float& gain, float& ofs) { readSingles15(1, channel, 0, gain, ofs); }
+void TCommandJOV420::F5_1_getGainOfsEnv(std::uint8_t channel, float& gain, float& ofs) {
+    readSingles15(1, channel, 0, gain, ofs);
+}
 
 void TCommandJOV420::F5_20_getMissionText(std::uint8_t addr, std::string& text) { readTextBlock(20, addr, text); }
 
@@ -460,7 +493,8 @@ void TCommandJOV420::F5_40_1_getIntCalGainOfsEnv(std::uint8_t channel, float& ga
     readSingles15(40, channel, kInternal, gain, ofs);
 }
 
-void TCommandJOV420::F5_41_getCalInfo(std::uint8_t idx, TDateTime& time, std::string& sign, std::uint32_t& certificate) {
+void TCommandJOV420::F5_41_getCalInfo(std::uint8_t idx, TDateTime& time, std::string& sign,
+                                      std::uint32_t& certificate) {
     request(41, idx);
     const TPacket& reply = exchangeBlock();
     time = common::Sec2000ToDateTime(reply.GetDWordLH(1));
@@ -558,17 +592,25 @@ void TCommandJOV420::F15_17_setSensorCfg(std::uint16_t mask) {
     exchange(kCmdFactory);
 }
 
-void TCommandJOV420::F15_18_getShockCfg(std::uint16_t& cfg0, std::uint16_t& cfg1) { readWords35(kCmdFactory, 18, 0, cfg0, cfg1); }
+void TCommandJOV420::F15_18_getShockCfg(std::uint16_t& cfg0, std::uint16_t& cfg1) {
+    readWords35(kCmdFactory, 18, 0, cfg0, cfg1);
+}
 
-void TCommandJOV420::F15_19_setShockCfg(std::uint16_t cfg0, std::uint16_t cfg1) { writeWords35(kCmdFactory, 19, 0, cfg0, cfg1); }
+void TCommandJOV420::F15_19_setShockCfg(std::uint16_t cfg0, std::uint16_t cfg1) {
+    writeWords35(kCmdFactory, 19, 0, cfg0, cfg1);
+}
 
 void TCommandJOV420::F15_34_0_setIntCalEnvCfgMask(std::uint16_t cfg, std::uint16_t mask) {
     writeWords35(kCmdFactory, 34, kIntCalEnv + kCalCfgMask, cfg, mask);
 }
 
-void TCommandJOV420::F15_34_1_setIntCalEnvTime(TDateTime time) { writeTime3(kCmdFactory, 34, kIntCalEnv + kCalTime, time); }
+void TCommandJOV420::F15_34_1_setIntCalEnvTime(TDateTime time) {
+    writeTime3(kCmdFactory, 34, kIntCalEnv + kCalTime, time);
+}
 
-void TCommandJOV420::F15_34_2_setIntCalEnvSign(const std::string& sign) { writeText4(kCmdFactory, 34, kIntCalEnv + kCalSign, sign); }
+void TCommandJOV420::F15_34_2_setIntCalEnvSign(const std::string& sign) {
+    writeText4(kCmdFactory, 34, kIntCalEnv + kCalSign, sign);
+}
 
 void TCommandJOV420::F15_34_3_setIntCalEnvCertificate(std::uint32_t certificate) {
     writeDWord3(kCmdFactory, 34, kIntCalEnv + kCalCertificate, certificate);
@@ -578,7 +620,9 @@ void TCommandJOV420::F15_34_16_setIntCalShockCfgMask(std::uint16_t cfg, std::uin
     writeWords35(kCmdFactory, 34, kIntCalShock + kCalCfgMask, cfg, mask);
 }
 
-void TCommandJOV420::F15_34_17_setIntCalShockTime(TDateTime time) { writeTime3(kCmdFactory, 34, kIntCalShock + kCalTime, time); }
+void TCommandJOV420::F15_34_17_setIntCalShockTime(TDateTime time) {
+    writeTime3(kCmdFactory, 34, kIntCalShock + kCalTime, time);
+}
 
 void TCommandJOV420::F15_34_18_setIntCalShockSign(const std::string& sign) {
     writeText4(kCmdFactory, 34, kIntCalShock + kCalSign, sign);
@@ -588,9 +632,13 @@ void TCommandJOV420::F15_34_19_setIntCalShockCertificate(std::uint32_t certifica
     writeDWord3(kCmdFactory, 34, kIntCalShock + kCalCertificate, certificate);
 }
 
-void TCommandJOV420::F15_35_setIntCalEnvGain(std::uint8_t channel, float gain) { writeSingle3(kCmdFactory, 35, channel, gain); }
+void TCommandJOV420::F15_35_setIntCalEnvGain(std::uint8_t channel, float gain) {
+    writeSingle3(kCmdFactory, 35, channel, gain);
+}
 
-void TCommandJOV420::F15_36_setIntCalEnvOfs(std::uint8_t channel, float ofs) { writeSingle3(kCmdFactory, 36, channel, ofs); }
+void TCommandJOV420::F15_36_setIntCalEnvOfs(std::uint8_t channel, float ofs) {
+    writeSingle3(kCmdFactory, 36, channel, ofs);
+}
 
 void TCommandJOV420::F15_37_setIntCalShockCoeff(std::uint8_t polynomial, std::uint8_t coeff, float ofs) {
     writeSingle3(kCmdFactory, 37, coefficientSelector(polynomial, coeff), ofs);

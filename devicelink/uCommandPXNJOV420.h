@@ -217,8 +217,8 @@ private:
     // Sends FPacketTx as command 5; the 14-byte reply.
     const TPacket& exchangeBlock();
 
-    void readWords135(std::uint8_t command, std::uint8_t sub, std::uint8_t byte2, std::uint16_t& w1,
-                      std::uint16_t& w3, std::uint16_t& w5);
+    void readWords135(std::uint8_t command, std::uint8_t sub, std::uint8_t byte2, std::uint16_t& w1, std::uint16_t& w3,
+                      std::uint16_t& w5);
     void readWords35(std::uint8_t command, std::uint8_t sub, std::uint8_t byte2, std::uint16_t& w3, std::uint16_t& w5);
     void writeWords35(std::uint8_t command, std::uint8_t sub, std::uint8_t byte2, std::uint16_t w3, std::uint16_t w5);
     void writeDWord3(std::uint8_t command, std::uint8_t sub, std::uint8_t byte2, std::uint32_t value);

@@ -270,7 +270,7 @@ void TTransferComJOV420::OpWriteWorkPin() {
 void TTransferComJOV420::OpAckReadout() {
     TJOV420& m = deviceModel();
     runUnlocked(m, [&] {
-        checkSerialNumber(m.SN, false);
+        checkSerialNumber(m.SN, true);
         std::uint16_t state = 0;
         std::uint16_t state2 = 0;
         std::uint16_t error = 0;

@@ -98,9 +98,7 @@ std::string textBlock(const std::string& stored, std::size_t addr) {
 
 // ---------------------------------------------------------------- command 1
 
-SimReplyData maxBaudrate(SimState& s, Request) {
-    return Reply().byte(3, static_cast<std::uint8_t>(s.maxBaudIndex));
-}
+SimReplyData maxBaudrate(SimState& s, Request) { return Reply().byte(3, static_cast<std::uint8_t>(s.maxBaudIndex)); }
 
 SimReplyData cfg(SimState& s, Request) {
     return Reply().word(1, s.device.cfgWord).word(3, s.device.channelMask).word(5, s.device.accuCapacity);
@@ -137,7 +135,12 @@ SimReplyData recordState(SimState& s, Request r) {
 
 SimReplyData pageState(SimState& s, Request) {
     const auto& d = s.device;
-    return Reply().byte(1, d.pageCtrl).byte(2, d.pageShock).byte(3, d.pageEnv).byte(4, d.pageReadPtr).byte(5, d.pageWritePtr);
+    return Reply()
+        .byte(1, d.pageCtrl)
+        .byte(2, d.pageShock)
+        .byte(3, d.pageEnv)
+        .byte(4, d.pageReadPtr)
+        .byte(5, d.pageWritePtr);
 }
 
 SimReplyData measurementValues(SimState& s, Request r) {
@@ -161,8 +164,8 @@ SimReplyData startRecord(SimState& s, Request) {
     whenUnlocked(s, [&](SimDevice& d) {
         const int start = d.config.recCfg & 3;
         const bool waits = start == 1 || start == 2;
-        s.state2 &= static_cast<std::uint16_t>(~(SimState2Bit::AckReadout | SimState2Bit::MemEmpty |
-                                                 SimState2Bit::RecActive | SimState2Bit::RecPrepare));
+        s.state2 &= static_cast<std::uint16_t>(
+            ~(SimState2Bit::AckReadout | SimState2Bit::MemEmpty | SimState2Bit::RecActive | SimState2Bit::RecPrepare));
         s.state2 |= waits ? SimState2Bit::RecPrepare : SimState2Bit::RecActive;
         d.recStart = start == 1 ? d.rtcStart : d.rtc;
     });
@@ -251,7 +254,9 @@ SimReplyData softReset(SimState& s, Request r) {
 SimReplyData words35(std::uint16_t w3, std::uint16_t w5) { return Reply().word(3, w3).word(5, w5); }
 
 SimReplyData shockCfg(SimState& s, Request) { return words35(s.device.config.shockMode, s.device.config.shockLimit); }
-SimReplyData sensorsCfg(SimState& s, Request) { return words35(s.device.config.sensorsCfg, s.device.config.lightLevel); }
+SimReplyData sensorsCfg(SimState& s, Request) {
+    return words35(s.device.config.sensorsCfg, s.device.config.lightLevel);
+}
 SimReplyData recCfg(SimState& s, Request) { return words35(s.device.config.recCfg, s.device.config.recRate); }
 SimReplyData alarmCfgMask(SimState& s, Request) { return words35(s.device.config.alarmCfg, s.device.config.alarmMask); }
 
@@ -449,7 +454,13 @@ SimReplyData readFlashPage(SimState& s, Request r) {
 // ---------------------------------------------------------------- commands 12, 13
 
 SimReplyData calendar(const SimCalendar& c) {
-    return Reply().byte(1, c.second).byte(2, c.minute).byte(3, c.hour).byte(4, c.dayIndex).byte(5, c.monthIndex).byte(6, c.yearOffset);
+    return Reply()
+        .byte(1, c.second)
+        .byte(2, c.minute)
+        .byte(3, c.hour)
+        .byte(4, c.dayIndex)
+        .byte(5, c.monthIndex)
+        .byte(6, c.yearOffset);
 }
 
 SimReplyData clockReading(SimState& s, Request r) {

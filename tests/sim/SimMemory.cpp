@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tests/sim/SimLogger.h"
+#include "tests/sim/SimCommandSetState.h"
 
 namespace jov::testsim {
 namespace {
@@ -76,6 +77,17 @@ void SimMemoryImage::damageHeader(std::uint32_t pageNo) { writablePage(pageNo)[k
 
 void SimMemoryImage::setStartPage(std::uint32_t pageNo, std::uint16_t startPage) {
     putLE(writablePage(pageNo), kStartPageOffset, startPage, 2);
+}
+
+}  // namespace jov::testsim
+
+namespace jov::testsim {
+
+void LoadMemory(SimLogger& logger, const SimMemoryImage& image) {
+    logger.updateState([&](SimState& state) {
+        state.device.flash = image.bytes();
+        state.device.recPage = static_cast<std::uint16_t>(image.lastWrittenPage());
+    });
 }
 
 }  // namespace jov::testsim

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tools/jovdiag/DumpCommand.h"
+#include "tools/jovdiag/OpCommand.h"
 #include "tools/jovdiag/ScanCommand.h"
 
 namespace {
@@ -17,7 +18,8 @@ constexpr std::string_view kUsage =
     "  help                     show this text\n"
     "  version                  print the program version as JSON\n"
     "  dump FILE [--samples]    load a logger data file as the viewer does\n"
-    "  scan [PORT...]           scan the serial ports (or the ports given) for loggers\n";
+    "  scan [PORT...]           scan the serial ports (or the ports given) for loggers\n"
+    "  op N --port PATH [...]   run device operation N on a logger (op without N: its options)\n";
 
 int printUsage(std::FILE* out) {
     std::fwrite(kUsage.data(), 1, kUsage.size(), out);
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "scan") return jov::jovdiag::RunScanCommand(argc, argv, stdout, stderr);
+    if (command == "op") return jov::jovdiag::RunOpCommand(argc - 1, argv + 1, stdout, stderr);
     std::fprintf(stderr, "jovdiag: unknown command '%.*s'\n", static_cast<int>(command.size()),
                  command.data());
     return printUsage(stderr);

@@ -1,0 +1,172 @@
+// jovdiag op as a program: device operations against the simulated logger
+// on a pseudo-terminal, the JSON they print and the exit codes.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/sim/SimCommandSet.h"
+#include "tests/sim/SimLogger.h"
+#include "tests/sim/SimMemory.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace jov;
+
+struct ProgramResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// Runs jovdiag with `args` and the extra environment `env` (NAME=value).
+// The program prints one line of JSON at most, so reading stdout before
+// stderr cannot block it.
+ProgramResult RunJovdiag(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    int out[2];
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    std::vector<std::string> argvText{JOVDIAG_PATH};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : argvText) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envText(env);
+    for (char** e = environ; *e != nullptr; ++e) envText.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& entry : envText) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, JOVDIAG_PATH, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    ProgramResult result;
+    if (spawned == 0) {
+        result.out = ReadAll(out[0]);
+        result.err = ReadAll(err[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    ::close(out[0]);
+    ::close(err[0]);
+    return result;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+testsim::SimState Logger() {
+    testsim::SimState state;
+    state.version = 0x0103;
+    state.device.config.missionText = "Rail freight            ";
+    state.device.config.shockLimit = 48;
+    return state;
+}
+
+TEST(JovdiagOp, ReadingTheConfigurationPrintsTheWorkModel) {
+    testsim::SimLogger sim(Logger());
+    const auto result = RunJovdiag({"op", "1", "--port", sim.portPath()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto& out = result.out;
+    for (const char* part : {"{\"op\":1,\"result\":\"done\",\"code\":0,\"text\":\"\",\"model\":{\"sn\":421337,",
+                             "\"class\":26151,\"version\":259,\"version_pc\":258,",
+                             "\"tSTATE_PIN_DEVICE_OK\"", "\"shock_mode\":\"tSHOCKMODE_ADXL345_1\"",
+                             "\"rec_start\":\"tRECSTART_IMMEDIATELY\"", "\"shock_level\":3,",
+                             "\"mission_text\":\"Rail freight\"", "\"has_pin\":false,\"pin_locked\":false",
+                             "{\"channel\":1,\"fitted\":true,\"name\":\"T\",\"unit\":\"°C\",",
+                             "{\"channel\":15,\"fitted\":false,\"name\":\"?\""}) {
+        EXPECT_TRUE(Contains(out, part)) << part << "\n" << out;
+    }
+}
+
+TEST(JovdiagOp, StartingAMissionTakesTheOptionsOnTopOfTheReadConfiguration) {
+    testsim::SimLogger sim(Logger());
+    const auto result = RunJovdiag({"op", "3", "--port", sim.portPath(), "--title", "Test run", "--operator", "QA",
+                                    "--threshold", "2.5", "--start", "at=2030-01-02T03:04:05"});
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    const auto config = sim.state().device.config;
+    EXPECT_EQ(config.missionText, "Test run                ");
+    EXPECT_EQ(config.operatorText, "QA                      ");
+    EXPECT_EQ(config.shockLimit, 40);
+    EXPECT_EQ(config.recCfg, 1);
+    const auto start = sim.state().device.rtcStart;
+    EXPECT_EQ(start, (testsim::SimCalendar{5, 4, 3, 1, 0, 30}));
+    EXPECT_NE(sim.state().state2 & testsim::SimState2Bit::RecPrepare, 0);
+}
+
+TEST(JovdiagOp, PinsComeFromTheEnvironment) {
+    testsim::SimLogger sim(Logger());
+    auto result = RunJovdiag({"op", "17", "--port", sim.portPath()}, {"JOV_NEW_PIN=4711"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(sim.state().device.pin, 4711u);
+
+    sim.updateState([](testsim::SimState& s) { s.device.unlocked = false; });
+    result = RunJovdiag({"op", "15", "--port", sim.portPath()}, {"JOV_MASTER_PIN=4711"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.out, "\"has_pin\":true,\"pin_locked\":false")) << result.out;
+
+    // Without the PIN the logger refuses the write.
+    sim.updateState([](testsim::SimState& s) { s.device.unlocked = false; });
+    result = RunJovdiag({"op", "4", "--port", sim.portPath()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(Contains(result.out, "\"result\":\"error\",\"code\":31,")) << result.out;
+
+    result = RunJovdiag({"op", "4", "--port", sim.portPath()}, {"JOV_PIN=4711"});
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+}
+
+TEST(JovdiagOp, AFailedOperationPrintsItsCodeAndText) {
+    auto state = Logger();
+    state.versionPC = 0x0103;
+    testsim::SimLogger sim(state);
+    const auto result = RunJovdiag({"op", "1", "--port", sim.portPath()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(Contains(result.out, "{\"op\":1,\"result\":\"error\",\"code\":30,\"text\":\"")) << result.out;
+    EXPECT_FALSE(result.err.empty());
+}
+
+TEST(JovdiagOp, RefusedArguments) {
+    const std::vector<std::vector<std::string>> rows{
+        {"op", "12", "--port", "/dev/null", "--out", "record.j420"},
+        {"op", "16", "--port", "/dev/null"},
+        {"op", "1"},
+        {"op", "3", "--port", "/dev/null", "--start", "tomorrow"},
+        {"op", "x", "--port", "/dev/null"},
+    };
+    for (const auto& args : rows) {
+        SCOPED_TRACE(args[1] + " " + args.back());
+        const auto result = RunJovdiag(args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.out.empty());
+        EXPECT_FALSE(result.err.empty());
+    }
+    EXPECT_TRUE(Contains(RunJovdiag(rows[0]).err, "not available"));
+}
+
+}  // namespace

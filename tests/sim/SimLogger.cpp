@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <stdexcept>
 
 #include "common/ucCheck.h"
@@ -203,19 +202,26 @@ int SimLogger::lineBaud() const {
     return platform::BaudRateOfTermiosSpeed(static_cast<unsigned>(::cfgetospeed(&settings)));
 }
 
-int SimLogger::pollTimeoutMs() const {
-    if (pending_.empty()) return -1;
+// Nanosecond precision: paced replies are due at line-speed times, and a
+// millisecond poll would add up to a millisecond to every exchange.
+std::optional<std::chrono::nanoseconds> SimLogger::pollTimeout() const {
+    if (pending_.empty()) return std::nullopt;
     auto due = pending_.front().due;
     for (const auto& reply : pending_) due = std::min(due, reply.due);
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - SteadyClock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+    return std::max(std::chrono::nanoseconds(0), std::chrono::duration_cast<std::chrono::nanoseconds>(due - SteadyClock::now()));
 }
 
 void SimLogger::run() {
     for (;;) {
         std::array<pollfd, 2> fds{pollfd{wakeRead_, POLLIN, 0}, pollfd{masterFd_, POLLIN, 0}};
         const nfds_t count = masterFd_ >= 0 ? 2 : 1;
-        if (::poll(fds.data(), count, pollTimeoutMs()) < 0 && errno != EINTR) break;
+        const auto timeout = pollTimeout();
+        timespec wait{};
+        if (timeout) {
+            wait.tv_sec = static_cast<time_t>(timeout->count() / 1000000000);
+            wait.tv_nsec = static_cast<long>(timeout->count() % 1000000000);
+        }
+        if (::ppoll(fds.data(), count, timeout ? &wait : nullptr, nullptr) < 0 && errno != EINTR) break;
         if (fds[0].revents & POLLIN) {
             std::uint8_t drain[64];
             while (::read(wakeRead_, drain, sizeof drain) > 0) {

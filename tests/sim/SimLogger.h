@@ -160,7 +160,8 @@ private:
     };
 
     void run();
-    int pollTimeoutMs() const;
+    // Time until the next queued reply is due; nothing when none is queued.
+    std::optional<std::chrono::nanoseconds> pollTimeout() const;
     void readLine();
     void onBytes(std::span<const std::uint8_t> bytes, int lineBaud);
     // Handles one frame under the lock; the reply to send, if any.

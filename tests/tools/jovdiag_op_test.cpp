@@ -141,6 +141,32 @@ TEST(JovdiagOp, PinsComeFromTheEnvironment) {
     EXPECT_EQ(result.exitCode, 0) << result.out;
 }
 
+TEST(JovdiagOp, TheRecordListIsPrintedInListOrderAndTheNewestIsRead) {
+    testsim::SimLogger sim(Logger());
+    testsim::SimMemoryImage image(20);
+    image.writeRecord(0, 10, 1000);
+    image.writeRecord(10, 5, 2000);
+    testsim::LoadMemory(sim, image);
+    auto result = RunJovdiag({"op", "11", "--port", sim.portPath()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.out,
+                         "\"records\":[{\"first_page\":10,\"last_page\":14,\"start_page\":10,\"start_time\":2048000000,"
+                         "\"page_count\":5},{\"first_page\":0,\"last_page\":9,\"start_page\":0,\"start_time\":1024000000,"
+                         "\"page_count\":10}]}"))
+        << result.out;
+
+    sim.clearFrames();
+    result = RunJovdiag({"op", "12", "--port", sim.portPath()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<int> pagesRead;
+    for (const auto& frame : sim.frames()) {
+        if (frame.bytes.size() < 8) continue;
+        const int count = frame.bytes[5] | frame.bytes[6] << 8;
+        if ((frame.bytes[0] & 0x7F) == 11 && count != 8) pagesRead.push_back(frame.bytes[3]);
+    }
+    EXPECT_EQ(pagesRead, (std::vector<int>{10, 12, 14}));
+}
+
 TEST(JovdiagOp, AFailedOperationPrintsItsCodeAndText) {
     auto state = Logger();
     state.versionPC = 0x0103;

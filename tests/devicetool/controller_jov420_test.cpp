@@ -18,6 +18,7 @@
 #include "platform/datetime.h"
 #include "tests/devicetool/TileHarness.h"
 #include "tests/devicetool/WriterHarness.h"
+#include "tests/sim/ScriptedDialogs.h"
 
 namespace {
 
@@ -379,6 +380,21 @@ TEST_F(ControllerJOV420Test, CancelledOrExistingChoiceInTheSaveDialogStartsNothi
     EXPECT_EQ(folder.entryCount(), 1u);
     std::ifstream in(existing);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
+}
+
+TEST_F(ControllerJOV420Test, WithoutSaveDialogsTheDialogModeStartsNothing) {
+    common::ReaderSettings.FileMode = 2;
+    testsim::ScriptedDialogs textOnly({std::string("unused")});
+    for (platform::DialogService* dialogs : {static_cast<platform::DialogService*>(&textOnly),
+                                             static_cast<platform::DialogService*>(nullptr)}) {
+        devicetool::TControllerServices services;
+        services.dialogs = dialogs;
+        auto c = devicetool::TController::Create<TControllerJOV420>(services);
+        addRecord(*c);
+        EXPECT_FALSE(c->readSaveFile(tile, false));
+    }
+    EXPECT_TRUE(tile.calls.empty());
+    EXPECT_EQ(folder.entryCount(), 0u);
 }
 
 TEST_F(ControllerJOV420Test, WithoutARecordNothingStarts) {

@@ -75,8 +75,8 @@ const TTransferComJOV420::OperationSpec* TTransferComJOV420::findOperation(int n
         {opWriteWorkPin, &TTransferComJOV420::OpWriteWorkPin},
         {opAckReadout, &TTransferComJOV420::OpAckReadout},
     };
-    for (const auto& spec : kOperations) {
-        if (spec.no == nCommand) return &spec;
+    for (const auto& entry : kOperations) {
+        if (entry.no == nCommand) return &entry;
     }
     return nullptr;
 }
@@ -104,9 +104,9 @@ void TTransferComJOV420::executeCommand() {
 
     if (!cmd().DetectJOV(FDetectedID.MCLASS, FDetectedID.VER, FDetectedID.VER_PC)) throw EJov(JovCode::NoModules);
     if (!workModel().isKnownVersion(FDetectedID.MCLASS, FDetectedID.VER_PC)) throw EJov(JovCode::UnknownVersion);
-    const OperationSpec* spec = findOperation(command());
-    if (spec == nullptr) throw EJov("operation " + std::to_string(command()) + " is not supported");
-    (this->*spec->run)();
+    const OperationSpec* entry = findOperation(command());
+    if (entry == nullptr) throw EJov("operation " + std::to_string(command()) + " is not supported");
+    (this->*entry->run)();
 }
 
 bool TTransferComJOV420::txBaudrate(int idxBaudrate) {
@@ -455,33 +455,33 @@ void readCalInfo(TCommandJOV420& c, std::uint8_t index, std::uint16_t cfg, TCalI
     c.F5_41_getCalInfo(index, info.time, info.sign, info.certificate);
 }
 
-void readCalEnv(TCommandJOV420& c, const TJOV420& m, const CalEnvSpec& spec, TCalEnvData& cal) {
+void readCalEnv(TCommandJOV420& c, const TJOV420& m, const CalEnvSpec& entry, TCalEnvData& cal) {
     cal.bEnabled = false;
-    if (!(m.*spec.available)(true)) return;
+    if (!(m.*entry.available)(true)) return;
     std::uint16_t cfg = 0;
     std::uint16_t mask = 0;
-    (c.*spec.readMask)(cfg, mask);
+    (c.*entry.readMask)(cfg, mask);
     if (mask == 0) return;
     cal.bEnabled = true;
-    readCalInfo(c, spec.infoIndex, cfg, cal.info);
+    readCalInfo(c, entry.infoIndex, cfg, cal.info);
     for (int n = 0; n < kChannelCount; ++n) {
         TCalEnvChannel& channel = cal.channels[static_cast<std::size_t>(n)];
         channel.flag = false;
         if (!m.MEASUREMENTS.channels[static_cast<std::size_t>(n)].bEnabled || !bitSet(mask, n)) continue;
-        (c.*spec.readChannel)(static_cast<std::uint8_t>(n), channel.gain, channel.ofs);
+        (c.*entry.readChannel)(static_cast<std::uint8_t>(n), channel.gain, channel.ofs);
         channel.flag = true;
     }
 }
 
-void readCalShock(TCommandJOV420& c, const TJOV420& m, const CalShockSpec& spec, TCalShockData& cal) {
+void readCalShock(TCommandJOV420& c, const TJOV420& m, const CalShockSpec& entry, TCalShockData& cal) {
     cal.bEnabled = false;
-    if (!(m.*spec.available)(true)) return;
+    if (!(m.*entry.available)(true)) return;
     std::uint16_t cfg = 0;
     std::uint16_t mask = 0;
-    (c.*spec.readMask)(cfg, mask);
+    (c.*entry.readMask)(cfg, mask);
     if (mask == 0) return;
     cal.bEnabled = true;
-    readCalInfo(c, spec.infoIndex, cfg, cal.info);
+    readCalInfo(c, entry.infoIndex, cfg, cal.info);
     for (int p = 0; p < kPolynomialCount; ++p) {
         TCalShockPolynomial& polynomial = cal.polynomial[static_cast<std::size_t>(p)];
         if (!bitSet(mask, p)) {
@@ -489,7 +489,7 @@ void readCalShock(TCommandJOV420& c, const TJOV420& m, const CalShockSpec& spec,
             continue;
         }
         polynomial.flag = true;
-        (c.*spec.readPolynomial)(static_cast<std::uint8_t>(p), polynomial.x2, polynomial.x1, polynomial.x0);
+        (c.*entry.readPolynomial)(static_cast<std::uint8_t>(p), polynomial.x2, polynomial.x1, polynomial.x0);
     }
 }
 

@@ -126,11 +126,11 @@ void EmitRows(BeginBlock begin, Row row, EndBlock end) {
 // The whole decompressed file, header blocks included.
 const fixtures::Bytes& Content() {
     static const fixtures::Bytes content = [] {
-        fixtures::LoggerFileSpec spec;
-        for (std::uint16_t source : kSources) spec.channels.push_back(fixtures::MakeChannel(source));
-        spec.mission = fixtures::DefaultMission();
-        spec.startTick = 0;
-        fixtures::Bytes bytes = fixtures::LoggerDataContent(spec);  // headers only: no samples
+        fixtures::LoggerFileSpec fileSpec;
+        for (std::uint16_t source : kSources) fileSpec.channels.push_back(fixtures::MakeChannel(source));
+        fileSpec.mission = fixtures::DefaultMission();
+        fileSpec.startTick = 0;
+        fixtures::Bytes bytes = fixtures::LoggerDataContent(fileSpec);  // headers only: no samples
         fixtures::PayloadBuilder block;
         fixtures::ContainerContent records;
         EmitRows([&] { block.clear(); },

@@ -12,20 +12,20 @@ using fixtures::TempDir;
 using fixtures::RunJovdiag;
 
 fixtures::LoggerFileSpec SmallReadOut() {
-    fixtures::LoggerFileSpec spec;
+    fixtures::LoggerFileSpec fileSpec;
     // Ticks: 1024 per millisecond.
-    spec.AddShockEvent(1024, 512, {{0, 0, 7}, {0, -7, 0}, {0.5f, 0, 0}});
-    spec.channels.push_back(fixtures::MakeChannel(11));
-    spec.channels.back().Add(0, 21.5f).Add(61440000, 22.25f);
+    fileSpec.AddShockEvent(1024, 512, {{0, 0, 7}, {0, -7, 0}, {0.5f, 0, 0}});
+    fileSpec.channels.push_back(fixtures::MakeChannel(11));
+    fileSpec.channels.back().Add(0, 21.5f).Add(61440000, 22.25f);
     std::array<fixtures::FixtureAlarm, 15> alarms{};
     alarms[1] = {true, 1, 30.0f, 0.0f};
-    spec.alarms = alarms;
+    fileSpec.alarms = alarms;
     auto mission = fixtures::DefaultMission();
     mission.adxl_level_on = 6;
     mission.adxl_level_off = 6;
     mission.sTitle = "Say \"hi\"";
-    spec.mission = mission;
-    return spec;
+    fileSpec.mission = mission;
+    return fileSpec;
 }
 
 TEST(JovdiagDump, PrintsTheLoadedFileAsJson) {

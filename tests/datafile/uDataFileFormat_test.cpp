@@ -53,12 +53,12 @@ std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 TEST(LoggerFile, ChannelsMergeIntoRowsPerTick) {
     TempDir dir;
-    LoggerFileSpec spec;
-    spec.channels.push_back(MakeChannel(11));
-    spec.channels.push_back(MakeChannel(12));
-    spec.channels[0].Add(1000, 1).Add(1010, 2).Add(1020, 3);
-    spec.channels[1].Add(1005, 4).Add(1020, 5).Add(1020, 6);  // two samples at one tick: two rows
-    fixtures::WriteLoggerDataFile(dir.File("m.j420"), spec);
+    LoggerFileSpec fileSpec;
+    fileSpec.channels.push_back(MakeChannel(11));
+    fileSpec.channels.push_back(MakeChannel(12));
+    fileSpec.channels[0].Add(1000, 1).Add(1010, 2).Add(1020, 3);
+    fileSpec.channels[1].Add(1005, 4).Add(1020, 5).Add(1020, 6);  // two samples at one tick: two rows
+    fixtures::WriteLoggerDataFile(dir.File("m.j420"), fileSpec);
     const auto records = ReadRecords(dir.File("m.j420"), 2);
     const std::uint32_t none = 0xFFFFFFFFu;
     const std::vector<std::pair<std::int64_t, std::vector<std::uint32_t>>> expected = {
@@ -84,13 +84,13 @@ TEST(LoggerFile, RecordBlocksCloseAfterTenThousandBytes) {
     for (const auto& c : {Case{1, 3000}, Case{21, 2000}}) {
         SCOPED_TRACE(c.channels);
         TempDir dir;
-        LoggerFileSpec spec;
+        LoggerFileSpec fileSpec;
         for (std::size_t ch = 0; ch < c.channels; ++ch) {
             auto channel = MakeChannel(static_cast<std::uint16_t>(10 + ch % 16));
             for (std::size_t r = 0; r < c.rows; ++r) channel.Add(static_cast<std::int64_t>(r) * 1024, float(r));
-            spec.channels.push_back(channel);
+            fileSpec.channels.push_back(channel);
         }
-        fixtures::WriteLoggerDataFile(dir.File("m.j420"), spec);
+        fixtures::WriteLoggerDataFile(dir.File("m.j420"), fileSpec);
         const auto records = ReadRecords(dir.File("m.j420"), c.channels);
         const std::size_t rowBytes = RecordRowBytes(c.channels);
         EXPECT_EQ(records.rows.size(), c.rows);
@@ -105,11 +105,11 @@ TEST(LoggerFile, RecordBlocksCloseAfterTenThousandBytes) {
 
 TEST(LoggerFile, EventBreakStandsInARowOfItsOwn) {
     TempDir dir;
-    LoggerFileSpec spec;
-    spec.AddShockEvent(5000, 640, {{1, 2, 3}, {4, 5, 6}});
-    spec.channels.push_back(MakeChannel(11));
-    spec.channels.back().Add(4990, 20.0f);  // shares the tick of the break
-    fixtures::WriteLoggerDataFile(dir.File("m.j420"), spec);
+    LoggerFileSpec fileSpec;
+    fileSpec.AddShockEvent(5000, 640, {{1, 2, 3}, {4, 5, 6}});
+    fileSpec.channels.push_back(MakeChannel(11));
+    fileSpec.channels.back().Add(4990, 20.0f);  // shares the tick of the break
+    fixtures::WriteLoggerDataFile(dir.File("m.j420"), fileSpec);
     const auto records = ReadRecords(dir.File("m.j420"), 4);
     ASSERT_EQ(records.rows.size(), 3u);
     EXPECT_EQ(records.rows[0].days, 0.0);
@@ -122,36 +122,36 @@ TEST(LoggerFile, EventBreakStandsInARowOfItsOwn) {
 // temperatures with alarm limits, units in Windows-1252, and mission data.
 TEST(LoggerFile, WrittenReadOutLoadsInTheReader) {
     TempDir dir;
-    LoggerFileSpec spec;
+    LoggerFileSpec fileSpec;
     const std::int64_t start = 777 * kTicksPerMinute;
-    spec.AddShockEvent(start + 5000, 640, {{1, -7, 2}, {3, 1, 8.5f}, {0.5f, 0.5f, 0.5f}});
-    spec.AddShockEvent(start + 20 * kTicksPerMinute, 320, {{-9, 0, 0}, {2, 2, 2}});
-    for (std::uint16_t source : {11, 12, 19, 20, 10, 16, 100, 4}) spec.channels.push_back(MakeChannel(source));
+    fileSpec.AddShockEvent(start + 5000, 640, {{1, -7, 2}, {3, 1, 8.5f}, {0.5f, 0.5f, 0.5f}});
+    fileSpec.AddShockEvent(start + 20 * kTicksPerMinute, 320, {{-9, 0, 0}, {2, 2, 2}});
+    for (std::uint16_t source : {11, 12, 19, 20, 10, 16, 100, 4}) fileSpec.channels.push_back(MakeChannel(source));
     for (int minute = 0; minute < 30; ++minute) {
         const std::int64_t tick = start + minute * kTicksPerMinute;
-        spec.ChannelOfSource(11).Add(tick, 20.0f + minute);
-        spec.ChannelOfSource(12).Add(tick, 40.0f + minute);
-        spec.ChannelOfSource(19).Add(tick, 21.0f);
-        spec.ChannelOfSource(20).Add(tick, 22.0f);
-        spec.ChannelOfSource(100).Add(tick, 1.0f);
-        if (minute % 10 == 0) spec.ChannelOfSource(10).Add(tick, 3.5f);
+        fileSpec.ChannelOfSource(11).Add(tick, 20.0f + minute);
+        fileSpec.ChannelOfSource(12).Add(tick, 40.0f + minute);
+        fileSpec.ChannelOfSource(19).Add(tick, 21.0f);
+        fileSpec.ChannelOfSource(20).Add(tick, 22.0f);
+        fileSpec.ChannelOfSource(100).Add(tick, 1.0f);
+        if (minute % 10 == 0) fileSpec.ChannelOfSource(10).Add(tick, 3.5f);
     }
-    spec.ChannelOfSource(16).AddBits(start + kTicksPerMinute, 0xFFFFFFFFu);  // a marker only
-    spec.ChannelOfSource(4).Add(start + 5000, 1.0f);
+    fileSpec.ChannelOfSource(16).AddBits(start + kTicksPerMinute, 0xFFFFFFFFu);  // a marker only
+    fileSpec.ChannelOfSource(4).Add(start + 5000, 1.0f);
     std::array<fixtures::FixtureAlarm, 15> alarms{};
     alarms[0] = {true, 2, 3.0f, 0};      // BAT: the viewer gives it no limits
     alarms[1] = {true, 4, 5.0f, 30.0f};  // T
     alarms[2] = {true, 3, 20.0f, 80.0f}; // RH
     alarms[9] = {true, 1, 25.0f, 0};     // T(RH): written, not shown
     alarms[10] = {true, 1, 26.0f, 0};    // T(p): written, not shown
-    spec.alarms = alarms;
-    spec.mission = fixtures::DefaultMission();
+    fileSpec.alarms = alarms;
+    fileSpec.mission = fixtures::DefaultMission();
     const std::string path = dir.File("readout.j420");
-    fixtures::WriteLoggerDataFile(path, spec);
+    fixtures::WriteLoggerDataFile(path, fileSpec);
 
     // The container class writes exactly what the independent builder does.
     const Bytes content = fixtures::InflateZlib(fixtures::ReadBytes(path));
-    EXPECT_EQ(content, fixtures::LoggerDataContent(spec));
+    EXPECT_EQ(content, fixtures::LoggerDataContent(fileSpec));
     // "°C" travels as the bytes B0 43.
     const Bytes celsius = {0x02, 0x00, 0xB0, 0x43};
     EXPECT_NE(std::search(content.begin(), content.end(), celsius.begin(), celsius.end()), content.end());
@@ -161,7 +161,7 @@ TEST(LoggerFile, WrittenReadOutLoadsInTheReader) {
     const auto& model = *outcome.model;
     EXPECT_TRUE(model.eventList.ValidCreator);
     EXPECT_EQ(model.eventList.StartTime, 36526.0 + fixtures::TicksToDays(start));  // earliest sample
-    TMissionData expectedMission = *spec.mission;
+    TMissionData expectedMission = *fileSpec.mission;
     expectedMission.bValid = true;
     EXPECT_EQ(model.missionData, expectedMission);
 

@@ -17,11 +17,11 @@ std::vector<std::uint8_t> Bytes(const LoggerPage& page, std::size_t from, std::s
 }
 
 TEST(PageBuilder, EnvironmentPageBytes) {
-    EnvironmentPage spec;
-    spec.header = {kPageFlagsRecordStart, 0, 0x12345678, 0x0102};
-    spec.mask = 0x0006;  // channels 1 and 2
-    spec.records = {{60, 0x0A0B, {235, -2}}};
-    const LoggerPage page = BuildEnvironmentPage(spec);
+    EnvironmentPage fileSpec;
+    fileSpec.header = {kPageFlagsRecordStart, 0, 0x12345678, 0x0102};
+    fileSpec.mask = 0x0006;  // channels 1 and 2
+    fileSpec.records = {{60, 0x0A0B, {235, -2}}};
+    const LoggerPage page = BuildEnvironmentPage(fileSpec);
 
     EXPECT_EQ(page.size(), 264u);
     EXPECT_EQ(Bytes(page, 0, 12),

@@ -108,21 +108,21 @@ fixtures::EnvironmentPage EnvironmentPageOf(const devicelink::TJOV420& model, st
     return page;
 }
 
-fixtures::ShockEvent ShockEventOf(std::uint32_t start, const ShockSpec& spec) {
+fixtures::ShockEvent ShockEventOf(std::uint32_t start, const ShockSpec& fileSpec) {
     fixtures::ShockEvent event;
-    event.time = start + spec.second;
-    event.adxl345 = spec.adxl345;
+    event.time = start + fileSpec.second;
+    event.adxl345 = fileSpec.adxl345;
     event.rate = fixtures::ADXL372Rate::Hz1600;
-    event.samples = spec.samples;
+    event.samples = fileSpec.samples;
     return event;
 }
 
-std::vector<fixtures::LoggerPage> BuildRecord(const devicelink::TJOV420& model, const RecordSpec& spec) {
+std::vector<fixtures::LoggerPage> BuildRecord(const devicelink::TJOV420& model, const RecordSpec& fileSpec) {
     fixtures::RecordBuilder record(0);
-    record.environment(EnvironmentPageOf(model, spec.start, spec.firstPage))
-        .shockEvent(ShockEventOf(spec.start, spec.adxl345))
-        .shockEvent(ShockEventOf(spec.start, spec.adxl372))
-        .environment(EnvironmentPageOf(model, spec.start, spec.lastPage));
+    record.environment(EnvironmentPageOf(model, fileSpec.start, fileSpec.firstPage))
+        .shockEvent(ShockEventOf(fileSpec.start, fileSpec.adxl345))
+        .shockEvent(ShockEventOf(fileSpec.start, fileSpec.adxl372))
+        .environment(EnvironmentPageOf(model, fileSpec.start, fileSpec.lastPage));
     return record.pages();
 }
 
@@ -206,7 +206,7 @@ protected:
         controller->jov().copyFrom(controller->workJov());
         // The memory is written now that the model knows the logger's scale
         // factors, so the pages hold what the readings mean.
-        pages = BuildRecord(controller->jov(), spec);
+        pages = BuildRecord(controller->jov(), fileSpec);
         const auto image = fixtures::MemoryImage(pages);
         sim.updateState([&](testsim::SimState& s) {
             s.device.flash = image;
@@ -229,7 +229,7 @@ protected:
     tooltest::ScriptedQuestions questions;
     RecordingTile tile;
     std::unique_ptr<TControllerJOV420> controller = makeController();
-    RecordSpec spec;
+    RecordSpec fileSpec;
     std::vector<fixtures::LoggerPage> pages;
 };
 
@@ -265,7 +265,7 @@ TEST_F(ReadoutEndToEnd, RecordReachesTheViewerAndIsAcknowledgedAfterTheFileExist
     const auto blocks = tooltest::ReadFileBlocks(path);
     ASSERT_TRUE(blocks.clean);
     tooltest::PayloadReader block2(blocks.find(2)->bytes);
-    EXPECT_EQ(block2.dbl(), common::TicksToDays(std::int64_t{spec.start} * kTicks));
+    EXPECT_EQ(block2.dbl(), common::TicksToDays(std::int64_t{fileSpec.start} * kTicks));
     tooltest::PayloadReader block6(blocks.find(6)->bytes);
     std::vector<std::string> names;
     while (block6.remaining() > 0) names.push_back(block6.string());
@@ -283,7 +283,7 @@ TEST_F(ReadoutEndToEnd, RecordReachesTheViewerAndIsAcknowledgedAfterTheFileExist
 
     // Events: count, samples at their times, maxima and axes.
     ASSERT_EQ(events.Count(), 2);
-    const ShockSpec* shocks[] = {&spec.adxl345, &spec.adxl372};
+    const ShockSpec* shocks[] = {&fileSpec.adxl345, &fileSpec.adxl372};
     const char* axes[] = {"Z-pos", "X-neg"};
     for (int e = 0; e < 2; ++e) {
         SCOPED_TRACE(e);
@@ -317,8 +317,8 @@ TEST_F(ReadoutEndToEnd, RecordReachesTheViewerAndIsAcknowledgedAfterTheFileExist
         {"RH", &Reading::rh, 3, 20, 80},
         {"Pressure", &Reading::p, 0, 0, 0},
     };
-    std::vector<Reading> readings = spec.firstPage;
-    readings.insert(readings.end(), spec.lastPage.begin(), spec.lastPage.end());
+    std::vector<Reading> readings = fileSpec.firstPage;
+    readings.insert(readings.end(), fileSpec.lastPage.begin(), fileSpec.lastPage.end());
     EXPECT_EQ(sensors.Count(), 4);
     for (const auto& row : expected) {
         SCOPED_TRACE(row.name);

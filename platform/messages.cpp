@@ -50,11 +50,15 @@ bool PostMessage(WindowHandle handle, std::uint32_t msg, std::intptr_t wParam, s
 }
 
 void QueueReceiver::deliver(const Message& message) {
+    bool wasEmpty = false;
     {
         std::lock_guard lock(mutex_);
+        wasEmpty = queue_.empty();
         queue_.push_back(message);
     }
-    queued_.notify_all();
+    // The owner only waits on an empty queue: waking it for every message of
+    // a burst would cost a thread switch each.
+    if (wasEmpty) queued_.notify_all();
 }
 
 bool QueueReceiver::waitNext(Message& out, std::chrono::milliseconds timeout) {

@@ -1,17 +1,30 @@
 // Writes the seed corpus of the fuzz targets: make_fuzz_corpus DIR writes
 // DIR/<target>/<seed>. The seeds are small, well-formed inputs of each
 // format and a few damaged ones, built with the test fixtures.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <unistd.h>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/ucCheck.h"
 #include "datafile/uDataFileFormat.h"
 #include "devicelink/ubPageInfo.h"
+#include "devicetool/udfJovxFile.h"
+#include "platform/clock.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/LoggerFileFixtures.h"
+#include "tests/fixtures/pages/DecodeHarness.h"
+#include "tests/fixtures/pages/PageBuilder.h"
+#include "tests/fuzz/LinkCommands.h"
+#include "tests/fuzz/LinkTransfer.h"
+#include "tests/sim/SimCommandSet.h"
 
 namespace {
 
@@ -106,6 +119,194 @@ void WritePageSeeds(const fs::path& root) {
     WriteSeed(root, "pageinfo", "short-page.bin", PageSeed({0, 0, 0, 7, 3, 4}, Bytes{0x00, 0x01, 0x02}));
 }
 
+// Decompressed logger files for the reader target: the small file, one with
+// several channels, alarm limits and two shock events, and a foreign one.
+void WriteReaderSeeds(const fs::path& root) {
+    using jov::fixtures::kTicksPerMs;
+    WriteSeed(root, "datafile_reader", "logger.bin", jov::fixtures::LoggerDataContent(SmallLoggerFile()));
+
+    jov::fixtures::LoggerFileSpec spec;
+    for (std::uint16_t source = 10; source < 14; ++source) {
+        auto& channel = spec.ChannelOfSource(source);
+        for (int i = 0; i < 5; ++i) channel.Add((1000 + 60000 * i) * kTicksPerMs, 20.0f + static_cast<float>(i + source));
+    }
+    spec.AddShockEvent(2000 * kTicksPerMs, 640, {{0.1f, 0.2f, 0.98f}, {0.3f, -1.5f, 2.0f}, {-4.0f, 0.0f, 1.0f}});
+    spec.AddShockEvent(90000 * kTicksPerMs, 640, {{1.0f, 1.0f, 1.0f}});
+    std::array<jov::fixtures::FixtureAlarm, 15> alarms{};
+    alarms[1] = {true, 1, 30.0f, 0.0f};
+    alarms[2] = {true, 3, 20.0f, 80.0f};
+    spec.alarms = alarms;
+    spec.mission = jov::fixtures::DefaultMission();
+    WriteSeed(root, "datafile_reader", "channels-alarms-events.bin", jov::fixtures::LoggerDataContent(spec));
+
+    jov::fixtures::LoggerFileSpec foreign = SmallLoggerFile();
+    foreign.creator = "other.exe";
+    foreign.mission.reset();
+    WriteSeed(root, "datafile_reader", "foreign.bin", jov::fixtures::LoggerDataContent(foreign));
+}
+
+Bytes ImageOf(const std::vector<jov::fixtures::LoggerPage>& pages) { return jov::fixtures::MemoryImage(pages); }
+
+// Pages for the page decoder: a record of environment and shock pages of
+// both sensors, an ADXL372 event with words before its first triple and
+// triples across pages, and erased and damaged pages.
+void WritePageDecoderSeeds(const fs::path& root) {
+    using namespace jov::fixtures;
+    DecodeHarness harness;
+    EnvironmentPage environment;
+    environment.header.time = 700000000;
+    environment.mask = 0x000F;
+    for (int i = 0; i < 4; ++i) {
+        environment.records.push_back({60, static_cast<std::uint16_t>(i),
+                                       {EnvironmentRaw(harness.model(), 0, 3.6), EnvironmentRaw(harness.model(), 1, 21.5),
+                                        EnvironmentRaw(harness.model(), 2, 45.0), EnvironmentRaw(harness.model(), 3, 1013.0)}});
+    }
+    ShockEvent adxl345;
+    adxl345.time = 700000100;
+    adxl345.adxl345 = true;
+    ShockEvent adxl372;
+    adxl372.time = 700000200;
+    adxl372.rate = ADXL372Rate::Hz3200;
+    for (int i = 0; i < 60; ++i) {
+        const double v = 0.2 * (i % 10);
+        adxl345.samples.push_back({v, -v, 1.0});
+        adxl372.samples.push_back({-v, 0.4, 1.0 + v});
+    }
+    adxl372.leadingWords = {0x0102, 0x0304};
+    adxl372.wordsPerPage = 100;
+
+    RecordBuilder record(0);
+    record.environment(environment).shockEvent(adxl345).shockEvent(adxl372).environment(environment);
+    WriteSeed(root, "pagedecoder", "record.bin", ImageOf(record.pages()));
+
+    EnvironmentPage empty = environment;
+    empty.noRecords = true;
+    LoggerPage erased;
+    erased.fill(kPageFlagsErased);
+    LoggerPage cut = BuildEnvironmentPage(environment);
+    RecordBuilder odd(3);
+    odd.environment(empty).page(erased).shockEvent(adxl372).page(cut);
+    Bytes image = ImageOf(odd.pages());
+    image.resize(image.size() - 100);  // the last page cut short
+    WriteSeed(root, "pagedecoder", "odd.bin", image);
+}
+
+// A port that answers every request as the simulated logger would and
+// records the replies: they become the reply bytes of a link seed.
+class AnsweringPort final : public jov::platform::SerialPort {
+public:
+    explicit AnsweringPort(Bytes& replies) : replies_(replies) {
+        for (auto& entry : jov::testsim::BasicCommands()) handlers_[{entry.command, entry.sub}] = entry.handler;
+        for (auto& entry : jov::testsim::CommandSetCommands()) handlers_[{entry.command, entry.sub}] = entry.handler;
+    }
+    bool isOpen() const override { return true; }
+    bool setLineSettings(int) override { return true; }
+    bool setBufferSizes(std::size_t, std::size_t) override { return true; }
+    bool setTimeouts(const jov::platform::SerialTimeouts&) override { return true; }
+    bool setDtr(bool) override { return true; }
+    bool setRts(bool) override { return true; }
+    bool clearErrors() override { return true; }
+    bool purge() override { return true; }
+    bool close() override { return true; }
+
+    std::optional<std::size_t> write(std::span<const std::uint8_t> bytes) override {
+        if (bytes.size() != 8 || std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; })) {
+            return bytes.size();
+        }
+        const std::uint8_t command = bytes[0] & 0x7F;
+        auto handler = handlers_.find({command, bytes[1]});
+        if (handler == handlers_.end()) handler = handlers_.find({command, jov::testsim::kAnySub});
+        if (handler == handlers_.end()) return bytes.size();
+        const auto data = handler->second(state_, bytes);
+        if (!data) return bytes.size();
+        Bytes reply{command};
+        reply.insert(reply.end(), data->begin(), data->end());
+        reply.push_back(jov::common::CalcCrc8(reply));
+        replies_.insert(replies_.end(), reply.begin(), reply.end());
+        pending_.insert(pending_.end(), reply.begin(), reply.end());
+        return bytes.size();
+    }
+    std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override {
+        std::size_t count = 0;
+        while (count < buffer.size() && !pending_.empty()) {
+            buffer[count++] = pending_.front();
+            pending_.pop_front();
+        }
+        return count;
+    }
+
+private:
+    Bytes& replies_;
+    jov::testsim::SimState state_;
+    std::map<std::pair<int, int>, jov::testsim::SimHandler> handlers_;
+    std::deque<std::uint8_t> pending_;
+};
+
+// One seed per call of the command set: the call's selector byte, then the
+// replies the simulated logger gives it.
+void WriteLinkSeeds(const fs::path& root) {
+    const auto& calls = jov::fuzz::LinkCalls();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        Bytes seed{static_cast<std::uint8_t>(i)};
+        jov::platform::FakeClock clock;
+        const auto opener = [&seed](const std::string&, int, std::uint8_t) -> jov::devicelink::TComHandle {
+            return std::make_unique<AnsweringPort>(seed);
+        };
+        jov::fuzz::LinkTransfer transfer(opener, clock, calls[i].run, false);
+        try {
+            transfer.Run();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "link seed %s: %s\n", calls[i].name, error.what());
+        }
+        std::string name = calls[i].name;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        WriteSeed(root, "link", name + ".bin", seed);
+    }
+}
+
+// A block file kind for the seeds.
+class SeedBlockFile final : public jov::devicetool::TJovxFile {
+public:
+    void fillFileHeader(jov::devicetool::TFileHeader& header) const override { header.nType = 9; }
+    std::string updateFileExt(const std::string& filename) const override { return filename; }
+    bool writeInfo(const jov::devicelink::TBaseJov&, int) override { return false; }
+};
+
+// Block files: a .jov2 export with a few rows, and a file of several blocks
+// holding every kind of value.
+void WriteBlockFileSeeds(const fs::path& root) {
+    const fs::path scratch = fs::temp_directory_path() / ("jov-fuzz-seeds-" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+
+    jov::devicetool::TJov2File jov2;
+    jov::devicelink::TJOV420 model;
+    jov2.createFile((scratch / "export.jov2").string());
+    jov2.writeInfo(model, 1);
+    for (int i = 0; i < 4; ++i) jov2.addData(i * 0.5, 20.0 + i);
+    jov2.closeFile();
+    WriteSeed(root, "zqvk", "export.jov2", jov::fixtures::ReadBytes(jov2.FileName()));
+
+    SeedBlockFile blocks;
+    blocks.createFile((scratch / "blocks.blk").string());
+    blocks.newBlock(1, false, false);
+    blocks.writeMemString("Transport °C");
+    blocks.writeMemWord(7);
+    blocks.writeMemDouble(-0.25);
+    blocks.appendBlock();
+    blocks.newBlock(2, false, true);
+    blocks.writeMemInt64(-5);
+    blocks.writeMemLongint(123456);
+    blocks.writeMemSmallint(-2);
+    blocks.writeMemSingle(1.5f);
+    blocks.writeMemExtended(3.25);
+    blocks.appendBlock();
+    blocks.newBlock(0xFFFF, true, false);
+    blocks.appendBlock();
+    blocks.closeFile();
+    WriteSeed(root, "zqvk", "blocks.blk", jov::fixtures::ReadBytes(blocks.FileName()));
+    fs::remove_all(scratch);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,5 +319,9 @@ int main(int argc, char** argv) {
     WriteRegistrySeeds(root);
     WriteDataFileSeeds(root);
     WritePageSeeds(root);
+    WriteReaderSeeds(root);
+    WritePageDecoderSeeds(root);
+    WriteLinkSeeds(root);
+    WriteBlockFileSeeds(root);
     return 0;
 }

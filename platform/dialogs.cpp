@@ -6,6 +6,12 @@ namespace jov::platform {
 
 TextAnswer AskAndWait(DialogService& service, const TextQuery& query) { return service.inputQuery(query).get(); }
 
+std::future<TextAnswer> DialogService::saveFileDialog(const SaveFileQuery& /*query*/) {
+    std::promise<TextAnswer> cancelled;
+    cancelled.set_value(std::nullopt);
+    return cancelled.get_future();
+}
+
 bool QueuedDialogService::Shared::isOpen(std::uint64_t id) {
     std::lock_guard lock(mutex);
     return std::any_of(open.begin(), open.end(), [id](const auto& entry) { return entry.first == id; });

@@ -35,12 +35,29 @@ struct TextQuery {
 // wait was cancelled).
 using TextAnswer = std::optional<std::string>;
 
+// A save-file dialog: it opens in the folder of proposedFile and proposes
+// its name; filter is "description|*.ext" and defaultExt the extension
+// (without dot) added to a name typed without one. confirmOverwrite asks
+// the user before an existing file is chosen; callers that never replace a
+// file leave it off and refuse an existing name themselves. The answer is
+// the chosen full file name.
+struct SaveFileQuery {
+    std::string proposedFile;
+    std::string filter;
+    std::string defaultExt;
+    bool confirmOverwrite = true;
+    bool operator==(const SaveFileQuery&) const = default;
+};
+
 class DialogService {
 public:
     virtual ~DialogService() = default;
     // Asks for a text; callable from any thread. The future becomes ready
     // when the user has answered.
     virtual std::future<TextAnswer> inputQuery(const TextQuery& query) = 0;
+    // Asks for a file name to save to; callable from any thread. A service
+    // without save dialogs answers "cancelled".
+    virtual std::future<TextAnswer> saveFileDialog(const SaveFileQuery& query);
 };
 
 // Asks and waits for the answer: what a worker thread does.

@@ -118,7 +118,7 @@ TEST(JovdiagOp, AFailedOperationPrintsItsCodeAndText) {
 
 TEST(JovdiagOp, RefusedArguments) {
     const std::vector<std::vector<std::string>> rows{
-        {"op", "12", "--port", "/dev/null", "--out", "record.j420"},
+        {"op", "1", "--port", "/dev/null", "--out", "record.j420"},
         {"op", "16", "--port", "/dev/null"},
         {"op", "1"},
         {"op", "3", "--port", "/dev/null", "--start", "tomorrow"},
@@ -131,7 +131,7 @@ TEST(JovdiagOp, RefusedArguments) {
         EXPECT_TRUE(result.out.empty());
         EXPECT_FALSE(result.err.empty());
     }
-    EXPECT_TRUE(Contains(RunJovdiag(rows[0]).err, "not available"));
+    EXPECT_TRUE(Contains(RunJovdiag(rows[0]).err, "operation 12 only"));
 }
 
 }  // namespace

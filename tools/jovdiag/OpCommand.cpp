@@ -14,6 +14,7 @@
 #include "devicelink/uTransferComPXNJOV420.h"
 #include "devicelink/ubBufferData.h"
 #include "devicelink/ubRecInfo.h"
+#include "devicetool/uTransferFilePXNJOV420.h"
 #include "platform/datetime.h"
 #include "platform/format.h"
 #include "platform/messages.h"
@@ -29,6 +30,7 @@ constexpr std::string_view kOpUsage =
     "usage: jovdiag op N --port PATH [--out FILE] [--record K]\n"
     "                    [--title TEXT] [--operator TEXT] [--threshold G]\n"
     "                    [--start now|key|at=YYYY-MM-DDTHH:MM:SS]\n"
+    "--out FILE with op 12: store the record, then acknowledge the readout\n"
     "operations: 1 3 4 11 12 15 17 18; PINs from JOV_PIN, JOV_NEW_PIN, JOV_MASTER_PIN\n";
 
 constexpr int kSupportedOps[] = {1, 3, 4, 11, 12, 15, 17, 18};
@@ -114,6 +116,8 @@ OpOptions parseOptions(int argc, char** argv) {
         }
     }
     if (options.port.empty()) throw Failure{"missing --port"};
+    if (options.out && options.op != 12) throw Failure{"--out stores a readout: operation 12 only"};
+    if (options.out && options.out->empty()) throw Failure{"--out needs a file name"};
     bool supported = false;
     for (int op : kSupportedOps) supported = supported || op == options.op;
     if (!supported) throw Failure{"operation " + std::to_string(options.op) + " is not offered here"};
@@ -190,6 +194,48 @@ OpOutcome runOperation(DiagController& controller, int op, const std::string& po
     controller.finishTransfer();
     return {message.wParam == devicelink::THREAD_DONE,
             message.wParam == devicelink::THREAD_DONE ? 0 : static_cast<int>(message.lParam)};
+}
+
+// The final message of a transfer that is not a device operation (the
+// data file writer): its code and the failure text it left.
+struct StepOutcome {
+    bool ran = false;
+    bool done = false;
+    int code = 0;
+    std::string text;
+};
+
+// Stores the read-out samples as the data file `out` through the writer
+// thread, as the device tool does after a readout. The writer never
+// replaces a file: an existing `out` fails with code 0 ("File exists").
+StepOutcome storeRecord(DiagController& controller, const std::string& out) {
+    auto& buffers = static_cast<devicelink::TBufferDataMemList&>(*controller.getBufferDataList());
+    common::SplitFileName(buffers.FileNameEx, out);
+    auto window = std::make_shared<platform::QueueReceiver>();
+    platform::ScopedReceiver registration(window);
+    auto param = std::make_unique<devicetool::TTransferFileParamJOV420>();
+    param->nCommand = 12;
+    controller.setTransfer(std::make_unique<devicetool::TTransferFileJOV420>(std::move(param)));
+    common::SetLastErrorText("");
+    if (!controller.startTransfer(registration.handle(), 0)) {
+        return {true, false, common::JovCode::Other, "the writer did not start"};
+    }
+    platform::Message message;
+    while (!window->waitNext(message, std::chrono::seconds(1)) || message.wParam == devicelink::THREAD_PROGRESS) {
+    }
+    controller.finishTransfer();
+    if (message.wParam == devicelink::THREAD_DONE) return {true, true, 0, {}};
+    const int code = static_cast<int>(message.lParam);
+    std::string text = common::GetLastErrorText();
+    if (text.empty()) text = common::GetExceptionText(code);
+    return {true, false, code, text};
+}
+
+// "result" ("done", "error", or "skipped" when an earlier step failed),
+// "code" and "text" of one step.
+void stepFields(JsonWriter& json, const StepOutcome& step) {
+    json.Field("result", !step.ran ? "skipped" : step.done ? "done" : "error");
+    json.Field("code", step.code).Field("text", std::string_view(step.text));
 }
 
 // The operations that run before the one asked for, as the device tool runs
@@ -300,9 +346,6 @@ int RunOpCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
     OpOptions options;
     try {
         options = parseOptions(argc, argv);
-        if (options.out) {
-            throw Failure{"--out: storing the record as a data file is not available"};
-        }
         if (const auto master = pinFromEnvironment("JOV_MASTER_PIN")) devicelink::MasterPIN.store(*master);
     } catch (const Failure& failure) {
         std::fprintf(err, "jovdiag op: %s\n%.*s", failure.message.c_str(), static_cast<int>(kOpUsage.size()),
@@ -326,10 +369,38 @@ int RunOpCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
         }
     }
 
+    // With --out the readout is stored, and the logger learns that it was
+    // read out (operation 18) only once the writer reported the file
+    // complete.
+    StepOutcome file;
+    StepOutcome ack;
+    std::string text = outcome.done ? std::string() : common::GetExceptionText(outcome.code);
+    if (options.out && outcome.done) {
+        file = storeRecord(controller, *options.out);
+        if (file.done) {
+            const OpOutcome acked = runOperation(controller, devicelink::TTransferComJOV420::opAckReadout, options.port);
+            ack = {true, acked.done, acked.code, acked.done ? std::string() : common::GetExceptionText(acked.code)};
+        }
+        const StepOutcome& failed = !file.done ? file : ack;
+        if (!failed.done) {
+            outcome = {false, failed.code};
+            text = failed.text;
+            failureText = (&failed == &file ? "storing " + *options.out : std::string("operation 18")) + ": " + text;
+        }
+    }
+
     JsonWriter json;
     json.BeginObject();
     json.Field("op", options.op).Field("result", outcome.done ? "done" : "error").Field("code", outcome.code);
-    json.Field("text", outcome.done ? std::string() : common::GetExceptionText(outcome.code));
+    json.Field("text", std::string_view(text));
+    if (options.out) {
+        json.Key("file").BeginObject().Field("path", std::string_view(*options.out));
+        stepFields(json, file);
+        json.EndObject();
+        json.Key("ack").BeginObject();
+        stepFields(json, ack);
+        json.EndObject();
+    }
     json.Key("model");
     modelJson(json, controller.work());
     if (options.op == 11) recordsJson(json, *controller.getRecInfoList());

@@ -1,0 +1,314 @@
+#include "devicetool/uControllerPXNJOV420.h"
+
+#include <array>
+#include <exception>
+
+#include "common/ubJovID.h"
+#include "common/ucConvert.h"
+#include "common/ucJovDateTime.h"
+#include "common/ucJovReg.h"
+#include "common/ucWinTools.h"
+#include "devicelink/ubBufferData.h"
+#include "devicelink/ubJovPortList.h"
+#include "devicelink/ubRecInfo.h"
+#include "devicelink/uTransferComPXNJOV420.h"
+#include "devicetool/udfJovxFile.h"
+#include "devicetool/uTransferFilePXNJOV420.h"
+#include "platform/folders.h"
+#include "platform/format.h"
+
+namespace jov::devicetool {
+
+using devicelink::TJOV420;
+using Op = TDeviceOperation;
+using K = TfreTaskKind;
+
+namespace {
+
+constexpr std::array<TDeviceOperationInfo, 19> kOperations = {{
+    {Op::readDevicePinStatus, "readDevicePinStatus", 15, K::tftkREADPIN, K::tftkREADPIN, true},
+    {Op::unlockDevicePin, "unlockDevicePin", 16, K::tftkUNLOCKPIN, K::tftkUNLOCKPIN, true},
+    {Op::removeDevicePin, "removeDevicePin", 17, K::tftkREMOVEPIN, K::tftkREMOVEPIN, true},
+    {Op::setDevicePinMaster, "setDevicePinMaster", 17, K::tftkSETPIN, K::tftkSETPIN, true},
+    {Op::setDevicePinUsr, "setDevicePinUsr", 17, K::tftkSETPIN, K::tftkSETPIN, true},
+    {Op::readDeviceConfiguration, "readDeviceConfiguration", 1, K::tftkREAD, K::tftkREAD, true},
+    {Op::readDeviceConfigurationAfterStopOnly, "readDeviceConfigurationAfterStopOnly", 1, K::tftkSTOPII,
+     K::tftkSTOPII, true},
+    {Op::readDeviceConfigurationAfterStop, "readDeviceConfigurationAfterStop", 1, K::tftkSTOPREADCONFUPDATE,
+     K::tftkSTOPREADCONFUPDATEANDSTART, true},
+    {Op::UpdateBattery, "UpdateBattery", 1, K::tftkBAT, K::tftkBAT, true},
+    {Op::readEnvData, "readEnvData", 1, K::tftkENV, K::tftkENV, true},
+    {Op::stopDeviceRecord, "stopDeviceRecord", 4, K::tftkSTOP, K::tftkSTOP, false},
+    {Op::readRecordNumber, "readRecordNumber", 11, K::tftkREADRECORDNUMBER, K::tftkREADRECORDNUMBER, false},
+    {Op::readRecordNumberAfterStopOnly, "readRecordNumberAfterStopOnly", 11, K::tftkSTOPIII, K::tftkSTOPIII, false},
+    {Op::readRecordNumberAfterStop, "readRecordNumberAfterStop", 11, K::tftkSTOPREADCONFUPDATERECNO,
+     K::tftkSTOPREADCONFUPDATEANDSTARTRECNO, false},
+    {Op::readRecordFileWithStop, "readRecordFileWithStop", 4, K::tftkSTOPREAD, K::tftkSTOPREADSTART, false},
+    {Op::readRecordFile, "readRecordFile", 12, K::tftkREADOUT, K::tftkREADOUTSTART, false},
+    {Op::startRecord, "startRecord", 3, K::tftkSTART, K::tftkSTART, false},
+    {Op::readSaveFile, "readSaveFile", 12, K::tftkSAVEDATA, K::tftkSAVEDATASTART, false},
+    {Op::acknowledgeReadout, "acknowledgeReadout", 18, K::tftkACKREADOUT, K::tftkACKREADOUTSTART, false},
+}};
+
+constexpr const char* kSetPinCaption = "Set PIN";
+constexpr const char* kSetPinPrompt = "PIN:";
+constexpr const char* kTestProgramTitle = "JOV420 Test Program ";
+
+// A PIN typed by the user: a whole number from 0 to kMaxUserPin, decimal or
+// hexadecimal after "$" as the tool reads numbers elsewhere.
+struct TypedPin {
+    std::optional<std::int32_t> pin;
+    std::string refusal;  // why a number was refused
+};
+
+bool IsDecimalNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
+    return true;
+}
+
+bool IsNegative(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    return first != std::string_view::npos && text[first] == '-';
+}
+
+TypedPin ParseTypedPin(const std::string& text) {
+    const std::int32_t a = platform::StrToIntDef(text, 0);
+    const std::int32_t b = platform::StrToIntDef(text, -1);
+    if (a == b) {
+        if (a < 0) return {std::nullopt, "The PIN must not be negative."};
+        return {a, {}};
+    }
+    // Not a 32-bit number: a decimal beyond the range is refused with a
+    // reason, anything else is no number at all.
+    if (!IsDecimalNumber(text)) return {};
+    if (IsNegative(text)) return {std::nullopt, "The PIN must not be negative."};
+    return {std::nullopt, "The PIN is too large (at most " + std::to_string(kMaxUserPin) + ")."};
+}
+
+}  // namespace
+
+std::span<const TDeviceOperationInfo> DeviceOperationTable() { return kOperations; }
+
+const TDeviceOperationInfo& DeviceOperationInfo(TDeviceOperation operation) {
+    return kOperations[static_cast<std::size_t>(operation)];
+}
+
+TControllerJOV420::TControllerJOV420(TControllerServices services) : FServices(std::move(services)) {
+    if (FServices.clock == nullptr) FServices.clock = &platform::SystemClock::instance();
+}
+
+void TControllerJOV420::AfterConstruction() {
+    TController::AfterConstruction();
+    FJov = std::make_unique<TJOV420>();
+    FWorkJov = std::make_unique<TJOV420>();
+    auto& search = devicelink::JovPortSearch();
+    search.SetValidClassCount(1);
+    search.SetValidClass(0, common::kClassJOV420, common::MakeVersion(0, 0), common::MakeVersion(3, 0));
+}
+
+devicelink::TBaseRecInfoListRef TControllerJOV420::getREF_RecInfoList() const {
+    return [] { return std::make_unique<devicelink::TRecInfoList>(); };
+}
+
+devicelink::TBaseRecInfoRef TControllerJOV420::getREF_RecInfo() const {
+    return [] { return std::make_unique<devicelink::TRecInfoJOV>(); };
+}
+
+devicelink::TBaseFileRef TControllerJOV420::getREF_JovFile() const {
+    return [] { return std::make_unique<TJov2File>(); };
+}
+
+devicelink::TBaseBufferDataListRef TControllerJOV420::getREF_BufferDataList() const {
+    return [](devicelink::TBaseController* owner) { return std::make_unique<devicelink::TBufferDataMemList>(owner); };
+}
+
+std::string TControllerJOV420::getAppName(int idx) const {
+    switch (idx) {
+        case 0:
+            return "JOV420 ";
+        case 1:
+            return std::string(kTestProgramTitle) + "V" + common::GetFileVersionText(platform::ProgramPath());
+        default:
+            return {};
+    }
+}
+
+TJOV420& TControllerJOV420::jov() const { return static_cast<TJOV420&>(*getJov()); }
+TJOV420& TControllerJOV420::workJov() const { return static_cast<TJOV420&>(*getWorkJov()); }
+
+// --------------------------------------------------------------- operations
+
+void TControllerJOV420::runOperation(TDeviceTile& tile, TDeviceOperation operation, bool inStart) {
+    const TDeviceOperationInfo& info = DeviceOperationInfo(operation);
+    if (info.setsParam) sParam = tile.ComPort();
+    auto param = std::make_unique<devicelink::TTransferComParamJOV420>();
+    param->sParam = tile.ComPort();
+    param->nCommand = info.nCommand;
+    setTransfer(std::make_unique<devicelink::TTransferComJOV420>(std::move(param), *FServices.clock,
+                                                                 FServices.opener, FServices.dialogs));
+    std::string answer;
+    tile.Execute(*this, inStart ? info.taskWithStart : info.task, answer);
+}
+
+void TControllerJOV420::setNewPassword(std::int32_t pin) {
+    jov().NewPassword = static_cast<std::uint32_t>(pin);
+    workJov().NewPassword = static_cast<std::uint32_t>(pin);
+}
+
+void TControllerJOV420::readDevicePinStatus(TDeviceTile& tile) { runOperation(tile, Op::readDevicePinStatus); }
+void TControllerJOV420::unlockDevicePin(TDeviceTile& tile) { runOperation(tile, Op::unlockDevicePin); }
+
+void TControllerJOV420::removeDevicePin(TDeviceTile& tile) {
+    setNewPassword(0);
+    runOperation(tile, Op::removeDevicePin);
+}
+
+TPinRequest TControllerJOV420::setDevicePinMaster(TDeviceTile& tile, std::int32_t inPIN) {
+    if (inPIN < 0) return {false, "The PIN must not be negative."};
+    setNewPassword(inPIN);
+    runOperation(tile, Op::setDevicePinMaster);
+    return {true, {}};
+}
+
+TPinRequest TControllerJOV420::setDevicePinUsr(TDeviceTile& tile, std::int32_t inPIN) {
+    if (FServices.dialogs == nullptr) return {};
+    const platform::TextQuery query{kSetPinCaption, kSetPinPrompt, std::to_string(inPIN), true};
+    const platform::TextAnswer answer = platform::AskAndWait(*FServices.dialogs, query);
+    if (!answer) return {};
+    const TypedPin typed = ParseTypedPin(*answer);
+    if (!typed.pin) return {false, typed.refusal};
+    setNewPassword(*typed.pin);
+    runOperation(tile, Op::setDevicePinUsr);
+    return {true, {}};
+}
+
+void TControllerJOV420::readDeviceConfiguration(TDeviceTile& tile) { runOperation(tile, Op::readDeviceConfiguration); }
+
+void TControllerJOV420::readDeviceConfigurationAfterStopOnly(TDeviceTile& tile) {
+    runOperation(tile, Op::readDeviceConfigurationAfterStopOnly);
+}
+
+void TControllerJOV420::readDeviceConfigurationAfterStop(TDeviceTile& tile, bool inStart) {
+    runOperation(tile, Op::readDeviceConfigurationAfterStop, inStart);
+}
+
+void TControllerJOV420::UpdateBattery(TDeviceTile& tile) { runOperation(tile, Op::UpdateBattery); }
+void TControllerJOV420::readEnvData(TDeviceTile& tile) { runOperation(tile, Op::readEnvData); }
+
+void TControllerJOV420::stopDeviceRecord(TDeviceTile& tile) {
+    tile.SetMissionOperatorDisabledColorBlack();
+    runOperation(tile, Op::stopDeviceRecord);
+}
+
+void TControllerJOV420::readRecordNumber(TDeviceTile& tile) { runOperation(tile, Op::readRecordNumber); }
+
+void TControllerJOV420::readRecordNumberAfterStopOnly(TDeviceTile& tile) {
+    runOperation(tile, Op::readRecordNumberAfterStopOnly);
+}
+
+void TControllerJOV420::readRecordNumberAfterStop(TDeviceTile& tile, bool inStart) {
+    runOperation(tile, Op::readRecordNumberAfterStop, inStart);
+}
+
+void TControllerJOV420::readRecordFileWithStop(TDeviceTile& tile, bool inStart) {
+    runOperation(tile, Op::readRecordFileWithStop, inStart);
+}
+
+void TControllerJOV420::readRecordFile(TDeviceTile& tile, bool inStart) {
+    runOperation(tile, Op::readRecordFile, inStart);
+}
+
+void TControllerJOV420::startRecord(TDeviceTile& tile) { runOperation(tile, Op::startRecord); }
+
+void TControllerJOV420::acknowledgeReadout(TDeviceTile& tile, bool inStart) {
+    runOperation(tile, Op::acknowledgeReadout, inStart);
+}
+
+// --------------------------------------------------------------- the data file
+
+bool TControllerJOV420::readSaveFile(TDeviceTile& tile, bool inStart) {
+    FSavedFile.reset();
+    FNamingFailure.clear();
+    auto* buffers = dynamic_cast<devicelink::TBufferDataMemList*>(getBufferDataList());
+    if (buffers == nullptr) {
+        FNamingFailure = "The controller holds no sample buffers.";
+        return false;
+    }
+    double days = 0;
+    try {
+        days = common::TicksToDays(getActiveRecInfo()->getStartTime());
+    } catch (const std::exception&) {
+        FNamingFailure = "There is no record to store.";
+        return false;
+    }
+    const std::uint32_t serialNumber = tile.SerialNumber();
+    const auto name = nameDataFile(serialNumber, days);
+    if (!name) return false;
+
+    auto param = std::make_unique<TTransferFileParamJOV420>();
+    param->sParam = tile.ComPort();
+    param->nCommand = DeviceOperationInfo(Op::readSaveFile).nCommand;
+    buffers->FileNameEx.path = name->path;
+    buffers->FileNameEx.name = name->name;
+    buffers->FileNameEx.ext = name->ext;
+    FSavedFile = TRecordFileEntry{common::ComposeFileName(*name), days, serialNumber};
+
+    setTransfer(std::make_unique<TTransferFileJOV420>(std::move(param), *FServices.clock));
+    std::string answer;
+    const auto& info = DeviceOperationInfo(Op::readSaveFile);
+    tile.Execute(*this, inStart ? info.taskWithStart : info.task, answer);
+    return true;
+}
+
+std::optional<common::TFileNameEx> TControllerJOV420::nameDataFile(std::uint32_t serialNumber, double days) {
+    FNamingFailure.clear();
+    // Settings other than 2 (save dialog) name the file automatically.
+    if (common::ReaderSettings.FileMode == 2) return dialogName(serialNumber, days);
+    return automaticName(serialNumber, days);
+}
+
+std::optional<common::TFileNameEx> TControllerJOV420::automaticName(std::uint32_t serialNumber, double days) {
+    common::TFileNameEx name;
+    name.path = common::FilePathWithDelim(common::Settings.sRegFileDir);
+    name.name = common::BuildDataFileName(common::Settings.sJOV, serialNumber, "", days);
+    name.ext = kDataFileExt;
+    if (name.path.empty()) {
+        FNamingFailure = "There is no folder for data files.";
+        return std::nullopt;
+    }
+    if (!common::MakeUniqueFileName(name)) {
+        FNamingFailure = "The file " + common::ComposeFileName(name) + " and its numbered variants _1 to _99 exist.";
+        return std::nullopt;
+    }
+    return name;
+}
+
+std::optional<common::TFileNameEx> TControllerJOV420::dialogName(std::uint32_t serialNumber, double days) {
+    if (FServices.dialogs == nullptr) return std::nullopt;
+    common::TFileNameEx proposal;
+    proposal.path = common::FilePathWithDelim(common::Settings.sRegFileDir);
+    proposal.name = common::BuildDataFileName(common::Settings.sJOV, serialNumber, "", days);
+    proposal.ext = kDataFileExt;
+    // Propose a free name; the writer never replaces a file.
+    if (!proposal.path.empty()) common::MakeUniqueFileName(proposal);
+
+    const platform::SaveFileQuery query{common::ComposeFileName(proposal), kDataFileFilter, kDataFileDefaultExt,
+                                        false};
+    const platform::TextAnswer chosen = FServices.dialogs->saveFileDialog(query).get();
+    if (!chosen || chosen->empty()) return std::nullopt;  // cancelled: silently no file
+    if (common::FileExist(*chosen)) {
+        FNamingFailure = "The file " + *chosen + " exists already; it is not replaced.";
+        return std::nullopt;
+    }
+    common::TFileNameEx name;
+    common::SplitFileName(name, *chosen);
+    return name;
+}
+
+}  // namespace jov::devicetool

@@ -4,27 +4,26 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <unistd.h>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/ucCheck.h"
 #include "datafile/uDataFileFormat.h"
 #include "devicelink/ubPageInfo.h"
+#include "devicelink/ubTransfer.h"
 #include "devicetool/udfJovxFile.h"
 #include "platform/clock.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/LoggerFileFixtures.h"
 #include "tests/fixtures/pages/DecodeHarness.h"
 #include "tests/fixtures/pages/PageBuilder.h"
+#include "tests/fuzz/AnsweringPort.h"
 #include "tests/fuzz/LinkCommands.h"
 #include "tests/fuzz/LinkTransfer.h"
-#include "tests/sim/SimCommandSet.h"
+#include "tests/fuzz/OperationsChain.h"
 
 namespace {
 
@@ -147,10 +146,10 @@ void WriteReaderSeeds(const fs::path& root) {
 
 Bytes ImageOf(const std::vector<jov::fixtures::LoggerPage>& pages) { return jov::fixtures::MemoryImage(pages); }
 
-// Pages for the page decoder: a record of environment and shock pages of
-// both sensors, an ADXL372 event with words before its first triple and
-// triples across pages, and erased and damaged pages.
-void WritePageDecoderSeeds(const fs::path& root) {
+// A record of environment and shock pages of both sensors, with an
+// ADXL372 event that has words before its first triple and triples across
+// pages.
+jov::fixtures::RecordBuilder SeedRecord(std::uint16_t firstPage = 0) {
     using namespace jov::fixtures;
     DecodeHarness harness;
     EnvironmentPage environment;
@@ -174,73 +173,30 @@ void WritePageDecoderSeeds(const fs::path& root) {
     }
     adxl372.leadingWords = {0x0102, 0x0304};
     adxl372.wordsPerPage = 100;
-
-    RecordBuilder record(0);
+    RecordBuilder record(firstPage);
     record.environment(environment).shockEvent(adxl345).shockEvent(adxl372).environment(environment);
+    return record;
+}
+
+// Pages for the page decoder: the seed record, and erased, empty and cut
+// pages around an ADXL372 event.
+void WritePageDecoderSeeds(const fs::path& root) {
+    using namespace jov::fixtures;
+    const RecordBuilder record = SeedRecord();
     WriteSeed(root, "pagedecoder", "record.bin", ImageOf(record.pages()));
 
-    EnvironmentPage empty = environment;
-    empty.noRecords = true;
     LoggerPage erased;
     erased.fill(kPageFlagsErased);
-    LoggerPage cut = BuildEnvironmentPage(environment);
+    LoggerPage empty = record.pages().front();
+    empty[10] = 0xFF;  // no records on this environment page
+    empty[11] = 0xFF;
     RecordBuilder odd(3);
-    odd.environment(empty).page(erased).shockEvent(adxl372).page(cut);
+    odd.page(empty).page(erased);
+    for (std::size_t i = 2; i < record.pages().size(); ++i) odd.page(record.pages()[i]);
     Bytes image = ImageOf(odd.pages());
     image.resize(image.size() - 100);  // the last page cut short
     WriteSeed(root, "pagedecoder", "odd.bin", image);
 }
-
-// A port that answers every request as the simulated logger would and
-// records the replies: they become the reply bytes of a link seed.
-class AnsweringPort final : public jov::platform::SerialPort {
-public:
-    explicit AnsweringPort(Bytes& replies) : replies_(replies) {
-        for (auto& entry : jov::testsim::BasicCommands()) handlers_[{entry.command, entry.sub}] = entry.handler;
-        for (auto& entry : jov::testsim::CommandSetCommands()) handlers_[{entry.command, entry.sub}] = entry.handler;
-    }
-    bool isOpen() const override { return true; }
-    bool setLineSettings(int) override { return true; }
-    bool setBufferSizes(std::size_t, std::size_t) override { return true; }
-    bool setTimeouts(const jov::platform::SerialTimeouts&) override { return true; }
-    bool setDtr(bool) override { return true; }
-    bool setRts(bool) override { return true; }
-    bool clearErrors() override { return true; }
-    bool purge() override { return true; }
-    bool close() override { return true; }
-
-    std::optional<std::size_t> write(std::span<const std::uint8_t> bytes) override {
-        if (bytes.size() != 8 || std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; })) {
-            return bytes.size();
-        }
-        const std::uint8_t command = bytes[0] & 0x7F;
-        auto handler = handlers_.find({command, bytes[1]});
-        if (handler == handlers_.end()) handler = handlers_.find({command, jov::testsim::kAnySub});
-        if (handler == handlers_.end()) return bytes.size();
-        const auto data = handler->second(state_, bytes);
-        if (!data) return bytes.size();
-        Bytes reply{command};
-        reply.insert(reply.end(), data->begin(), data->end());
-        reply.push_back(jov::common::CalcCrc8(reply));
-        replies_.insert(replies_.end(), reply.begin(), reply.end());
-        pending_.insert(pending_.end(), reply.begin(), reply.end());
-        return bytes.size();
-    }
-    std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override {
-        std::size_t count = 0;
-        while (count < buffer.size() && !pending_.empty()) {
-            buffer[count++] = pending_.front();
-            pending_.pop_front();
-        }
-        return count;
-    }
-
-private:
-    Bytes& replies_;
-    jov::testsim::SimState state_;
-    std::map<std::pair<int, int>, jov::testsim::SimHandler> handlers_;
-    std::deque<std::uint8_t> pending_;
-};
 
 // One seed per call of the command set: the call's selector byte, then the
 // replies the simulated logger gives it.
@@ -249,8 +205,9 @@ void WriteLinkSeeds(const fs::path& root) {
     for (std::size_t i = 0; i < calls.size(); ++i) {
         Bytes seed{static_cast<std::uint8_t>(i)};
         jov::platform::FakeClock clock;
-        const auto opener = [&seed](const std::string&, int, std::uint8_t) -> jov::devicelink::TComHandle {
-            return std::make_unique<AnsweringPort>(seed);
+        auto state = std::make_shared<jov::testsim::SimState>();
+        const auto opener = [&seed, state](const std::string&, int, std::uint8_t) -> jov::devicelink::TComHandle {
+            return std::make_unique<jov::fuzz::AnsweringPort>(state, seed);
         };
         jov::fuzz::LinkTransfer transfer(opener, clock, calls[i].run, false);
         try {
@@ -261,6 +218,32 @@ void WriteLinkSeeds(const fs::path& root) {
         std::string name = calls[i].name;
         std::replace(name.begin(), name.end(), ' ', '-');
         WriteSeed(root, "link", name + ".bin", seed);
+    }
+}
+
+// The replies of the readout chain from a logger holding the seed record,
+// once whole and once with the record cut after its first pages.
+void WriteOperationsSeeds(const fs::path& root) {
+    const auto pages = SeedRecord().pages();
+    for (const std::size_t count : {pages.size(), std::size_t{2}}) {
+        auto state = std::make_shared<jov::testsim::SimState>();
+        state->version = 0x0103;
+        state->versionPC = 0x0102;
+        for (int ch = 0; ch < 4; ++ch) state->device.gain[static_cast<std::size_t>(ch)] = 1.0f / 64;
+        const std::vector<jov::fixtures::LoggerPage> record(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(count));
+        state->device.flash = jov::fixtures::MemoryImage(record);
+        state->device.recPage = static_cast<std::uint16_t>(count - 1);
+        Bytes seed;
+        const auto opener = [&seed, state](const std::string&, int, std::uint8_t) -> jov::devicelink::TComHandle {
+            return std::make_unique<jov::fuzz::AnsweringPort>(state, seed);
+        };
+        for (const auto& outcome : jov::fuzz::RunReadoutChain(opener)) {
+            if (outcome.kind != jov::devicelink::THREAD_DONE) {
+                std::fprintf(stderr, "operations seed: operation %d failed (%d): %s\n", outcome.operation,
+                             static_cast<int>(outcome.code), outcome.errorText.c_str());
+            }
+        }
+        WriteSeed(root, "operations", "record-" + std::to_string(count) + "-pages.bin", seed);
     }
 }
 
@@ -322,6 +305,7 @@ int main(int argc, char** argv) {
     WriteReaderSeeds(root);
     WritePageDecoderSeeds(root);
     WriteLinkSeeds(root);
+    WriteOperationsSeeds(root);
     WriteBlockFileSeeds(root);
     return 0;
 }

@@ -11,6 +11,9 @@ namespace jov::datafile {
 namespace {
 
 constexpr std::size_t kChunkBytes = 256 * 1024;
+// The first chunk of a reader: below the size that sanitizer allocators map
+// and unmap for every buffer, which made each small file cost milliseconds.
+constexpr std::size_t kFirstReadChunkBytes = 64 * 1024;
 constexpr int kDefaultMemLevel = 8;
 
 }  // namespace
@@ -89,8 +92,8 @@ ZlibInflateReader::ZlibInflateReader(int windowBits, Source source, std::uint64_
     : state_(std::make_unique<State>()),
       source_(std::move(source)),
       maxOutput_(maxOutputBytes),
-      in_(kChunkBytes),
-      out_(kChunkBytes) {
+      in_{std::make_unique_for_overwrite<std::uint8_t[]>(kFirstReadChunkBytes), kFirstReadChunkBytes},
+      out_{std::make_unique_for_overwrite<std::uint8_t[]>(kFirstReadChunkBytes), kFirstReadChunkBytes} {
     if (inflateInit2(&state_->stream, windowBits) != Z_OK) {
         throw std::runtime_error("inflateInit2 failed");
     }
@@ -98,12 +101,21 @@ ZlibInflateReader::ZlibInflateReader(int windowBits, Source source, std::uint64_
 
 ZlibInflateReader::~ZlibInflateReader() = default;
 
+std::span<std::uint8_t> ZlibInflateReader::NextFill(Chunk& chunk) {
+    if (chunk.filled && chunk.size < kChunkBytes) {
+        chunk.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes);
+        chunk.size = kChunkBytes;
+    }
+    chunk.filled = true;
+    return {chunk.bytes.get(), chunk.size};
+}
+
 std::size_t ZlibInflateReader::Read(std::uint8_t* destination, std::size_t count) {
     std::size_t copied = 0;
     while (copied < count) {
         if (outBegin_ == outEnd_ && !Refill()) break;
         const std::size_t take = std::min(count - copied, outEnd_ - outBegin_);
-        std::memcpy(destination + copied, out_.data() + outBegin_, take);
+        std::memcpy(destination + copied, out_.bytes.get() + outBegin_, take);
         outBegin_ += take;
         copied += take;
     }
@@ -131,10 +143,11 @@ bool ZlibInflateReader::Refill() {
             status_ = InflateStatus::Damaged;  // the input ended inside the stream
             return false;
         }
-        stream.next_out = out_.data();
-        stream.avail_out = static_cast<uInt>(out_.size());
+        const std::span<std::uint8_t> out = NextFill(out_);
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
         const int result = inflate(&stream, Z_NO_FLUSH);
-        outEnd_ = out_.size() - stream.avail_out;
+        outEnd_ = out.size() - stream.avail_out;
         if (result == Z_STREAM_END) {
             streamEnded_ = true;
             break;
@@ -156,9 +169,10 @@ bool ZlibInflateReader::Refill() {
 
 bool ZlibInflateReader::FillInput() {
     if (inputEnded_) return false;
+    const std::span<std::uint8_t> in = NextFill(in_);
     std::size_t count = 0;
     try {
-        count = source_(in_.data(), in_.size());
+        count = source_(in.data(), in.size());
     } catch (...) {
         status_ = InflateStatus::Damaged;
         throw;
@@ -167,7 +181,7 @@ bool ZlibInflateReader::FillInput() {
         inputEnded_ = true;
         return false;
     }
-    state_->stream.next_in = in_.data();
+    state_->stream.next_in = in.data();
     state_->stream.avail_in = static_cast<uInt>(count);
     return true;
 }

@@ -76,8 +76,18 @@ private:
     Source source_;
     std::uint64_t maxOutput_;
     std::uint64_t totalOut_ = 0;
-    std::vector<std::uint8_t> in_;
-    std::vector<std::uint8_t> out_;
+    // An input or output buffer. The first fill uses a small one, later
+    // fills a large one: a small file never maps the large buffers.
+    struct Chunk {
+        std::unique_ptr<std::uint8_t[]> bytes;  // not zero-filled: written before read
+        std::size_t size = 0;
+        bool filled = false;
+    };
+    // The buffer for the next fill; nothing in it may still be in use.
+    static std::span<std::uint8_t> NextFill(Chunk& chunk);
+
+    Chunk in_;
+    Chunk out_;
     std::size_t outBegin_ = 0;
     std::size_t outEnd_ = 0;
     bool inputEnded_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -291,6 +292,37 @@ TEST(DataFileRead, StopsAtTheLoadLimit) {
     while (in->ReadBlock()) ++blocks;
     EXPECT_LT(blocks, 31);
     EXPECT_EQ(in->LastReadStatus(), TBlockReadStatus::TooLarge);
+}
+
+// Incompressible blocks make both the compressed input and the output run
+// over many read chunks, from the reader's small first chunk to its large
+// ones: every byte arrives in order.
+TEST(DataFileRead, BlocksLargerThanTheReadChunksArriveWhole) {
+    std::vector<Bytes> payloads;
+    std::uint32_t seed = 12345;
+    ContainerContent content;
+    content.Header();
+    for (int b = 0; b < 40; ++b) {
+        Bytes payload(30001);
+        for (auto& byte : payload) {
+            seed = seed * 1664525u + 1013904223u;
+            byte = static_cast<std::uint8_t>(seed >> 24);
+        }
+        content.Block(8, PayloadBuilder().Raw(payload));
+        payloads.push_back(std::move(payload));
+    }
+    TempDir dir;
+    const Bytes fileBytes = fixtures::CompressZlib(content.bytes());
+    ASSERT_GT(fileBytes.size(), 3u * 256 * 1024);
+    auto in = OpenBytes(dir, fileBytes);
+    ASSERT_TRUE(in->IsLoadOk());
+    for (const Bytes& payload : payloads) {
+        ASSERT_TRUE(in->ReadBlock());
+        const auto bytes = in->BlockBytes();
+        ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), payload.begin(), payload.end()));
+    }
+    EXPECT_FALSE(in->ReadBlock());
+    EXPECT_EQ(in->LastReadStatus(), TBlockReadStatus::EndOfData);
 }
 
 TEST(DataFileBlocks, CopyStoreAndRestore) {

@@ -1,17 +1,29 @@
 // Writes the seed corpus of the fuzz targets: make_fuzz_corpus DIR writes
 // DIR/<target>/<seed>. The seeds are small, well-formed inputs of each
 // format and a few damaged ones, built with the test fixtures.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <unistd.h>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "datafile/uDataFileFormat.h"
 #include "devicelink/ubPageInfo.h"
+#include "devicelink/ubTransfer.h"
+#include "devicetool/udfJovxFile.h"
+#include "platform/clock.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/LoggerFileFixtures.h"
+#include "tests/fixtures/pages/DecodeHarness.h"
+#include "tests/fixtures/pages/PageBuilder.h"
+#include "tests/fuzz/AnsweringPort.h"
+#include "tests/fuzz/LinkCommands.h"
+#include "tests/fuzz/LinkTransfer.h"
+#include "tests/fuzz/OperationsChain.h"
 
 namespace {
 
@@ -106,6 +118,178 @@ void WritePageSeeds(const fs::path& root) {
     WriteSeed(root, "pageinfo", "short-page.bin", PageSeed({0, 0, 0, 7, 3, 4}, Bytes{0x00, 0x01, 0x02}));
 }
 
+// Decompressed logger files for the reader target: the small file, one with
+// several channels, alarm limits and two shock events, and a foreign one.
+void WriteReaderSeeds(const fs::path& root) {
+    using jov::fixtures::kTicksPerMs;
+    WriteSeed(root, "datafile_reader", "logger.bin", jov::fixtures::LoggerDataContent(SmallLoggerFile()));
+
+    jov::fixtures::LoggerFileSpec spec;
+    for (std::uint16_t source = 10; source < 14; ++source) {
+        auto& channel = spec.ChannelOfSource(source);
+        for (int i = 0; i < 5; ++i) channel.Add((1000 + 60000 * i) * kTicksPerMs, 20.0f + static_cast<float>(i + source));
+    }
+    spec.AddShockEvent(2000 * kTicksPerMs, 640, {{0.1f, 0.2f, 0.98f}, {0.3f, -1.5f, 2.0f}, {-4.0f, 0.0f, 1.0f}});
+    spec.AddShockEvent(90000 * kTicksPerMs, 640, {{1.0f, 1.0f, 1.0f}});
+    std::array<jov::fixtures::FixtureAlarm, 15> alarms{};
+    alarms[1] = {true, 1, 30.0f, 0.0f};
+    alarms[2] = {true, 3, 20.0f, 80.0f};
+    spec.alarms = alarms;
+    spec.mission = jov::fixtures::DefaultMission();
+    WriteSeed(root, "datafile_reader", "channels-alarms-events.bin", jov::fixtures::LoggerDataContent(spec));
+
+    jov::fixtures::LoggerFileSpec foreign = SmallLoggerFile();
+    foreign.creator = "other.exe";
+    foreign.mission.reset();
+    WriteSeed(root, "datafile_reader", "foreign.bin", jov::fixtures::LoggerDataContent(foreign));
+}
+
+Bytes ImageOf(const std::vector<jov::fixtures::LoggerPage>& pages) { return jov::fixtures::MemoryImage(pages); }
+
+// A record of environment and shock pages of both sensors, with an
+// ADXL372 event that has words before its first triple and triples across
+// pages.
+jov::fixtures::RecordBuilder SeedRecord(std::uint16_t firstPage = 0) {
+    using namespace jov::fixtures;
+    DecodeHarness harness;
+    EnvironmentPage environment;
+    environment.header.time = 700000000;
+    environment.mask = 0x000F;
+    for (int i = 0; i < 4; ++i) {
+        environment.records.push_back({60, static_cast<std::uint16_t>(i),
+                                       {EnvironmentRaw(harness.model(), 0, 3.6), EnvironmentRaw(harness.model(), 1, 21.5),
+                                        EnvironmentRaw(harness.model(), 2, 45.0), EnvironmentRaw(harness.model(), 3, 1013.0)}});
+    }
+    ShockEvent adxl345;
+    adxl345.time = 700000100;
+    adxl345.adxl345 = true;
+    ShockEvent adxl372;
+    adxl372.time = 700000200;
+    adxl372.rate = ADXL372Rate::Hz3200;
+    for (int i = 0; i < 60; ++i) {
+        const double v = 0.2 * (i % 10);
+        adxl345.samples.push_back({v, -v, 1.0});
+        adxl372.samples.push_back({-v, 0.4, 1.0 + v});
+    }
+    adxl372.leadingWords = {0x0102, 0x0304};
+    adxl372.wordsPerPage = 100;
+    RecordBuilder record(firstPage);
+    record.environment(environment).shockEvent(adxl345).shockEvent(adxl372).environment(environment);
+    return record;
+}
+
+// Pages for the page decoder: the seed record, and erased, empty and cut
+// pages around an ADXL372 event.
+void WritePageDecoderSeeds(const fs::path& root) {
+    using namespace jov::fixtures;
+    const RecordBuilder record = SeedRecord();
+    WriteSeed(root, "pagedecoder", "record.bin", ImageOf(record.pages()));
+
+    LoggerPage erased;
+    erased.fill(kPageFlagsErased);
+    LoggerPage empty = record.pages().front();
+    empty[10] = 0xFF;  // no records on this environment page
+    empty[11] = 0xFF;
+    RecordBuilder odd(3);
+    odd.page(empty).page(erased);
+    for (std::size_t i = 2; i < record.pages().size(); ++i) odd.page(record.pages()[i]);
+    Bytes image = ImageOf(odd.pages());
+    image.resize(image.size() - 100);  // the last page cut short
+    WriteSeed(root, "pagedecoder", "odd.bin", image);
+}
+
+// One seed per call of the command set: the call's selector byte, then the
+// replies the simulated logger gives it.
+void WriteLinkSeeds(const fs::path& root) {
+    const auto& calls = jov::fuzz::LinkCalls();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        Bytes seed{static_cast<std::uint8_t>(i)};
+        jov::platform::FakeClock clock;
+        auto state = std::make_shared<jov::testsim::SimState>();
+        const auto opener = [&seed, state](const std::string&, int, std::uint8_t) -> jov::devicelink::TComHandle {
+            return std::make_unique<jov::fuzz::AnsweringPort>(state, seed);
+        };
+        jov::fuzz::LinkTransfer transfer(opener, clock, calls[i].run, false);
+        try {
+            transfer.Run();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "link seed %s: %s\n", calls[i].name, error.what());
+        }
+        std::string name = calls[i].name;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        WriteSeed(root, "link", name + ".bin", seed);
+    }
+}
+
+// The replies of the readout chain from a logger holding the seed record,
+// once whole and once with the record cut after its first pages.
+void WriteOperationsSeeds(const fs::path& root) {
+    const auto pages = SeedRecord().pages();
+    for (const std::size_t count : {pages.size(), std::size_t{2}}) {
+        auto state = std::make_shared<jov::testsim::SimState>();
+        state->version = 0x0103;
+        state->versionPC = 0x0102;
+        for (int ch = 0; ch < 4; ++ch) state->device.gain[static_cast<std::size_t>(ch)] = 1.0f / 64;
+        const std::vector<jov::fixtures::LoggerPage> record(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(count));
+        state->device.flash = jov::fixtures::MemoryImage(record);
+        state->device.recPage = static_cast<std::uint16_t>(count - 1);
+        Bytes seed;
+        const auto opener = [&seed, state](const std::string&, int, std::uint8_t) -> jov::devicelink::TComHandle {
+            return std::make_unique<jov::fuzz::AnsweringPort>(state, seed);
+        };
+        for (const auto& outcome : jov::fuzz::RunReadoutChain(opener)) {
+            if (outcome.kind != jov::devicelink::THREAD_DONE) {
+                std::fprintf(stderr, "operations seed: operation %d failed (%d): %s\n", outcome.operation,
+                             static_cast<int>(outcome.code), outcome.errorText.c_str());
+            }
+        }
+        WriteSeed(root, "operations", "record-" + std::to_string(count) + "-pages.bin", seed);
+    }
+}
+
+// A block file kind for the seeds.
+class SeedBlockFile final : public jov::devicetool::TJovxFile {
+public:
+    void fillFileHeader(jov::devicetool::TFileHeader& header) const override { header.nType = 9; }
+    std::string updateFileExt(const std::string& filename) const override { return filename; }
+    bool writeInfo(const jov::devicelink::TBaseJov&, int) override { return false; }
+};
+
+// Block files: a .jov2 export with a few rows, and a file of several blocks
+// holding every kind of value.
+void WriteBlockFileSeeds(const fs::path& root) {
+    const fs::path scratch = fs::temp_directory_path() / ("jov-fuzz-seeds-" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+
+    jov::devicetool::TJov2File jov2;
+    jov::devicelink::TJOV420 model;
+    jov2.createFile((scratch / "export.jov2").string());
+    jov2.writeInfo(model, 1);
+    for (int i = 0; i < 4; ++i) jov2.addData(i * 0.5, 20.0 + i);
+    jov2.closeFile();
+    WriteSeed(root, "zqvk", "export.jov2", jov::fixtures::ReadBytes(jov2.FileName()));
+
+    SeedBlockFile blocks;
+    blocks.createFile((scratch / "blocks.blk").string());
+    blocks.newBlock(1, false, false);
+    blocks.writeMemString("Transport °C");
+    blocks.writeMemWord(7);
+    blocks.writeMemDouble(-0.25);
+    blocks.appendBlock();
+    blocks.newBlock(2, false, true);
+    blocks.writeMemInt64(-5);
+    blocks.writeMemLongint(123456);
+    blocks.writeMemSmallint(-2);
+    blocks.writeMemSingle(1.5f);
+    blocks.writeMemExtended(3.25);
+    blocks.appendBlock();
+    blocks.newBlock(0xFFFF, true, false);
+    blocks.appendBlock();
+    blocks.closeFile();
+    WriteSeed(root, "zqvk", "blocks.blk", jov::fixtures::ReadBytes(blocks.FileName()));
+    fs::remove_all(scratch);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,5 +302,10 @@ int main(int argc, char** argv) {
     WriteRegistrySeeds(root);
     WriteDataFileSeeds(root);
     WritePageSeeds(root);
+    WriteReaderSeeds(root);
+    WritePageDecoderSeeds(root);
+    WriteLinkSeeds(root);
+    WriteOperationsSeeds(root);
+    WriteBlockFileSeeds(root);
     return 0;
 }

@@ -131,6 +131,8 @@ void SimLogger::setFaults(const SimFaults& faults) {
     std::lock_guard lock(mutex_);
     faults_ = faults;
     commandFaultCount_ = 0;
+    hangUpCommandCount_ = 0;
+    random_.seed(faults.randomSeed);
 }
 
 void SimLogger::queueReplyFaults(std::initializer_list<ReplyFault> faults) {
@@ -309,6 +311,13 @@ std::optional<std::vector<std::uint8_t>> SimLogger::buildReply(std::span<const s
         entry.outcome = FrameOutcome::Faulted;
         return std::nullopt;
     }
+    if (command == faults_.hangUpCommand && ++hangUpCommandCount_ == faults_.hangUpNth) {
+        // The loop closes the line when it wakes; nothing more is answered.
+        hangUpRequested_ = true;
+        wake();
+        entry.outcome = FrameOutcome::Faulted;
+        return std::nullopt;
+    }
     const auto data = handler->second(state_, frame);
     if (!data) {
         entry.outcome = FrameOutcome::NoReply;
@@ -325,6 +334,14 @@ std::optional<std::vector<std::uint8_t>> SimLogger::buildReply(std::span<const s
     ++repliesBuilt_;
     if (faults_.commandFault.command == command && ++commandFaultCount_ == faults_.commandFault.nth) {
         replyFaults_.push_front(faults_.commandFault.fault);
+    }
+    if (faults_.dropPercent > 0 || faults_.corruptPercent > 0) {
+        const double draw = std::uniform_real_distribution<double>(0, 100)(random_);
+        if (draw < faults_.dropPercent) {
+            replyFaults_.push_front(ReplyFault::Drop);
+        } else if (draw < faults_.dropPercent + faults_.corruptPercent) {
+            replyFaults_.push_front(ReplyFault::CorruptCrc);
+        }
     }
     if (faults_.silent || (faults_.dropEveryNth > 0 && repliesBuilt_ % static_cast<unsigned>(faults_.dropEveryNth) == 0)) {
         entry.outcome = FrameOutcome::Faulted;

@@ -18,7 +18,9 @@
 //
 // Fault switches make the logger stay silent, withhold every Nth reply,
 // damage single replies (CRC, all zero, one byte short, late, other
-// command, wrong data), ignore baud commands, or hang up the line.
+// command, wrong data), withhold or damage a share of the replies at
+// random, ignore baud commands, or hang up the line (at once or at a
+// given request).
 #pragma once
 
 #include <chrono>
@@ -31,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <thread>
@@ -87,6 +90,17 @@ struct SimFaults {
     std::chrono::milliseconds lateBy{250};  // delay of a Late reply
     int ignoreBaudCommands = 0;             // baud commands to disregard, counted down
     SimCommandFault commandFault{};
+    // Pseudo-random faults, drawn for every reply in turn from a generator
+    // seeded with randomSeed by setFaults: the reply is withheld with a
+    // chance of dropPercent, else sent with a wrong CRC with a chance of
+    // corruptPercent (both percent of all replies).
+    double dropPercent = 0;
+    double corruptPercent = 0;
+    std::uint32_t randomSeed = 1;
+    // Hangs up the line, as hangUp does, instead of answering the nth
+    // request (counted from 1 after setFaults) of this command (-1: off).
+    int hangUpCommand = -1;
+    int hangUpNth = 1;
 };
 
 enum class FrameOutcome {
@@ -198,6 +212,8 @@ private:
     std::vector<SimFrame> frames_;
     std::uint64_t repliesBuilt_ = 0;
     int commandFaultCount_ = 0;  // replies to faults_.commandFault.command since setFaults
+    int hangUpCommandCount_ = 0;  // requests of faults_.hangUpCommand since setFaults
+    std::mt19937 random_;         // the random faults' generator
     std::uint64_t bytesWritten_ = 0;   // by the tool, through linked ports
     std::uint64_t bytesReceived_ = 0;  // by the logger, fully handled
     bool stop_ = false;

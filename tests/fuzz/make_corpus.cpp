@@ -64,12 +64,12 @@ void WriteRegistrySeeds(const fs::path& root) {
 }
 
 jov::fixtures::LoggerFileSpec SmallLoggerFile() {
-    jov::fixtures::LoggerFileSpec spec;
-    auto& temperature = spec.ChannelOfSource(jov::datafile::kSourceEnvironmentBase);
+    jov::fixtures::LoggerFileSpec fileSpec;
+    auto& temperature = fileSpec.ChannelOfSource(jov::datafile::kSourceEnvironmentBase);
     temperature.Add(1000 * jov::fixtures::kTicksPerMs, 21.5f).Add(61000 * jov::fixtures::kTicksPerMs, 22.0f);
-    spec.AddShockEvent(2000 * jov::fixtures::kTicksPerMs, 640, {{0.1f, 0.2f, 0.98f}, {0.3f, -1.5f, 2.0f}});
-    spec.mission = jov::fixtures::DefaultMission();
-    return spec;
+    fileSpec.AddShockEvent(2000 * jov::fixtures::kTicksPerMs, 640, {{0.1f, 0.2f, 0.98f}, {0.3f, -1.5f, 2.0f}});
+    fileSpec.mission = jov::fixtures::DefaultMission();
+    return fileSpec;
 }
 
 void WriteDataFileSeeds(const fs::path& root) {
@@ -124,19 +124,19 @@ void WriteReaderSeeds(const fs::path& root) {
     using jov::fixtures::kTicksPerMs;
     WriteSeed(root, "datafile_reader", "logger.bin", jov::fixtures::LoggerDataContent(SmallLoggerFile()));
 
-    jov::fixtures::LoggerFileSpec spec;
+    jov::fixtures::LoggerFileSpec fileSpec;
     for (std::uint16_t source = 10; source < 14; ++source) {
-        auto& channel = spec.ChannelOfSource(source);
+        auto& channel = fileSpec.ChannelOfSource(source);
         for (int i = 0; i < 5; ++i) channel.Add((1000 + 60000 * i) * kTicksPerMs, 20.0f + static_cast<float>(i + source));
     }
-    spec.AddShockEvent(2000 * kTicksPerMs, 640, {{0.1f, 0.2f, 0.98f}, {0.3f, -1.5f, 2.0f}, {-4.0f, 0.0f, 1.0f}});
-    spec.AddShockEvent(90000 * kTicksPerMs, 640, {{1.0f, 1.0f, 1.0f}});
+    fileSpec.AddShockEvent(2000 * kTicksPerMs, 640, {{0.1f, 0.2f, 0.98f}, {0.3f, -1.5f, 2.0f}, {-4.0f, 0.0f, 1.0f}});
+    fileSpec.AddShockEvent(90000 * kTicksPerMs, 640, {{1.0f, 1.0f, 1.0f}});
     std::array<jov::fixtures::FixtureAlarm, 15> alarms{};
     alarms[1] = {true, 1, 30.0f, 0.0f};
     alarms[2] = {true, 3, 20.0f, 80.0f};
-    spec.alarms = alarms;
-    spec.mission = jov::fixtures::DefaultMission();
-    WriteSeed(root, "datafile_reader", "channels-alarms-events.bin", jov::fixtures::LoggerDataContent(spec));
+    fileSpec.alarms = alarms;
+    fileSpec.mission = jov::fixtures::DefaultMission();
+    WriteSeed(root, "datafile_reader", "channels-alarms-events.bin", jov::fixtures::LoggerDataContent(fileSpec));
 
     jov::fixtures::LoggerFileSpec foreign = SmallLoggerFile();
     foreign.creator = "other.exe";

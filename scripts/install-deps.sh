@@ -15,6 +15,13 @@ packages=(
   g++-multilib qemu-user
   # i386 libraries of the 32-bit build (needs the i386 architecture, below)
   zlib1g-dev:i386 libudev-dev:i386 libfftw3-dev:i386
+  # the windows: Qt 6 Widgets, QCustomPlot's Qt 6 build, a font for offscreen
+  # text
+  qt6-base-dev libqcustomplot-dev fonts-dejavu-core
+  # the master PIN's protection (also in the 32-bit build)
+  libsodium-dev libsodium-dev:i386
+  # the viewer's workbooks, and openpyxl to read them back in the tests
+  libxlsxwriter-dev libxlsxwriter-dev:i386 python3-openpyxl
 )
 
 # Debian's multiarch: the i386 packages above come from the i386 lists.

@@ -126,7 +126,8 @@ public:
     // changes nothing.
     void AddToRecentLists(const std::string& file);
     // The current-folder gallery holds exactly one item for folder (none
-    // for an empty folder name).
+    // for an empty folder name). At start the window sets it to
+    // LastFileDir, whether or not the file could be restored.
     void SetCurrentFolder(const std::string& folder);
 
     // Replaces the documents and folders galleries with the stored ones.

@@ -168,6 +168,10 @@ TEST_F(BackstageTest, Screenshot) {
     ui.backstage->setCurrentLocation("bvgcLocationsComputer");
     QApplication::sendPostedEvents();
     EXPECT_FALSE(jov::test::SaveScreenshot(ui.window, "backstage_computer").isEmpty());
+    ui.backstage->setCurrentLocation("bvgcLocationsRecentFiles");
+    ui.window.resize(460, 400);
+    QApplication::sendPostedEvents();
+    EXPECT_FALSE(jov::test::SaveScreenshot(ui.window, "backstage_narrow").isEmpty());
 }
 
 }  // namespace

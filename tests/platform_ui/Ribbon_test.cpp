@@ -121,9 +121,10 @@ TEST_F(RibbonTest, ContextualGroupsShowTheirTabsMarkedWithTheirColour) {
     const QPoint tabsOrigin = tabs->mapTo(ui.ribbon, QPoint(0, 0));
     const QRect shockTab = tabs->tabRect(shock).translated(tabsOrigin);
     const QRect homeTab = tabs->tabRect(tabIndexOf(tabs, "&Home")).translated(tabsOrigin);
-    const int bandLine = shockTab.top() - 2;
-    EXPECT_TRUE(jov::test::HasColorNear(image, shockTab.center().x(), bandLine, QColor(200, 90, 0), 1));
-    EXPECT_FALSE(jov::test::HasColorNear(image, homeTab.center().x(), bandLine, QColor(200, 90, 0), 1, 40));
+    const qreal scale = image.devicePixelRatio();
+    const int bandLine = qRound((shockTab.top() - 2) * scale);
+    EXPECT_TRUE(jov::test::HasColorNear(image, qRound(shockTab.center().x() * scale), bandLine, QColor(200, 90, 0), 1));
+    EXPECT_FALSE(jov::test::HasColorNear(image, qRound(homeTab.center().x() * scale), bandLine, QColor(200, 90, 0), 1, 40));
 
     clickTab("Events");
     EXPECT_EQ(ui.ribbon->currentTab(), "tabEvents");
@@ -299,6 +300,10 @@ TEST_F(RibbonTest, Screenshot) {
     EXPECT_FALSE(jov::test::SaveScreenshot(ui.window, "ribbon").isEmpty());
     ui.ribbon->setCurrentTab("tabShock");
     EXPECT_FALSE(jov::test::SaveScreenshot(ui.window, "ribbon_shock_tools").isEmpty());
+    ui.ribbon->setCurrentTab("tabHome");
+    ui.window.resize(380, 200);
+    QApplication::sendPostedEvents();
+    EXPECT_FALSE(jov::test::SaveScreenshot(ui.window, "ribbon_narrow").isEmpty());
 }
 
 }  // namespace

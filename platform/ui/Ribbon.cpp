@@ -366,9 +366,10 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
         pages_->setCurrentIndex(index);
         contextHeader_->update();
+        leaveBackstage();
         if (index >= 0) emit currentTabChanged(tabs_[index].name);
     });
-    connect(tabBar_, &QTabBar::tabBarClicked, this, &Ribbon::onTabClicked);
+    connect(tabBar_, &QTabBar::tabBarClicked, this, &Ribbon::leaveBackstage);
     connect(applicationButton_, &QToolButton::clicked, this, [this] {
         if (backstage_) backstage_->open();
         emit applicationButtonClicked();
@@ -382,10 +383,10 @@ void Ribbon::addContextualTabGroup(const QString& name, const QColor& color) {
     contextualGroups_.push_back({name, color, false});
 }
 
-void Ribbon::addTab(const QString& name, const QString& caption, const QString& contextualGroupName) {
-    if (tabIndex(name) >= 0) return;
+bool Ribbon::addTab(const QString& name, const QString& caption, const QString& contextualGroupName) {
+    if (tabIndex(name) >= 0) return false;
     const ContextualGroup* group = contextualGroupName.isEmpty() ? nullptr : contextualGroup(contextualGroupName);
-    if (!contextualGroupName.isEmpty() && !group) return;
+    if (!contextualGroupName.isEmpty() && !group) return false;
 
     auto* page = new QWidget;
     page->setObjectName(name);
@@ -400,6 +401,7 @@ void Ribbon::addTab(const QString& name, const QString& caption, const QString& 
         tabBar_->setTabTextColor(index, group->color.darker(140));
         applyContextualTabs(*group);
     }
+    return true;
 }
 
 RibbonGroup* Ribbon::addGroup(const QString& tabName, const QString& groupName, const QString& caption) {
@@ -545,7 +547,7 @@ void Ribbon::refreshContextHeader() {
     if (!isUpdating()) contextHeader_->update();
 }
 
-void Ribbon::onTabClicked(int) {
+void Ribbon::leaveBackstage() {
     if (backstage_ && backstage_->isVisible()) backstage_->dismiss();
 }
 

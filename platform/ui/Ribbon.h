@@ -79,8 +79,9 @@ public:
     ~Ribbon() override;
 
     // Tabs appear in the order added. A tab of a contextual group shows only
-    // while that group is shown. The first tab added is current.
-    void addTab(const QString& name, const QString& caption, const QString& contextualGroup = {});
+    // while that group is shown. The first tab added is current. False (and
+    // nothing added) for a name already used or an undeclared contextual group.
+    bool addTab(const QString& name, const QString& caption, const QString& contextualGroup = {});
     // Declares a contextual tab group; `name` is also its caption. Starts hidden.
     void addContextualTabGroup(const QString& name, const QColor& color);
     // A new group at the right end of tab `tabName` (nullptr when there is no such tab).
@@ -110,8 +111,8 @@ public:
     QToolButton* applicationButton() const { return applicationButton_; }
     void setApplicationButtonText(const QString& text);
     // The page the application button opens (not owned; usually a child of
-    // the main window). It covers the window below the tab row; choosing a tab
-    // leaves it.
+    // the main window). It covers the window below the tab row; choosing a tab,
+    // by mouse or keyboard, leaves it.
     void setBackstage(Backstage* backstage);
 
 signals:
@@ -139,7 +140,7 @@ private:
     void applyContextualTabs(const ContextualGroup& group);
     void leaveHiddenTab();
     void refreshContextHeader();
-    void onTabClicked(int index);
+    void leaveBackstage();
 
     QToolButton* applicationButton_ = nullptr;
     RibbonTabBar* tabBar_ = nullptr;

@@ -73,7 +73,7 @@ struct RibbonTestWindow {
         ribbon->addTab("tabView", "&View");
         ribbon->addTab("tabSensors", "Sensors Chart", "Overview Tools");
         ribbon->addTab("tabShock", "Shock", "Shock Tools");
-        ribbon->addTab("tabEvents", "Events", "Shock Tools");
+        ribbon->addTab("tabEvents", "&Events", "Shock Tools");
 
         RibbonGroup* file = ribbon->addGroup("tabHome", "btngrpFile", "File");
         file->addButton("dxBarOpenNewFile", openFile, RibbonButtonSize::Large);

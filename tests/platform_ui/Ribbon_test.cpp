@@ -63,6 +63,8 @@ TEST_F(RibbonTest, TabsSwitchByMouseAndKeyboard) {
 
     QTest::keyClick(&ui.window, Qt::Key_H, Qt::AltModifier);  // the mnemonic of "&Home"
     EXPECT_EQ(ui.ribbon->currentTab(), "tabHome");
+    QTest::keyClick(&ui.window, Qt::Key_E, Qt::AltModifier);  // "&Events" is hidden
+    EXPECT_EQ(ui.ribbon->currentTab(), "tabHome");
 
     ASSERT_EQ(changed.count(), 4);
     EXPECT_EQ(changed.at(0).at(0).toString(), "tabView");
@@ -102,7 +104,7 @@ TEST_F(RibbonTest, GroupsAreShownAndHiddenByName) {
 TEST_F(RibbonTest, ContextualGroupsShowTheirTabsMarkedWithTheirColour) {
     QTabBar* tabs = ui.ribbon->tabBar();
     const int shock = tabIndexOf(tabs, "Shock");
-    const int events = tabIndexOf(tabs, "Events");
+    const int events = tabIndexOf(tabs, "&Events");
     const int sensors = tabIndexOf(tabs, "Sensors Chart");
     EXPECT_FALSE(tabs->isTabVisible(shock));
     EXPECT_FALSE(tabs->isTabVisible(sensors));
@@ -115,6 +117,9 @@ TEST_F(RibbonTest, ContextualGroupsShowTheirTabsMarkedWithTheirColour) {
     EXPECT_TRUE(tabs->isTabVisible(events));
     EXPECT_FALSE(tabs->isTabVisible(sensors));
     EXPECT_FALSE(ui.ribbon->setContextualTabGroupVisible("Chart Tools", true));
+    EXPECT_FALSE(ui.ribbon->addTab("tabChart", "Chart", "Chart Tools")) << "an undeclared group";
+    EXPECT_FALSE(ui.ribbon->addTab("tabShock", "Shock again")) << "a name used twice";
+    EXPECT_EQ(tabs->count(), 5);
 
     // The band in the group's colour sits above its tabs, and nowhere else.
     const QImage image = ui.ribbon->grab().toImage();
@@ -126,7 +131,7 @@ TEST_F(RibbonTest, ContextualGroupsShowTheirTabsMarkedWithTheirColour) {
     EXPECT_TRUE(jov::test::HasColorNear(image, qRound(shockTab.center().x() * scale), bandLine, QColor(200, 90, 0), 1));
     EXPECT_FALSE(jov::test::HasColorNear(image, qRound(homeTab.center().x() * scale), bandLine, QColor(200, 90, 0), 1, 40));
 
-    clickTab("Events");
+    clickTab("&Events");
     EXPECT_EQ(ui.ribbon->currentTab(), "tabEvents");
     EXPECT_TRUE(ui.ribbon->setContextualTabGroupVisible("Shock Tools", false));
     EXPECT_FALSE(tabs->isTabVisible(events));
@@ -251,6 +256,24 @@ TEST_F(RibbonTest, ApplicationButtonOpensTheBackstageAndATabLeavesIt) {
     EXPECT_EQ(ui.backstage->geometry().bottom(), 499);
 
     clickTab("&View");
+    EXPECT_FALSE(ui.backstage->isVisible());
+    EXPECT_EQ(ui.ribbon->currentTab(), "tabView");
+}
+
+TEST_F(RibbonTest, KeyboardOpensAndLeavesTheBackstage) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.window));
+    ui.ribbon->setApplicationButtonText("&File");
+    ui.window.centralWidget()->setFocus();
+    QTest::keyClick(ui.window.centralWidget(), Qt::Key_F, Qt::AltModifier);
+    // A mnemonic clicks the button with a short animation.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.backstage->isVisible(); }, 2000));
+    EXPECT_TRUE(ui.backstage->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(ui.backstage->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), ui.window.centralWidget()) << "focus returns where it was";
+
+    ui.backstage->open();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);  // the "&View" tab
     EXPECT_FALSE(ui.backstage->isVisible());
     EXPECT_EQ(ui.ribbon->currentTab(), "tabView");
 }

@@ -15,6 +15,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "platform/ui/Backstage.h"
 
@@ -175,10 +177,19 @@ private:
 
 // The tabs; a tab of a contextual group is at least as wide as its share of
 // the group's caption (kept in the tab's data), so the caption above it is
-// never cut.
+// never cut. `userChoseTab` runs when the user picks a tab by keyboard or
+// wheel (a click is reported by tabBarClicked), not when the program does.
 class RibbonTabBar : public QTabBar {
 public:
-    using QTabBar::QTabBar;
+    RibbonTabBar(QWidget* parent, std::function<void()> userChoseTab)
+        : QTabBar(parent), userChoseTab_(std::move(userChoseTab)) {}
+
+    bool event(QEvent* event) override {
+        const bool mnemonic = event->type() == QEvent::Shortcut;
+        const bool handled = QTabBar::event(event);
+        if (mnemonic) userChoseTab_();
+        return handled;
+    }
 
 protected:
     QSize tabSizeHint(int index) const override {
@@ -197,11 +208,15 @@ protected:
             return;
         }
         selectNeighbour(forward ? 1 : -1);
+        userChoseTab_();
     }
 #if QT_CONFIG(wheelevent)
     void wheelEvent(QWheelEvent* event) override {
         const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
-        if (delta != 0) selectNeighbour(delta < 0 ? 1 : -1);
+        if (delta != 0) {
+            selectNeighbour(delta < 0 ? 1 : -1);
+            userChoseTab_();
+        }
         event->accept();
     }
 #endif
@@ -215,6 +230,8 @@ private:
             }
         }
     }
+
+    std::function<void()> userChoseTab_;
 };
 
 // The strip above the tabs where each shown contextual group draws its
@@ -348,7 +365,7 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
     applicationButton_->setObjectName(QStringLiteral("applicationButton"));
     applicationButton_->setText(tr("File"));
     row->addWidget(applicationButton_);
-    tabBar_ = new RibbonTabBar(tabRow_);
+    tabBar_ = new RibbonTabBar(tabRow_, [this] { leaveBackstage(); });
     tabBar_->setDrawBase(false);
     tabBar_->setExpanding(false);
     tabBar_->setDocumentMode(true);
@@ -366,7 +383,6 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
         pages_->setCurrentIndex(index);
         contextHeader_->update();
-        leaveBackstage();
         if (index >= 0) emit currentTabChanged(tabs_[index].name);
     });
     connect(tabBar_, &QTabBar::tabBarClicked, this, &Ribbon::leaveBackstage);

@@ -111,8 +111,8 @@ public:
     QToolButton* applicationButton() const { return applicationButton_; }
     void setApplicationButtonText(const QString& text);
     // The page the application button opens (not owned; usually a child of
-    // the main window). It covers the window below the tab row; choosing a tab,
-    // by mouse or keyboard, leaves it.
+    // the main window). It covers the window below the tab row; the user
+    // choosing a tab (mouse or keyboard) leaves it.
     void setBackstage(Backstage* backstage);
 
 signals:

@@ -273,6 +273,8 @@ TEST_F(RibbonTest, KeyboardOpensAndLeavesTheBackstage) {
     EXPECT_EQ(QApplication::focusWidget(), ui.window.centralWidget()) << "focus returns where it was";
 
     ui.backstage->open();
+    ui.ribbon->setCurrentTab("tabHome");
+    EXPECT_TRUE(ui.backstage->isVisible()) << "only the user's choice of a tab leaves the backstage";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);  // the "&View" tab
     EXPECT_FALSE(ui.backstage->isVisible());
     EXPECT_EQ(ui.ribbon->currentTab(), "tabView");

@@ -323,8 +323,11 @@ TEST_F(RibbonTest, Screenshot) {
     ui.window.centralWidget()->setFocus();
     QApplication::sendPostedEvents();
     EXPECT_FALSE(jov::test::SaveScreenshot(ui.window, "ribbon").isEmpty());
+    ui.ribbon->setContextualTabGroupVisible("Overview Tools", true);
     ui.ribbon->setCurrentTab("tabShock");
-    EXPECT_FALSE(jov::test::SaveScreenshot(ui.window, "ribbon_shock_tools").isEmpty());
+    QApplication::sendPostedEvents();
+    EXPECT_FALSE(jov::test::SaveScreenshot(ui.window, "ribbon_contextual").isEmpty());
+    ui.ribbon->setContextualTabGroupVisible("Overview Tools", false);
     ui.ribbon->setCurrentTab("tabHome");
     ui.window.resize(380, 200);
     QApplication::sendPostedEvents();

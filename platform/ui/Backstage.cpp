@@ -434,6 +434,23 @@ void Backstage::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+// Tab and Shift+Tab stay on the page: the widgets it covers must not take
+// the focus while they cannot be seen.
+bool Backstage::focusNextPrevChild(bool next) {
+    QWidget* current = QApplication::focusWidget();
+    if (!current || !isAncestorOf(current)) return QWidget::focusNextPrevChild(next);
+    QWidget* candidate = current;
+    do {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        const bool takesTab = candidate->isVisible() && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus);
+        if (takesTab && isAncestorOf(candidate)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (candidate != current);
+    return true;
+}
+
 QWidget* Backstage::pane(const QString& location) const {
     for (int index = 0; index < panes_->count(); ++index) {
         if (panes_->widget(index)->objectName() == location) return panes_->widget(index);

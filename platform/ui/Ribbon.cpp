@@ -253,7 +253,8 @@ public:
             const QRect tab = tabs->tabRect(index);
             band |= QRect(tabsOrigin.x() + tab.left(), 0, tab.width(), height());
         }
-        return band;
+        // Tabs scrolled out of a narrow tab bar take no band.
+        return band & QRect(tabsOrigin.x(), 0, tabs->width(), height());
     }
 
 protected:

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -139,6 +140,21 @@ TEST_F(BackstageTest, EscapeAndTheBackButtonLeave) {
     QTest::mouseClick(ui.backstage->backButton(), Qt::LeftButton);
     EXPECT_FALSE(ui.backstage->isVisible());
     EXPECT_EQ(dismissed.count(), 3);
+}
+
+TEST_F(BackstageTest, TabKeepsTheFocusOnThePage) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ui.window));
+    ui.backstage->locationList()->setFocus();
+    QSet<QWidget*> reached;
+    for (Qt::KeyboardModifiers direction : {Qt::NoModifier, Qt::ShiftModifier}) {
+        for (int press = 0; press < 12; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, direction);
+            ASSERT_TRUE(ui.backstage->isAncestorOf(QApplication::focusWidget())) << press;
+            reached.insert(QApplication::focusWidget());
+        }
+    }
+    EXPECT_TRUE(reached.contains(documents()->itemButton(2)));
+    EXPECT_TRUE(reached.contains(documents()->itemButton(2)->pinButton()));
 }
 
 TEST_F(BackstageTest, LongTextsAreElidedWithTheFullTextAsToolTip) {

@@ -122,6 +122,7 @@ TEST_F(RibbonTest, ContextualGroupsShowTheirTabsMarkedWithTheirColour) {
     EXPECT_EQ(tabs->count(), 5);
 
     // The band in the group's colour sits above its tabs, and nowhere else.
+    QApplication::sendPostedEvents();  // the tab bar grows with its shown tabs
     const QImage image = ui.ribbon->grab().toImage();
     const QPoint tabsOrigin = tabs->mapTo(ui.ribbon, QPoint(0, 0));
     const QRect shockTab = tabs->tabRect(shock).translated(tabsOrigin);

@@ -118,11 +118,14 @@ private:
 // edges scroll it sideways.
 class RibbonPageArea : public QScrollArea {
 public:
-    RibbonPageArea(QWidget* page, QWidget* parent) : QScrollArea(parent) {
+    // Creates the page (named `name`), owned by this area.
+    RibbonPageArea(const QString& name, QWidget* parent) : QScrollArea(parent) {
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWidgetResizable(true);
+        auto* page = new QWidget(this);
+        page->setObjectName(name);
         setWidget(page);
         viewport()->setAutoFillBackground(false);
         page->setAutoFillBackground(false);
@@ -136,7 +139,6 @@ public:
     QSize minimumSizeHint() const override {
         return {4 * scrollLeft_->sizeHint().width(), widget()->minimumSizeHint().height()};
     }
-    QToolButton* scrollRightButton() const { return scrollRight_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -393,7 +395,10 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
     });
 }
 
-Ribbon::~Ribbon() = default;
+Ribbon::~Ribbon() {
+    // The tab bar outlives the members its handlers read.
+    tabBar_->disconnect(this);
+}
 
 void Ribbon::addContextualTabGroup(const QString& name, const QColor& color) {
     if (contextualGroup(name)) return;
@@ -405,13 +410,13 @@ bool Ribbon::addTab(const QString& name, const QString& caption, const QString& 
     const ContextualGroup* group = contextualGroupName.isEmpty() ? nullptr : contextualGroup(contextualGroupName);
     if (!contextualGroupName.isEmpty() && !group) return false;
 
-    auto* page = new QWidget;
-    page->setObjectName(name);
+    auto* area = new RibbonPageArea(name, pages_);
+    pages_->addWidget(area);
+    QWidget* page = area->widget();
     auto* groups = new QHBoxLayout(page);
     groups->setContentsMargins(2, 2, 2, 2);
     groups->setSpacing(2);
     groups->addStretch(1);
-    pages_->addWidget(new RibbonPageArea(page, pages_));
     tabs_.push_back({name, contextualGroupName, page});
     const int index = tabBar_->addTab(caption);
     if (group) {

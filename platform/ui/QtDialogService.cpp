@@ -151,7 +151,7 @@ std::future<Answer> QtDialogService::ask(MakeDialog make, ReadAnswer<Answer> rea
     std::uint64_t id = 0;
     {
         std::lock_guard lock(mutex_);
-        if (closed_ || window_ == nullptr) return ReadyAnswer<Answer>(std::nullopt);
+        if (closed_) return ReadyAnswer<Answer>(std::nullopt);
         id = nextId_++;
         pending_.push_back({id, [promise] { promise->set_value(std::nullopt); }, nullptr});
         // Posted under the lock: the destructor takes it before it returns,
@@ -172,14 +172,26 @@ std::future<Answer> QtDialogService::ask(MakeDialog make, ReadAnswer<Answer> rea
 template <typename Answer, typename Promise>
 void QtDialogService::showModal(std::uint64_t id, const MakeDialog& make, const ReadAnswer<Answer>& read,
                                 Promise promise) {
-    std::unique_ptr<QDialog> dialog(make(window_));
-    if (!attach(id, dialog.get())) return;
+    QPointer<QDialog> dialog = make(window_);
+    if (!attach(id, dialog)) {
+        delete dialog;
+        return;
+    }
+    const QPointer<QtDialogService> self(this);
     int result = QDialog::Rejected;
     {
         PointerKeeper pointer;
         result = dialog->exec();
     }
+    // The window (and with it this service, which cancelled the question)
+    // may have gone while the dialog was up.
+    if (self == nullptr) return;
+    if (dialog == nullptr) {
+        if (take(id)) promise->set_value(std::nullopt);
+        return;
+    }
     Answer answer = read(*dialog, result);
+    delete dialog;
     if (take(id)) promise->set_value(std::move(answer));
 }
 

@@ -129,6 +129,22 @@ TEST_F(QtDialogServiceTest, ClosingTheWindowCancelsTheWorkersWaitAndItsDialog) {
     EXPECT_TRUE(window.findChildren<QInputDialog*>().isEmpty());
 }
 
+TEST_F(QtDialogServiceTest, ClosingTheWindowEndsADialogShownOnTheGuiThread) {
+    DriveWhenShown<QInputDialog>(window, [&](QInputDialog&) { window.close(); });
+    EXPECT_EQ(AskAndWait(*service, kPinQuery), std::nullopt);
+    EXPECT_EQ(AskAndWait(*service, kPinQuery), std::nullopt);
+}
+
+TEST(QtDialogServiceLifetime, AWindowDeletedWhileItsDialogIsUpCancelsTheQuestion) {
+    QPointer<QMainWindow> window = new QMainWindow;
+    window->show();
+    auto* service = new QtDialogService(window);
+    DriveWhenShown<QInputDialog>(*window, [&](QInputDialog&) { window->deleteLater(); });
+    auto future = service->inputQuery(kPinQuery);
+    EXPECT_EQ(future.get(), std::nullopt);
+    EXPECT_TRUE(window.isNull());
+}
+
 TEST(QtDialogServiceLifetime, DestroyingTheWindowCancelsAQuestionNotShownYet) {
     auto window = std::make_unique<QMainWindow>();
     auto* service = new QtDialogService(window.get());

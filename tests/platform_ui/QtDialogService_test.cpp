@@ -35,8 +35,9 @@ T* ShownDialog(QWidget& window) {
 
 // Runs `drive` on the dialog of type T as soon as it shows, from the event
 // loop (the dialog may run its own modal loop).
+// The returned driver may be deleted when the dialog is not expected after all.
 template <typename T>
-void DriveWhenShown(QWidget& window, std::function<void(T&)> drive) {
+QPointer<QTimer> DriveWhenShown(QWidget& window, std::function<void(T&)> drive) {
     auto* timer = new QTimer(&window);
     QObject::connect(timer, &QTimer::timeout, timer, [&window, timer, drive] {
         if (T* dialog = ShownDialog<T>(window)) {
@@ -46,6 +47,7 @@ void DriveWhenShown(QWidget& window, std::function<void(T&)> drive) {
         }
     });
     timer->start(5);
+    return timer;
 }
 
 // A worker that asks one question and waits for the answer.
@@ -188,7 +190,7 @@ TEST_F(QtDialogServiceTest, SaveDialogOnTheGuiThreadShowsAtOnceAndKeepsExistingF
             name->setText(row.typed);
             QTest::keyClick(name, Qt::Key_Return);
         });
-        DriveWhenShown<QMessageBox>(window, [&](QMessageBox& box) {
+        const QPointer<QTimer> overwriteDriver = DriveWhenShown<QMessageBox>(window, [&](QMessageBox& box) {
             asked = true;
             box.reject();
         });
@@ -198,7 +200,7 @@ TEST_F(QtDialogServiceTest, SaveDialogOnTheGuiThreadShowsAtOnceAndKeepsExistingF
         ASSERT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready);
         EXPECT_EQ(future.get(), TextAnswer(row.chosen.toStdString()));
         EXPECT_FALSE(asked);
-        for (auto* timer : window.findChildren<QTimer*>()) delete timer;  // the unused message box driver
+        delete overwriteDriver.data();
     }
     QDir(folder).removeRecursively();
 }

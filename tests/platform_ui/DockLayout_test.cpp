@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QPlainTextEdit>
 #include <fstream>
@@ -36,18 +37,12 @@ struct PanelWindow {
 
 class DockLayoutTest : public ::testing::Test {
 protected:
-    DockLayoutTest() {
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-    }
-    ~DockLayoutTest() override { QDir(folder).removeRecursively(); }
-
-    std::string file(const std::string& name) const { return folder.toStdString() + "/" + name; }
+    std::string file(const std::string& name) const { return folder.path().toStdString() + "/" + name; }
     void write(const std::string& name, const std::string& text) const {
         std::ofstream(file(name), std::ios::binary) << text;
     }
 
-    const QString folder = QDir::temp().filePath("jov-dock-layout-test");
+    QTemporaryDir folder;
 };
 
 TEST(LayoutFileName, AddsIniOnlyWithoutExtension) {

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -158,9 +159,8 @@ TEST(QtDialogServiceLifetime, DestroyingTheWindowCancelsAQuestionNotShownYet) {
 }
 
 TEST_F(QtDialogServiceTest, SaveDialogOnTheGuiThreadShowsAtOnceAndKeepsExistingFilesUnasked) {
-    const QString folder = QDir::temp().filePath("jov-save-dialog-test");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    const QTemporaryDir temporary;
+    const QString folder = temporary.path();
     std::ofstream((folder + "/old.j420").toStdString()) << "x";
 
     struct Row {
@@ -202,13 +202,11 @@ TEST_F(QtDialogServiceTest, SaveDialogOnTheGuiThreadShowsAtOnceAndKeepsExistingF
         EXPECT_FALSE(asked);
         delete overwriteDriver.data();
     }
-    QDir(folder).removeRecursively();
 }
 
 TEST_F(QtDialogServiceTest, SaveDialogAsksBeforeOverwritingWhenTold) {
-    const QString folder = QDir::temp().filePath("jov-save-overwrite-test");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    const QTemporaryDir temporary;
+    const QString folder = temporary.path();
     std::ofstream((folder + "/old.csv").toStdString()) << "x";
     bool asked = false;
     DriveWhenShown<QFileDialog>(window, [&](QFileDialog& dialog) {
@@ -224,7 +222,6 @@ TEST_F(QtDialogServiceTest, SaveDialogAsksBeforeOverwritingWhenTold) {
     const SaveFileQuery query{(folder + "/").toStdString(), "Text (*.csv)|*.csv", "csv", true, ""};
     EXPECT_EQ(service->saveFileDialog(query).get(), TextAnswer((folder + "/old.csv").toStdString()));
     EXPECT_TRUE(asked);
-    QDir(folder).removeRecursively();
 }
 
 TEST_F(QtDialogServiceTest, OpenAndFolderDialogsStartWhereTheyAreTold) {

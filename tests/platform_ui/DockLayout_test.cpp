@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/inifile.h"
+#include "platform/ui/Skins.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace jov::platform::ui {
@@ -153,7 +154,12 @@ TEST(DockPanel, ClosedAndShownFollowCloseAndShowNotTabSwitches) {
 }
 
 TEST(DockPanel, MainWindowWithTwoPanels) {
+    ApplySkin("Office2013White");
     PanelWindow w;
+    w.window.tabifyDockWidget(w.events, AddDockPanel(w.window, "dockInfo", "Info", new QPlainTextEdit("Info"),
+                                                     Qt::RightDockWidgetArea));
+    w.events->raise();
+    QTest::qWait(20);  // the tab bar comes with the next layout pass
     EXPECT_EQ(w.sensors->objectName(), "dockSensors");
     EXPECT_EQ(w.events->objectName(), "dockEvents");
     EXPECT_FALSE(jov::test::SaveScreenshot(w.window, "dock_two_panels").isEmpty());

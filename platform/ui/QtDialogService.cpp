@@ -39,9 +39,12 @@ struct ButtonMapping {
 };
 
 constexpr std::array kButtons{
-    ButtonMapping{MessageButton::Ok, QMessageBox::Ok},         ButtonMapping{MessageButton::Cancel, QMessageBox::Cancel},
-    ButtonMapping{MessageButton::Yes, QMessageBox::Yes},       ButtonMapping{MessageButton::No, QMessageBox::No},
-    ButtonMapping{MessageButton::Abort, QMessageBox::Abort},   ButtonMapping{MessageButton::Retry, QMessageBox::Retry},
+    ButtonMapping{MessageButton::Ok, QMessageBox::Ok},
+    ButtonMapping{MessageButton::Cancel, QMessageBox::Cancel},
+    ButtonMapping{MessageButton::Yes, QMessageBox::Yes},
+    ButtonMapping{MessageButton::No, QMessageBox::No},
+    ButtonMapping{MessageButton::Abort, QMessageBox::Abort},
+    ButtonMapping{MessageButton::Retry, QMessageBox::Retry},
     ButtonMapping{MessageButton::Ignore, QMessageBox::Ignore},
 };
 
@@ -91,7 +94,8 @@ QStringList QtNameFilters(const std::string& filter) {
     const QStringList parts = ToQt(filter).split(QLatin1Char('|'));
     for (qsizetype i = 0; i < parts.size(); i += 2) {
         const QString description = parts[i].trimmed();
-        const QString masks = i + 1 < parts.size() ? parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(' ').trimmed() : QString();
+        const QString pattern = i + 1 < parts.size() ? parts[i + 1] : QString();
+        const QString masks = pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' ')).trimmed();
         if (masks.isEmpty() || description.endsWith(QLatin1Char('(') + masks + QLatin1Char(')'))) {
             result << description;
         } else {

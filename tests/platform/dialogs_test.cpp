@@ -119,7 +119,8 @@ public:
 
 TEST(DialogService, DialogsAServiceDoesNotOfferAreCancelled) {
     TextOnlyService service;
-    EXPECT_EQ(service.saveFileDialog({"/data/a.j420", "JOV Datei (*.j420)|*.j420", "j420", false, ""}).get(), std::nullopt);
+    EXPECT_EQ(service.saveFileDialog({"/data/a.j420", "JOV Datei (*.j420)|*.j420", "j420", false, ""}).get(),
+              std::nullopt);
     EXPECT_EQ(service.openFileDialog({"Open", "/data", "JOV420 file|*.j420", 1, "j420"}).get(), std::nullopt);
     EXPECT_EQ(service.folderDialog({"Verzeichnis wählen", "/data"}).get(), std::nullopt);
     EXPECT_EQ(service.messageBox({"JOV420", "Text", MessageIcon::Question, MessageButton::Yes | MessageButton::No,

@@ -26,8 +26,10 @@ namespace {
 struct PanelWindow {
     PanelWindow() {
         window.setCentralWidget(new QLabel("Chart", &window));
-        sensors = AddDockPanel(window, "dockSensors", "Sensoren", new QPlainTextEdit("Sensor 1\nSensor 2"), Qt::LeftDockWidgetArea);
-        events = AddDockPanel(window, "dockEvents", "Ereignisse", new QPlainTextEdit("Event 1"), Qt::RightDockWidgetArea);
+        sensors = AddDockPanel(window, "dockSensors", "Sensoren", new QPlainTextEdit("Sensor 1\nSensor 2"),
+                               Qt::LeftDockWidgetArea);
+        events = AddDockPanel(window, "dockEvents", "Ereignisse", new QPlainTextEdit("Event 1"),
+                              Qt::RightDockWidgetArea);
         window.resize(800, 500);
         window.show();
     }

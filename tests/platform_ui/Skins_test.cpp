@@ -40,7 +40,8 @@ TEST(Skins, EveryPaletteIsReadable) {
         const QPalette palette = SkinPalette(name);
         for (const auto& [text, background] : pairs) {
             SCOPED_TRACE(static_cast<int>(text));
-            EXPECT_GE(Contrast(palette.color(QPalette::Active, text), palette.color(QPalette::Active, background)), 4.5);
+            const QColor foreground = palette.color(QPalette::Active, text);
+            EXPECT_GE(Contrast(foreground, palette.color(QPalette::Active, background)), 4.5);
         }
         // Disabled text is told apart from enabled text, and still seen.
         const double disabled =
@@ -65,7 +66,8 @@ TEST(Skins, ApplySkinSetsFusionAndThePalette) {
     const QPalette before = QApplication::palette();
     ApplySkin("Office2013White");
     EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
-    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), SkinPalette("Office2013White").color(QPalette::Highlight));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight),
+              SkinPalette("Office2013White").color(QPalette::Highlight));
     QApplication::setPalette(before);
 }
 

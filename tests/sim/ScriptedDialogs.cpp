@@ -36,7 +36,9 @@ std::future<TextAnswer> ScriptedDialogs::saveFileDialog(const platform::SaveFile
 std::future<TextAnswer> ScriptedDialogs::openFileDialog(const platform::OpenFileQuery& query) {
     return ask(open_, query);
 }
-std::future<TextAnswer> ScriptedDialogs::folderDialog(const platform::FolderQuery& query) { return ask(folder_, query); }
+std::future<TextAnswer> ScriptedDialogs::folderDialog(const platform::FolderQuery& query) {
+    return ask(folder_, query);
+}
 std::future<MessageAnswer> ScriptedDialogs::messageBox(const platform::MessageQuery& query) {
     return ask(message_, query);
 }

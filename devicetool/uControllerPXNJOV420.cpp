@@ -290,7 +290,6 @@ std::optional<common::TFileNameEx> TControllerJOV420::automaticName(std::uint32_
 }
 
 std::optional<common::TFileNameEx> TControllerJOV420::dialogName(std::uint32_t serialNumber, double days) {
-    if (FServices.dialogs == nullptr) return std::nullopt;
     common::TFileNameEx proposal;
     proposal.path = common::FilePathWithDelim(common::Settings.sRegFileDir);
     proposal.name = common::BuildDataFileName(common::Settings.sJOV, serialNumber, "", days);
@@ -298,16 +297,16 @@ std::optional<common::TFileNameEx> TControllerJOV420::dialogName(std::uint32_t s
     // Propose a free name; the writer never replaces a file.
     if (!proposal.path.empty()) common::MakeUniqueFileName(proposal);
 
-    const platform::SaveFileQuery query{common::ComposeFileName(proposal), kDataFileFilter, kDataFileDefaultExt,
-                                        false};
-    const platform::TextAnswer chosen = FServices.dialogs->saveFileDialog(query).get();
-    if (!chosen || chosen->empty()) return std::nullopt;  // cancelled: silently no file
-    if (common::FileExist(*chosen)) {
-        FNamingFailure = "The file " + *chosen + " exists already; it is not replaced.";
+    std::string chosen;
+    if (!common::JovDlg.SaveJovFile(common::ComposeFileName(proposal), false, chosen)) {
+        return std::nullopt;  // cancelled: silently no file
+    }
+    if (common::FileExist(chosen)) {
+        FNamingFailure = "The file " + chosen + " exists already; it is not replaced.";
         return std::nullopt;
     }
     common::TFileNameEx name;
-    common::SplitFileName(name, *chosen);
+    common::SplitFileName(name, chosen);
     return name;
 }
 

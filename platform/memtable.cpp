@@ -359,8 +359,8 @@ void MemTable::InvalidateData() {
 
 void MemTable::InvalidateView() {
     viewValid_ = false;
-    view_.clear();
     viewRows_ = nullptr;
+    viewCount_ = 0;
 }
 
 const std::vector<MemTable::RowId>& MemTable::SortedOrder(std::size_t index) const {
@@ -385,48 +385,71 @@ const std::vector<MemTable::RowId>& MemTable::SortedOrder(std::size_t index) con
 
 void MemTable::EnsureView() const {
     if (viewValid_) return;
-    const std::vector<RowId>* order = activeIndex_ >= 0 ? &SortedOrder(static_cast<std::size_t>(activeIndex_)) : nullptr;
+    const RowId* order = activeIndex_ >= 0 ? SortedOrder(static_cast<std::size_t>(activeIndex_)).data() : nullptr;
     if (!FilterActive()) {
         viewRows_ = order;
+        viewCount_ = rowCount_;
     } else {
-        BuildFilteredView(order);
-        viewRows_ = &view_;
+        viewCount_ = BuildFilteredView(order);
+        viewRows_ = filteredRows_.get();
     }
     viewValid_ = true;
 }
 
-void MemTable::BuildFilteredView(const std::vector<RowId>* order) const {
-    view_.clear();
-    const int field = FindField(kFilterField);
-    if (field == kNoField) return;  // nothing passes a filter on a field the table lacks
-    const Column& column = fields_[static_cast<std::size_t>(field)];
-    const auto passes = [&](RowId row) {
-        const auto value = NumberAt(row, field);
-        return value && *value >= static_cast<double>(filter_.low) && *value <= static_cast<double>(filter_.high);
-    };
-    const auto passesInteger = [&](RowId row) {
-        const std::int64_t value = column.ints[row];
-        return value >= filter_.low && value <= filter_.high && !BitSet(column.nullBits, row);
-    };
-    const bool integer = defs_[static_cast<std::size_t>(field)].DataType == TFieldType::Integer;
-    const std::size_t rows = order ? order->size() : rowCount_;
-    view_.reserve(rows);
+namespace {
+
+// Writes the rows (of `order`, or 0..rows-1) that pass into `out`, without a
+// branch per row; returns how many passed.
+template <typename Passes>
+std::size_t KeepPassing(const MemTable::RowId* order, std::size_t rows, MemTable::RowId* out, Passes passes) {
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < rows; ++i) {
-        const RowId row = order ? (*order)[i] : static_cast<RowId>(i);
-        if (integer ? passesInteger(row) : passes(row)) view_.push_back(row);
+        const auto row = order ? order[i] : static_cast<MemTable::RowId>(i);
+        out[kept] = row;
+        kept += passes(row) ? 1 : 0;
     }
+    return kept;
+}
+
+}  // namespace
+
+std::size_t MemTable::BuildFilteredView(const RowId* order) const {
+    if (filteredCapacity_ < rowCount_) {
+        filteredRows_ = std::make_unique_for_overwrite<RowId[]>(rowCount_);
+        filteredCapacity_ = rowCount_;
+    }
+    const int field = FindField(kFilterField);
+    if (field == kNoField) return 0;  // nothing passes a filter on a field the table lacks
+    const Column& column = fields_[static_cast<std::size_t>(field)];
+    const std::int64_t low = filter_.low;
+    const std::int64_t high = filter_.high;
+    if (defs_[static_cast<std::size_t>(field)].DataType == TFieldType::Integer) {
+        const std::int32_t* ids = column.ints.data();
+        const std::uint64_t* nulls = column.nullBits.data();
+        const auto passes = [&](RowId row) {
+            const std::int64_t id = ids[row];
+            const bool isNull = (nulls[row >> 6] >> (row & 63)) & 1u;
+            return (id >= low) & (id <= high) & !isNull;
+        };
+        if (order) return KeepPassing(order, rowCount_, filteredRows_.get(), passes);
+        return KeepPassing(nullptr, rowCount_, filteredRows_.get(), passes);
+    }
+    return KeepPassing(order, rowCount_, filteredRows_.get(), [&](RowId row) {
+        const auto value = NumberAt(row, field);
+        return value && *value >= static_cast<double>(low) && *value <= static_cast<double>(high);
+    });
 }
 
 std::size_t MemTable::RecordCount() const {
     if (!FilterActive()) return rowCount_;
     EnsureView();
-    return view_.size();
+    return viewCount_;
 }
 
 MemTable::RowId MemTable::ViewRow(std::size_t position) const {
     EnsureView();
     if (position >= RecordCount()) throw std::out_of_range("MemTable::ViewRow");
-    return viewRows_ ? (*viewRows_)[position] : static_cast<RowId>(position);
+    return viewRows_ ? viewRows_[position] : static_cast<RowId>(position);
 }
 
 // ---- the cursor ------------------------------------------------------------------------
@@ -438,8 +461,9 @@ void MemTable::ResolveCursor() const {
     if (viewRows_ == nullptr) {
         if (cursorRow_ < rowCount_) cursorPos_ = cursorRow_;
     } else {
-        const auto found = std::find(viewRows_->begin(), viewRows_->end(), cursorRow_);
-        if (found != viewRows_->end()) cursorPos_ = static_cast<std::size_t>(found - viewRows_->begin());
+        const RowId* end = viewRows_ + viewCount_;
+        const RowId* found = std::find(viewRows_, end, cursorRow_);
+        if (found != end) cursorPos_ = static_cast<std::size_t>(found - viewRows_);
     }
     cursorPosValid_ = true;
 }

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -226,7 +227,7 @@ private:
     void ApplyFilter(RangeFilter filter, bool on);
     bool FilterActive() const;
     void EnsureView() const;
-    void BuildFilteredView(const std::vector<RowId>* order) const;
+    std::size_t BuildFilteredView(const RowId* order) const;
     void InvalidateData();
     void InvalidateView();
 
@@ -255,11 +256,15 @@ private:
     bool filtered_ = false;
 
     // The view, built on demand: viewRows_ points at the active index's order
-    // or at view_ (the filtered rows), and is null when the view is simply the
-    // rows in posting order.
+    // or at the filtered rows, and is null when the view is simply the rows in
+    // posting order. The filtered rows live in a buffer that is reused (and
+    // not cleared) from one filter to the next: the navigator sets a new
+    // filter whenever its window moves.
     mutable bool viewValid_ = false;
-    mutable std::vector<RowId> view_;
-    mutable const std::vector<RowId>* viewRows_ = nullptr;
+    mutable std::unique_ptr<RowId[]> filteredRows_;
+    mutable std::size_t filteredCapacity_ = 0;
+    mutable const RowId* viewRows_ = nullptr;
+    mutable std::size_t viewCount_ = 0;
 
     // The cursor, resolved lazily: after a post or an index switch only the
     // current physical row is known, after a filter change only the position

@@ -6,19 +6,11 @@
 #include <utility>
 
 #include "platform/format.h"
+#include "platform/inifile.h"
 
 namespace jov::platform {
 
 namespace {
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 bool BitSet(const std::vector<std::uint64_t>& bits, std::size_t index) {
     return (bits[index >> 6] >> (index & 63)) & 1u;
@@ -37,7 +29,7 @@ public:
 
     bool Word(std::string_view word) {
         SkipBlanks();
-        if (!SameTextIgnoringCase(text_.substr(pos_, word.size()), word)) return false;
+        if (!SameTextAscii(text_.substr(pos_, word.size()), word)) return false;
         pos_ += word.size();
         return true;
     }
@@ -47,10 +39,11 @@ public:
         if (pos_ < text_.size() && (text_[pos_] == '-' || text_[pos_] == '+')) negative = text_[pos_++] == '-';
         const std::size_t digitsStart = pos_;
         std::int64_t value = 0;
-        constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 10;
+        constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
         while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
-            if (value > kLimit) return std::nullopt;
-            value = value * 10 + (text_[pos_++] - '0');
+            const int digit = text_[pos_++] - '0';
+            if (value > (kMax - digit) / 10) return std::nullopt;  // too large for any row
+            value = value * 10 + digit;
         }
         if (pos_ == digitsStart) return std::nullopt;
         return negative ? -value : value;
@@ -123,7 +116,7 @@ void MemTable::Rebuild(std::vector<TFieldDef> fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (fields[i].Name.empty()) throw EDatabaseError("Field name missing");
         for (std::size_t j = 0; j < i; ++j) {
-            if (SameTextIgnoringCase(fields[i].Name, fields[j].Name))
+            if (SameTextAscii(fields[i].Name, fields[j].Name))
                 throw EDatabaseError("Duplicate field name '" + fields[i].Name + "'");
         }
     }
@@ -184,7 +177,7 @@ const TFieldDef& MemTable::FieldDef(int field) const {
 
 int MemTable::FindField(std::string_view name) const {
     for (std::size_t i = 0; i < defs_.size(); ++i) {
-        if (SameTextIgnoringCase(defs_[i].Name, name)) return static_cast<int>(i);
+        if (SameTextAscii(defs_[i].Name, name)) return static_cast<int>(i);
     }
     return kNoField;
 }
@@ -227,7 +220,7 @@ void MemTable::SetIndexName(std::string_view name) {
 
 int MemTable::FindIndexDef(std::string_view name) const {
     for (std::size_t i = 0; i < indexDefs_.size(); ++i) {
-        if (SameTextIgnoringCase(indexDefs_[i].Name, name)) return static_cast<int>(i);
+        if (SameTextAscii(indexDefs_[i].Name, name)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -310,6 +303,7 @@ void MemTable::Cancel() { inserting_ = false; }
 
 void MemTable::AppendToColumn(Column& column, TFieldType type, const PendingValue& value) {
     PushBit(column.nullBits, rowCount_, value.null);
+    column.nullCount += value.null ? 1 : 0;
     switch (type) {
         case TFieldType::Integer: column.ints.push_back(value.null ? 0 : value.i); break;
         case TFieldType::DateTime: column.dates.push_back(value.null ? 0.0 : value.d); break;
@@ -398,17 +392,22 @@ void MemTable::EnsureView() const {
 
 namespace {
 
-// Writes the rows (of `order`, or 0..rows-1) that pass into `out`, without a
-// branch per row; returns how many passed.
-template <typename Passes>
+// Writes the rows (of `order`, or 0..rows-1 without one) that pass into
+// `out`, without a branch per row; returns how many passed.
+template <bool kOrdered, typename Passes>
 std::size_t KeepPassing(const MemTable::RowId* order, std::size_t rows, MemTable::RowId* out, Passes passes) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < rows; ++i) {
-        const auto row = order ? order[i] : static_cast<MemTable::RowId>(i);
+        const auto row = kOrdered ? order[i] : static_cast<MemTable::RowId>(i);
         out[kept] = row;
         kept += passes(row) ? 1 : 0;
     }
     return kept;
+}
+
+template <typename Passes>
+std::size_t KeepPassing(const MemTable::RowId* order, std::size_t rows, MemTable::RowId* out, Passes passes) {
+    return order ? KeepPassing<true>(order, rows, out, passes) : KeepPassing<false>(order, rows, out, passes);
 }
 
 }  // namespace
@@ -426,13 +425,17 @@ std::size_t MemTable::BuildFilteredView(const RowId* order) const {
     if (defs_[static_cast<std::size_t>(field)].DataType == TFieldType::Integer) {
         const std::int32_t* ids = column.ints.data();
         const std::uint64_t* nulls = column.nullBits.data();
-        const auto passes = [&](RowId row) {
+        if (column.nullCount == 0) {  // a required "ID": no bitmap to look at
+            return KeepPassing(order, rowCount_, filteredRows_.get(), [&](RowId row) {
+                const std::int64_t id = ids[row];
+                return (id >= low) & (id <= high);
+            });
+        }
+        return KeepPassing(order, rowCount_, filteredRows_.get(), [&](RowId row) {
             const std::int64_t id = ids[row];
             const bool isNull = (nulls[row >> 6] >> (row & 63)) & 1u;
             return (id >= low) & (id <= high) & !isNull;
-        };
-        if (order) return KeepPassing(order, rowCount_, filteredRows_.get(), passes);
-        return KeepPassing(nullptr, rowCount_, filteredRows_.get(), passes);
+        });
     }
     return KeepPassing(order, rowCount_, filteredRows_.get(), [&](RowId row) {
         const auto value = NumberAt(row, field);
@@ -530,10 +533,11 @@ long MemTable::MoveBy(long rows) {
     }
     const auto from = static_cast<long>(*CursorPosition());
     const long last = static_cast<long>(count) - 1;
-    const long wanted = from + rows;
-    const long to = std::clamp(wanted, 0L, last);
-    const bool bof = rows < 0 ? wanted < 0 : (rows == 0 && bof_);
-    const bool eof = rows > 0 ? wanted > last : (rows == 0 && eof_);
+    const bool pastEnd = rows > last - from;  // written so that no sum can overflow
+    const bool beforeStart = rows < -from;
+    const long to = pastEnd ? last : beforeStart ? 0 : from + rows;
+    const bool bof = rows < 0 ? beforeStart : (rows == 0 && bof_);
+    const bool eof = rows > 0 ? pastEnd : (rows == 0 && eof_);
     MoveCursor(static_cast<std::size_t>(to), bof, eof);
     return to - from;
 }

@@ -194,6 +194,7 @@ private:
         std::vector<std::uint8_t> blobBytes;
         std::vector<std::uint64_t> blobEnds;
         std::vector<std::uint64_t> nullBits;  // bit set = empty
+        std::size_t nullCount = 0;            // 0: scans may skip the bitmap
     };
     struct PendingValue {
         bool null = true;

@@ -8,9 +8,12 @@
 //   filter = switching the "ID >= a AND ID <= b" filter on
 //            / a plain scan of the ID column                 (target <= 2.0)
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <functional>
 #include <random>
 #include <string>
@@ -19,6 +22,25 @@
 
 #include "platform/format.h"
 #include "platform/memtable.h"
+
+// ---- heap accounting: the number of calls of operator new ------------------
+
+namespace {
+std::atomic<std::size_t> gAllocations{0};
+
+void* CountedAlloc(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAlloc(size); }
+void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -29,17 +51,27 @@ using jov::platform::TFieldType;
 constexpr std::size_t kRows = 1'000'000;
 constexpr int kSingles = 8;
 constexpr int kRuns = 5;
+constexpr int kFilterRuns = 25;  // a filter takes about a millisecond: more runs against noise
 constexpr int kSortedField = 2;  // the first single
 
-double BestSeconds(const std::function<void(int run)>& work) {
-    double best = 1e300;
-    for (int run = 0; run < kRuns; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work(run);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
+double Seconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+// Best times of the work and of its yardstick, run in turns so that a busy
+// machine slows both alike.
+std::pair<double, double> BestOfTurns(const std::function<void(int run)>& work,
+                                      const std::function<void(int run)>& yardstick, int runs) {
+    double bestWork = 1e300;
+    double bestYardstick = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        bestYardstick = std::min(bestYardstick, Seconds([&] { yardstick(run); }));
+        bestWork = std::min(bestWork, Seconds([&] { work(run); }));
     }
-    return best;
+    return {bestWork, bestYardstick};
 }
 
 void BuildTable(MemTable& table) {
@@ -93,41 +125,43 @@ std::int64_t HighOf(int run) { return 700'000 + run * 1000; }
 
 int main() {
     MemTable table;
+    const std::size_t allocationsBefore = gAllocations.load();
     const auto buildStart = std::chrono::steady_clock::now();
     BuildTable(table);
     const std::chrono::duration<double> built = std::chrono::steady_clock::now() - buildStart;
-    std::printf("build of %zu rows: %.3f s\n", kRows, built.count());
+    const std::size_t allocations = gAllocations.load() - allocationsBefore;
+    std::printf("build of %zu rows: %.3f s, %zu heap allocations (%.6f per cell)\n", kRows, built.count(),
+                allocations, static_cast<double>(allocations) / (static_cast<double>(kRows) * (2 + kSingles)));
 
     for (int run = 0; run < kRuns; ++run)
         table.AddIndexDef({"Desc" + jov::platform::IntToStr(run), table.FieldDef(kSortedField).Name, true});
 
     std::size_t sink = 0;
-    const double plainSort = BestSeconds([&](int) { sink += PlainStableSort(table).front(); });
-    const double index = BestSeconds([&](int run) {
-        table.SetIndexName("Desc" + jov::platform::IntToStr(run));  // a fresh, never sorted index
-        sink += table.ViewRow(0);
-    });
+    const auto [index, plainSort] = BestOfTurns(
+        [&](int run) {
+            table.SetIndexName("Desc" + jov::platform::IntToStr(run));  // a fresh, never sorted index
+            sink += table.ViewRow(0);
+        },
+        [&](int) { sink += PlainStableSort(table).front(); }, kRuns);
     if (table.ViewRow(0) != PlainStableSort(table).front()) std::printf("index order differs!\n");
     table.SetIndexName("");
 
     std::vector<std::int32_t> ids(kRows);
     for (std::uint32_t row = 0; row < kRows; ++row) ids[row] = table.IntegerAt(row, 0);
-    const double plainScan = BestSeconds([&](int run) { sink += PlainScan(ids, LowOf(run), HighOf(run)).size(); });
     table.SetFiltered(true);
-    const double filter = BestSeconds([&](int run) {
+    const auto setFilter = [&](int run) {
         table.SetFilter("ID >= " + jov::platform::IntToStr(LowOf(run)) + " AND ID <= " +
                         jov::platform::IntToStr(HighOf(run)));
         sink += table.RecordCount();
-    });
+    };
+    const auto [filter, plainScan] = BestOfTurns(
+        setFilter, [&](int run) { sink += PlainScan(ids, LowOf(run), HighOf(run)).size(); }, kFilterRuns);
 
     // The same filter over the rows in the order of an active index (the
     // navigator filters tables shown sorted by a title click).
     table.SetIndexName("Desc0");
-    const double filterSorted = BestSeconds([&](int run) {
-        table.SetFilter("ID >= " + jov::platform::IntToStr(LowOf(run)) + " AND ID <= " +
-                        jov::platform::IntToStr(HighOf(run)));
-        sink += table.RecordCount();
-    });
+    double filterSorted = 1e300;
+    for (int run = 0; run < kFilterRuns; ++run) filterSorted = std::min(filterSorted, Seconds([&] { setFilter(run); }));
 
     std::printf("descending index: %.4f s, std::stable_sort of pairs: %.4f s, ratio %.2f (target <= 1.5)\n",
                 index, plainSort, index / plainSort);

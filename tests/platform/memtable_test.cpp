@@ -231,6 +231,8 @@ TEST(MemTable, FilterTextsTakenAndRefused) {
         {"ID >= 2.5 AND ID <= 4", false, {}},
         {"ID >= a AND ID <= 4", false, {}},
         {"ID >= 99999999999999999999 AND ID <= 4", false, {}},
+        {"ID >= 9223372036854775808 AND ID <= 4", false, {}},
+        {"ID >= -9223372036854775807 AND ID <= 9223372036854775807", true, {0, 1, 2, 3, 4, 5}},
         {"ID >= - 2 AND ID <= 4", false, {}},
     };
     for (const auto& c : cases) {
@@ -300,6 +302,22 @@ TEST(MemTable, AFilterOnATableWithoutIdShowsNoRow) {
     EXPECT_TRUE(table.Eof());
 }
 
+TEST(MemTable, RowsWithoutIdNeverPassTheFilter) {
+    MemTable table;
+    table.Rebuild({{"ID", TFieldType::Integer, false, ""}, {"Light", TFieldType::Single, false, ""}});
+    for (int i = 0; i < 4; ++i) {
+        table.Append();
+        if (i != 1) table.SetInteger(0, i);  // the second row has no ID (stored as 0)
+        table.SetSingle(1, static_cast<float>(i));
+        table.Post();
+    }
+    table.SetFilter("ID >= 0 AND ID <= 2");
+    table.SetFiltered(true);
+    ASSERT_EQ(table.RecordCount(), 2u);
+    EXPECT_EQ(table.SingleAt(table.ViewRow(0), 1), 0.0f);
+    EXPECT_EQ(table.SingleAt(table.ViewRow(1), 1), 2.0f);
+}
+
 TEST(MemTable, MovesStopAtTheEnds) {
     struct Step {
         const char* name;
@@ -315,6 +333,8 @@ TEST(MemTable, MovesStopAtTheEnds) {
         {"next at the last", 1, 3, false, true, 0}, {"by 10 past the end", 10, 3, false, true, 0},
         {"back 2", -2, 1, false, false, -2}, {"back 10 past the start", -10, 0, true, false, -1},
         {"forward 10 past the end", 10, 3, false, true, 3},
+        {"the longest way back", std::numeric_limits<long>::min(), 0, true, false, -3},
+        {"the longest way forward", std::numeric_limits<long>::max(), 3, false, true, 3},
     };
     MemTable table;
     Fill(table, {1, 2, 3, 4});

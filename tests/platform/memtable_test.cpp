@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,15 @@ std::vector<int> ViewIds(const MemTable& table) {
     std::vector<int> ids;
     for (std::size_t i = 0; i < table.RecordCount(); ++i) ids.push_back(table.IntegerAt(table.ViewRow(i), 0));
     return ids;
+}
+
+// Intensities 1, 2, 3 shown by "IntDesc" (IDs 2, 1, 0) through the filter.
+void FillSortedAndFiltered(MemTable& table, std::string_view filter) {
+    Fill(table, {1, 2, 3});
+    table.AddIndexDef({"IntDesc", "Intensity", true});
+    table.SetIndexName("IntDesc");
+    table.SetFilter(filter);
+    table.SetFiltered(true);
 }
 
 int CurrentId(const MemTable& table) { return table.AsInteger(0); }
@@ -274,11 +284,7 @@ TEST(MemTable, FilterFollowsTheActiveIndexAndGoesToTheFirstRow) {
 
 TEST(MemTable, SettingTheSameFilterOrIndexAgainNotifiesNobody) {
     MemTable table;
-    Fill(table, {1, 2, 3});
-    table.AddIndexDef({"IntDesc", "Intensity", true});
-    table.SetIndexName("IntDesc");
-    table.SetFilter("ID >= 0 AND ID <= 1");
-    table.SetFiltered(true);
+    FillSortedAndFiltered(table, "ID >= 0 AND ID <= 1");
     table.Next();
     Recorder recorder(table);
     table.SetIndexName("IntDesc");
@@ -462,11 +468,7 @@ TEST(MemTable, CopyOfFieldDefinitionsKeepsRequiredMarksAndNoRows) {
 
 TEST(MemTable, RebuildKeepsTheFilterSettingsAndDropsIndexes) {
     MemTable table;
-    Fill(table, {1, 2, 3});
-    table.AddIndexDef({"IntDesc", "Intensity", true});
-    table.SetIndexName("IntDesc");
-    table.SetFilter("ID >= 1 AND ID <= 1");
-    table.SetFiltered(true);
+    FillSortedAndFiltered(table, "ID >= 1 AND ID <= 1");
     Fill(table, {4, 5, 6});
     EXPECT_EQ(table.IndexName(), "");
     EXPECT_TRUE(table.IndexDefs().empty());

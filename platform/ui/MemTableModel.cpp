@@ -4,22 +4,30 @@
 
 namespace jov::platform::ui {
 
-MemTableModel::MemTableModel(MemTable& table, QObject* parent) : QAbstractTableModel(parent), table_(table) {
+MemTableModel::MemTableModel(MemTable& table, QObject* parent)
+    : QAbstractTableModel(parent),
+      table_(table),
+      rows_(static_cast<int>(table.RecordCount())),
+      columns_(table.FieldCount()) {
     listenerId_ = table_.AddListener([this](const TTableChange& change) { onTableChanged(change); });
 }
 
 MemTableModel::~MemTableModel() { table_.RemoveListener(listenerId_); }
 
 int MemTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(table_.RecordCount());
+    return parent.isValid() ? 0 : rows_;
 }
 
 int MemTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : table_.FieldCount();
+    return parent.isValid() ? 0 : columns_;
 }
 
 QVariant MemTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+    // Checked against the table itself: while its controls are disabled it may
+    // already hold fewer rows or fields than the views were told about.
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= table_.RecordCount() ||
+        index.column() >= table_.FieldCount())
+        return {};
     const int field = index.column();
     const MemTable::RowId row = table_.ViewRow(static_cast<std::size_t>(index.row()));
     switch (role) {
@@ -39,7 +47,7 @@ QVariant MemTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant MemTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= table_.FieldCount()) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     if (role == Qt::DisplayRole) return QString::fromStdString(table_.FieldDef(section).Name);
@@ -74,12 +82,29 @@ void MemTableModel::moveCursorTo(int row) {
 }
 
 void MemTableModel::onTableChanged(const TTableChange& change) {
-    // The table has changed already; a reset makes every view ask again.
-    if (change.Fields || change.Rows) {
+    if (change.Fields) {
         beginResetModel();
+        rows_ = static_cast<int>(table_.RecordCount());
+        columns_ = table_.FieldCount();
         endResetModel();
+    } else if (change.Rows) {
+        followRowCount();
     }
     if (change.Any()) emit cursorMoved(cursorRow());
+}
+
+void MemTableModel::followRowCount() {
+    const int rows = static_cast<int>(table_.RecordCount());
+    if (rows < rows_) {
+        beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
+    } else if (rows > rows_) {
+        beginInsertRows(QModelIndex(), rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    }
+    if (rows_ > 0 && columns_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
 }
 
 }  // namespace jov::platform::ui

@@ -4,10 +4,11 @@
 // views' current row follow each other: a cursor move is reported as
 // cursorMoved, and moveCursorTo moves the cursor.
 //
-// The model reads the rows without moving the cursor, and rebuilds itself
-// whenever the table reports changed rows or fields (once per batch of
-// changes made while the table's controls are disabled). The table must
-// outlive the model.
+// The model reads the rows without moving the cursor. New fields reset it;
+// changed rows (another index, filter or row count) are reported as rows
+// removed or inserted at the end and all data changed, so the views keep
+// their column widths. Either happens once per batch of changes made while
+// the table's controls are disabled. The table must outlive the model.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -49,8 +50,12 @@ signals:
 
 private:
     void onTableChanged(const TTableChange& change);
+    void followRowCount();
 
     MemTable& table_;
+    // The counts the views were last told about.
+    int rows_ = 0;
+    int columns_ = 0;
     int listenerId_ = 0;
     QSet<int> boldTitles_;
 };

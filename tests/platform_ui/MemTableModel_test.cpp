@@ -67,17 +67,40 @@ TEST_F(MemTableViewTest, ModelShowsFieldsAndTheRowsOfTheView) {
     EXPECT_FALSE(model.data(model.index(2, kHumidity), MemTableModel::NumberRole).isValid());
     EXPECT_EQ(model.data(model.index(2, kHumidity)).toString(), "");
 
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     table.SetIndexName("HumidityDesc");
-    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(model.data(model.index(0, kId)).toString(), "4");
     EXPECT_EQ(model.data(model.index(4, kId)).toString(), "2");  // the empty humidity sorts lowest
 
     table.SetFilter("ID >= 1 AND ID <= 2");
     table.SetFiltered(true);
     EXPECT_EQ(model.rowCount(), 2);
-    table.SetFilter("ID >= 1 AND ID <= 2");  // the same again: no reset
-    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(removals.count(), 1);
+    table.SetFilter("ID >= 1 AND ID <= 2");  // the same again: nothing
+    EXPECT_EQ(changes.count(), 2);
+    table.SetFiltered(false);
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(insertions.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
+
+    // Views may paint while a batch is open: rows gone meanwhile read as empty.
+    table.DisableControls();
+    table.SetFilter("ID >= 4 AND ID <= 4");
+    table.SetFiltered(true);
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_FALSE(model.data(model.index(3, kId)).isValid());
+    view.viewport()->grab();
+    table.EnableControls();
+    EXPECT_EQ(model.rowCount(), 1);
+    table.SetFiltered(false);
+
+    FillReadings(table);  // new fields: a reset
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.rowCount(), 5);
 }
 
 TEST_F(MemTableViewTest, CursorAndViewFollowEachOther) {
@@ -196,6 +219,14 @@ TEST_F(MemTableDelegateTest, ColumnsGrowAfterPaintingAndNeverShrink) {
     EXPECT_GE(view.columnWidth(kTemperature), 36 + metrics.horizontalAdvance("-3.50 \xC2\xB0" "C"));
     EXPECT_GE(view.columnWidth(1), 32 + metrics.horizontalAdvance("05.03.2024 14:22:00.250"));
     EXPECT_EQ(view.columnWidth(kId), 300);  // wider than needed: kept
+
+    // Another order or filter keeps the widths; the rows are drawn again.
+    const int humidityWidth = view.columnWidth(kHumidity);
+    table.SetIndexName("HumidityDesc");
+    table.SetFilter("ID >= 0 AND ID <= 1");
+    table.SetFiltered(true);
+    EXPECT_EQ(view.columnWidth(kId), 300);
+    EXPECT_EQ(view.columnWidth(kHumidity), humidityWidth);
 }
 
 TEST_F(MemTableDelegateTest, IconUnitBlankCellAndSelectedRowInTheGrab) {

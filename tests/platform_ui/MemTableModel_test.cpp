@@ -21,7 +21,7 @@ constexpr int kHumidity = 2;
 constexpr int kTemperature = 3;
 constexpr float kEmpty = -1000.0f;
 
-// Five readings; the third has no humidity. Humidity above 70 is an alarm.
+// Five readings; the third has no humidity.
 const std::vector<float> kHumidities = {45.5f, 71.25f, kEmpty, 30.0f, 80.0f};
 const std::vector<float> kTemperatures = {21.5f, 22.0f, 19.25f, -3.5f, 25.0f};
 
@@ -160,7 +160,8 @@ protected:
         MemTableColumnStyle humidity;
         humidity.mask = "0.##";
         humidity.unit = " %rH";
-        humidity.alarm = [](double value) { return value > 70.0; };
+        // Outside [35, 70]: an empty cell, read as 0, would fire it.
+        humidity.alarm = [](double value) { return value < 35.0 || value > 70.0; };
         humidity.allowance = 8;
         humidity.allowanceWithIcon = 26;
         delegate->setColumnStyle(kHumidity, humidity);
@@ -230,7 +231,7 @@ TEST_F(MemTableDelegateTest, ColumnsGrowAfterPaintingAndNeverShrink) {
 }
 
 TEST_F(MemTableDelegateTest, IconUnitBlankCellAndSelectedRowInTheGrab) {
-    table.MoveBy(3);  // row 3 selected: 30 %rH, no alarm
+    table.MoveBy(3);  // row 3 selected: 30 %rH
     const QImage image = paintedViewport();
     test::SaveScreenshot(view, "memtable_view");
 
@@ -238,9 +239,9 @@ TEST_F(MemTableDelegateTest, IconUnitBlankCellAndSelectedRowInTheGrab) {
         return QRect(cell(row, kHumidity).topLeft(), QSize(MemTableDelegate::kIconSize, MemTableDelegate::kIconSize));
     };
     EXPECT_TRUE(HasInk(image, iconArea(1)));   // 71.25 > 70
+    EXPECT_TRUE(HasInk(image, iconArea(3)));   // 30 < 35, on the selected row
     EXPECT_TRUE(HasInk(image, iconArea(4)));   // 80 > 70
     EXPECT_FALSE(HasInk(image, iconArea(0)));  // 45.5
-    EXPECT_FALSE(HasInk(image, iconArea(3)));  // 30
 
     // The empty humidity of row 2 is blank: no text, no icon.
     EXPECT_FALSE(HasInk(image, cell(2, kHumidity).adjusted(1, 1, -2, -2)));
@@ -250,8 +251,8 @@ TEST_F(MemTableDelegateTest, IconUnitBlankCellAndSelectedRowInTheGrab) {
 
     // The selected row is light green, in styled and in plain columns.
     const QRect selectedHumidity = cell(3, kHumidity);
-    EXPECT_TRUE(test::ColorNear(image.pixelColor(selectedHumidity.left() + 2, selectedHumidity.center().y()),
-                                MemTableDelegate::selectedRowColor(), 2));
+    EXPECT_TRUE(test::ColorNear(image.pixelColor(selectedHumidity.left() + 2, selectedHumidity.bottom() - 3),
+                                MemTableDelegate::selectedRowColor(), 2));  // below the icon
     const QRect selectedId = cell(3, kId);
     EXPECT_TRUE(test::HasColorNear(image, selectedId.left() + 3, selectedId.top() + 3,
                                    MemTableDelegate::selectedRowColor(), 2, 2));

@@ -135,8 +135,8 @@ bool LoadMissionSetup(const std::string& fileName, TMissionSetup& setup, const p
 bool SaveMissionSetup(const std::string& fileName, const TMissionSetup& setup, const platform::SecretBox& secrets) {
     if (fileName.empty()) return false;
     std::string text;
-    platform::IniData ini;
-    if (platform::ReadWholeFile(fileName, text)) ini = platform::IniData::Parse(text);
+    if (!platform::ReadWholeFile(fileName, text)) text.clear();
+    auto ini = platform::IniData::Parse(text);
 
     ini.WriteString(kSecMission, "Title", setup.Title);
     ini.WriteString(kSecMission, "Operator", setup.Operator);

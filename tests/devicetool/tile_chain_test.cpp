@@ -401,7 +401,8 @@ TEST(TileChainFailures, EachStepOfReadOutAndStartForEachCode) {
             ASSERT_NO_FATAL_FAILURE(test.pump(step, code));
             const bool row = step == K::tftkACKREADOUTSTART || step == K::tftkSTART;
             CheckFailure(test, {step, code}, test.frame, *test.chain, test.tile, row, step != K::tftkSTART);
-            EXPECT_EQ(test.simAcknowledged(), row) << "the ack transfer itself ran";
+            // The acknowledgement ran; a start that ran clears it on the logger.
+            EXPECT_EQ(test.simAcknowledged(), step == K::tftkACKREADOUTSTART);
             EXPECT_FALSE(test.chain->FisActive) << "the last view showed an idle logger";
         }
     }

@@ -557,3 +557,108 @@ TEST(TileChainText, FailureTextShowsLineBreaksAsBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+class PinLockedChain : public TileChainTest {
+public:
+    PinLockedChain() : TileChainTest(false, true) {
+        sim.updateState([](testsim::SimState& s) { s.device.pin = 4321; });
+    }
+};
+
+TEST_F(PinLockedChain, LockedLoggerShowsTheCrossedLockAndUnlocksByItsPin) {
+    chain->Connect();
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkREADPIN}));
+    EXPECT_TRUE(chain->visible);
+    EXPECT_TRUE(chain->isPinLocked);
+    EXPECT_EQ(chain->lockPicture, 2);
+    EXPECT_FALSE(device->isProcessing);
+    EXPECT_FALSE(chain->isSelectable());
+    ASSERT_FALSE(frame.statuses.empty());
+    EXPECT_EQ(frame.statuses.back(), std::pair(TStatusPicture::Warning, std::string(devicetool::kAddedLockedText)));
+    const auto menu = chain->PinMenu();
+    EXPECT_TRUE(menu.open);
+    EXPECT_TRUE(menu.unlock);
+    EXPECT_FALSE(menu.setPin);
+    EXPECT_FALSE(menu.removePin);
+    EXPECT_EQ(devicetool::BatTimerTimer(devices), 0) << "a PIN-locked tile takes no battery task";
+
+    // Three wrong PINs: still locked, the message, the menu offers Unlock again.
+    questions.textAnswers = {"1", "2", "3"};
+    ASSERT_TRUE(chain->UnlockPin());
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_TRUE(chain->isPinLocked);
+    EXPECT_EQ(frame.messages, std::vector<std::string>{"You entered the wrong PIN 3 times!"});
+    EXPECT_FALSE(device->isProcessing);
+    EXPECT_TRUE(chain->PinMenu().unlock);
+
+    questions.textAnswers = {"4321"};
+    tile.kinds.clear();
+    ASSERT_TRUE(chain->UnlockPin());
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkUNLOCKPIN, K::tftkREAD, K::tftkREADRECORDNUMBER}));
+    EXPECT_FALSE(chain->isPinLocked);
+    EXPECT_EQ(chain->lockPicture, 0) << "PIN set, unlocked";
+    EXPECT_TRUE(chain->isSelectable());
+    EXPECT_TRUE(frame.fatal.empty());
+}
+
+// ---------------------------------------------------------------- views
+
+TEST(DeviceInfoView, TextsOfTheModel) {
+    devicelink::TJOV420 jov;
+    jov.SN = 77;
+    jov.REC_RATE = 600;
+    jov.TIME_DIFF = {true, 2.4 / 86400.0};
+    jov.STATE.include(devicelink::TStateItem::tSTATE_FORMATTING);
+    jov.STATE.include(devicelink::TStateItem::tSTATE_FORMATTED);
+    jov.STATE.include(devicelink::TStateItem::tSTATE_ALARM);
+    jov.STATE.include(devicelink::TStateItem::tSTATE_CHARGING);
+    jov.STATE2.include(devicelink::TState2Item::tSTATE2_PIN_DEVICE);
+    jov.SHOCK_MODE = devicelink::TShockMode::tSHOCKMODE_ADXL345_2;
+    jov.SHOCK_LEVEL = 2.5;
+    auto info = devicetool::DeviceInfoOf(jov);
+    EXPECT_EQ(info.SN, "77");
+    EXPECT_EQ(info.Rate, "Every 10 minutes");
+    EXPECT_EQ(info.RTCTime, "Valid");
+    EXPECT_EQ(info.TimeDeviation, "2 s");
+    EXPECT_EQ(info.ConfTime, "Invalid");
+    EXPECT_EQ(info.Format, "State Unknown");
+    EXPECT_EQ(info.Alarm, "Yes");
+    EXPECT_EQ(info.PowerUp, "No");
+    EXPECT_EQ(info.WAPin, "Forbidden");
+    EXPECT_EQ(info.SMode, "Unknown");
+    EXPECT_EQ(info.Thershold, "2.5");
+    EXPECT_EQ(info.DRecord, "Inactive");
+    EXPECT_EQ(info.Start, "Immediately");
+    EXPECT_FALSE(devicetool::BatteryChargedOf(jov));
+
+    jov.REC_RATE = 300;
+    jov.TIME_DIFF.bValid = false;
+    jov.STATE.exclude(devicelink::TStateItem::tSTATE_FORMATTING);
+    jov.STATE2.include(devicelink::TState2Item::tSTATE2_REC_PREPARE);
+    jov.STATE2.include(devicelink::TState2Item::tSTATE2_ACK_READOUT);
+    jov.REC_START = devicelink::TRecStart::tRECSTART_BY_KEY;
+    info = devicetool::DeviceInfoOf(jov);
+    EXPECT_EQ(info.Rate, "Every 300 s");
+    EXPECT_EQ(info.TimeDeviation, "Invalid");
+    EXPECT_EQ(info.Format, "Succesful");
+    EXPECT_EQ(info.DRecord, "Standby");
+    EXPECT_EQ(info.IsReadout, "Yes");
+    EXPECT_EQ(info.Start, "Start by push-button");
+    const auto look = devicetool::StateLookOf(jov, info);
+    EXPECT_TRUE(look.active);
+    EXPECT_EQ(look.activeText, "Standby");
+    EXPECT_EQ(look.activeColour, devicetool::TStateColour::Orange);
+    EXPECT_EQ(look.missionOperator, "Start by push-button");
+
+    jov.STATE2.exclude(devicelink::TState2Item::tSTATE2_REC_PREPARE);
+    const auto idle = devicetool::StateLookOf(jov, info);
+    EXPECT_FALSE(idle.active);
+    EXPECT_EQ(idle.activeText, "Inactive");
+    EXPECT_EQ(idle.missionOperatorColour, devicetool::TStateColour::Black);
+}
+
+}  // namespace

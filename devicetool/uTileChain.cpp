@@ -482,29 +482,39 @@ TPinMenu TTileChain::PinMenu() const {
     return menu;
 }
 
-bool TTileChain::UnlockPin() {
-    if (!PinMenu().unlock) return false;
+// PIN tasks mark the device processing so that no battery or environment
+// task (nor a second PIN task) overlaps them; their chain's end clears it.
+template <typename Start>
+bool TTileChain::startPinTask(bool offered, Start start) {
+    if (!offered) return false;
     if (Device != nullptr) Device->isProcessing = true;
-    FController.unlockDevicePin(FTile);
-    return true;
+    if (start()) return true;
+    if (Device != nullptr) Device->isProcessing = false;
+    return false;
+}
+
+bool TTileChain::UnlockPin() {
+    return startPinTask(PinMenu().unlock, [&] {
+        FController.unlockDevicePin(FTile);
+        return true;
+    });
 }
 
 TPinRequest TTileChain::SetPin(std::int32_t proposedPin) {
-    if (!PinMenu().setPin) return {};
-    if (Device != nullptr) Device->isProcessing = true;
-    TPinRequest request = FController.setDevicePinUsr(FTile, proposedPin);
-    if (!request.started) {
-        if (Device != nullptr) Device->isProcessing = false;
-        if (!request.message.empty()) FFrame.ShowMessage(request.message);
-    }
+    TPinRequest request;
+    startPinTask(PinMenu().setPin, [&] {
+        request = FController.setDevicePinUsr(FTile, proposedPin);
+        return request.started;
+    });
+    if (!request.message.empty()) FFrame.ShowMessage(request.message);
     return request;
 }
 
 bool TTileChain::RemovePin() {
-    if (!PinMenu().removePin) return false;
-    if (Device != nullptr) Device->isProcessing = true;
-    FController.removeDevicePin(FTile);
-    return true;
+    return startPinTask(PinMenu().removePin, [&] {
+        FController.removeDevicePin(FTile);
+        return true;
+    });
 }
 
 void TTileChain::Cancel() { FController.cancelTransfer(); }

@@ -177,6 +177,8 @@ private:
     void fillDeviceInfo(bool lockedLogger);
     void rememberView();
     void restoreView();
+    template <typename Start>
+    bool startPinTask(bool offered, Start start);
     void fatal(const std::exception& error, const char* tag);
     void changed();
     devicelink::TJOV420& workJov() const { return FController.workJov(); }

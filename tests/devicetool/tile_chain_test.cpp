@@ -387,18 +387,23 @@ void CheckFailure(TileChainTest& test, const FailureCase& c, const RecordingFram
 
 const std::intptr_t kCodes[] = {0, 2, 3, 6, 7, 12, 20, 30, 31, 42};
 
+// One read-and-start whose task `step` fails with `code`.
+struct ReadStartFailure : TileChainTest {
+    ReadStartFailure(bool recording, K step, std::intptr_t code) : TileChainTest(recording, true) {
+        connect();
+        common::SetLastErrorText("disk full");
+        EXPECT_TRUE(chain->ReadOut(true));
+        pump(step, code);
+    }
+    void TestBody() override {}
+};
+
 TEST(TileChainFailures, EachStepOfReadOutAndStartForEachCode) {
     const K steps[] = {K::tftkREADOUTSTART, K::tftkSAVEDATASTART, K::tftkACKREADOUTSTART, K::tftkSTART};
     for (K step : steps) {
         for (std::intptr_t code : kCodes) {
             SCOPED_TRACE(::testing::Message() << "step " << static_cast<int>(step) << " code " << code);
-            struct Run : TileChainTest {
-                void TestBody() override {}
-            } test;
-            ASSERT_NO_FATAL_FAILURE(test.connect());
-            common::SetLastErrorText("disk full");
-            ASSERT_TRUE(test.chain->ReadOut(true));
-            ASSERT_NO_FATAL_FAILURE(test.pump(step, code));
+            ReadStartFailure test(false, step, code);
             const bool row = step == K::tftkACKREADOUTSTART || step == K::tftkSTART;
             CheckFailure(test, {step, code}, test.frame, *test.chain, test.tile, row, step != K::tftkSTART);
             // The acknowledgement ran; a start that ran clears it on the logger.
@@ -413,18 +418,12 @@ TEST(TileChainFailures, RecordingLoggerRestoresItsLastViewOnFailure) {
     for (K step : steps) {
         for (std::intptr_t code : {std::intptr_t{3}, std::intptr_t{5}}) {
             SCOPED_TRACE(::testing::Message() << "step " << static_cast<int>(step) << " code " << code);
-            struct Run : TileChainTest {
-                Run() : TileChainTest(true, true) {}
-                void TestBody() override {}
-            } test;
-            ASSERT_NO_FATAL_FAILURE(test.connect());
-            common::SetLastErrorText("disk full");
-            ASSERT_TRUE(test.chain->ReadOut(true));
-            ASSERT_NO_FATAL_FAILURE(test.pump(step, code));
+            ReadStartFailure test(true, step, code);
             CheckFailure(test, {step, code}, test.frame, *test.chain, test.tile, false);
-            EXPECT_TRUE(test.chain->FisActive) << "Stop stays possible";
+            EXPECT_TRUE(test.chain->FisActive);
             EXPECT_EQ(test.chain->look.activeText, "Active");
-            EXPECT_TRUE(devicetool::MainCommandButtons(test.devices).stop || !test.chain->isChecked);
+            test.chain->Click();
+            EXPECT_TRUE(devicetool::MainCommandButtons(test.devices).stop) << "Stop stays possible";
         }
     }
 }

@@ -120,7 +120,9 @@ public:
     virtual platform::WindowHandle TransferWindow() const { return platform::kNoWindow; }
     // The tile's state changed (its TTileChain): show it again.
     virtual void TileChanged() {}
-    // A new mission configuration was made for the logger: show its texts.
+    // A new mission configuration was made for the logger: show its texts
+    // (a tile run by a TTileChain hands them to ApplyConfiguration, as it
+    // hands Execute to TTileChain::Execute).
     virtual void ShowConfiguration(const TConfigurationTexts& texts) { (void)texts; }
 };
 

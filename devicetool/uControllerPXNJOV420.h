@@ -38,6 +38,7 @@
 #include "devicelink/uPXNJOV420.h"
 #include "devicelink/ubTransferCom.h"
 #include "devicetool/uDeviceTasks.h"
+#include "devicetool/uMissionSetup.h"
 #include "devicetool/ubController.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -171,6 +172,14 @@ public:
     // cancelled, an existing file chosen in it): then nothing is created,
     // no writer starts, and namingFailure() says why.
     bool readSaveFile(TDeviceTile& sDeviceFrame, bool inStart);
+    // Builds the mission of the set-up page into the model (FJov only; the
+    // work model and the logger are not touched): PIN (InPin when
+    // UseMaster), threshold (5 g for a text that is no number in 1..1000),
+    // shock mode, start option, rate 600 s, texts, alarm limits, no
+    // calibration write. The tile gets the new texts (ShowConfiguration).
+    void changeConfiguration(const TMissionSetup& setup, TDeviceTile& sDeviceFrame, bool UseMaster,
+                             std::int32_t InPin);
+
     // Tells the logger that its active record is read out (operation 18).
     // Run it only after the writer reported the file complete.
     void acknowledgeReadout(TDeviceTile& sDeviceFrame, bool inStart);

@@ -166,6 +166,8 @@ public:
     testsim::SimLogger sim;
     platform::FakeClock clock{platform::EncodeDateTime(2021, 6, 1, 12, 0, 0)};
     tooltest::ScriptedQuestions questions;
+    // The data file name dialog goes through the global dialog object.
+    tooltest::JovDlgScope jovDlg{&questions};
     std::unique_ptr<devicetool::TControllerJOV420> controller;
     RecordingFrame frame;
     devicetool::TDeviceList devices;

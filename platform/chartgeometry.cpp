@@ -65,28 +65,9 @@ std::vector<std::size_t> DouglasPeucker(std::span<const double> x, std::span<con
 
 std::optional<std::size_t> NearestPointIndex(std::span<const double> x, std::span<const double> y,
                                              double px, double py, double xScale, double yScale) {
-    const std::size_t count = std::min(x.size(), y.size());
-    if (count == 0) return std::nullopt;
-    const auto xs = x.first(count);
-    const std::size_t split = static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.end(), px) - xs.begin());
-    double best = INFINITY;
-    std::size_t bestIndex = count;
-    auto consider = [&](std::size_t i) {
-        const double dx = (x[i] - px) * xScale;
-        const double dy = (y[i] - py) * yScale;
-        const double d = dx * dx + dy * dy;
-        if (d < best || (d == best && i < bestIndex)) {
-            best = d;
-            bestIndex = i;
-        }
-    };
-    auto gapSquared = [&](std::size_t i) {
-        const double dx = (x[i] - px) * xScale;
-        return dx * dx;
-    };
-    for (std::size_t i = split; i < count && gapSquared(i) <= best; ++i) consider(i);
-    for (std::size_t i = split; i > 0 && gapSquared(i - 1) <= best; --i) consider(i - 1);
-    return bestIndex;
+    return NearestPointIndexBy(
+        std::min(x.size(), y.size()), [&](std::size_t i) { return x[i]; }, [&](std::size_t i) { return y[i]; }, px,
+        py, xScale, yScale);
 }
 
 BandSpan DragBand(BandSpan band, double dx, double low, double high) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -31,6 +32,40 @@ std::vector<std::size_t> DouglasPeucker(std::span<const double> x, std::span<con
 std::optional<std::size_t> NearestPointIndex(std::span<const double> x, std::span<const double> y,
                                              double px, double py, double xScale = 1.0,
                                              double yScale = 1.0);
+
+// The same over `count` points read through xAt(i) and yAt(i), for callers
+// whose points are not two plain arrays.
+template <class XAt, class YAt>
+std::optional<std::size_t> NearestPointIndexBy(std::size_t count, XAt xAt, YAt yAt, double px, double py,
+                                               double xScale = 1.0, double yScale = 1.0) {
+    if (count == 0) return std::nullopt;
+    std::size_t low = 0, high = count;  // first index with x >= px
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (xAt(mid) < px) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    double best = std::numeric_limits<double>::infinity();
+    std::size_t bestIndex = count;
+    auto gapSquared = [&](std::size_t i) {
+        const double dx = (xAt(i) - px) * xScale;
+        return dx * dx;
+    };
+    auto consider = [&](std::size_t i) {
+        const double dy = (yAt(i) - py) * yScale;
+        const double d = gapSquared(i) + dy * dy;
+        if (d < best || (d == best && i < bestIndex)) {
+            best = d;
+            bestIndex = i;
+        }
+    };
+    for (std::size_t i = low; i < count && gapSquared(i) <= best; ++i) consider(i);
+    for (std::size_t i = low; i > 0 && gapSquared(i - 1) <= best; --i) consider(i - 1);
+    return bestIndex;
+}
 
 // A band on an axis: start <= end in axis units.
 struct BandSpan {

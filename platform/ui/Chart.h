@@ -201,3 +201,5 @@ private:
 };
 
 }  // namespace jov::platform::ui
+
+Q_DECLARE_METATYPE(jov::platform::ui::ChartSeries*)

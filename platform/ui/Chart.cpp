@@ -44,8 +44,23 @@ private:
     std::function<void(QCPPainter*)> paint_;
 };
 
+// Paints the whole viewport white under everything else, so the first paint
+// buffer is opaque and the widget can copy it instead of blending it.
+class OpaqueBase : public QCPLayerable {
+public:
+    explicit OpaqueBase(QCustomPlot* plot) : QCPLayerable(plot, QStringLiteral("background")) {
+        moveToLayer(layer(), true);
+    }
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter* painter) const override { painter->setAntialiasing(false); }
+    void draw(QCPPainter* painter) override { painter->fillRect(mParentPlot->viewport(), Qt::white); }
+};
+
 Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
     setBackground(Qt::white);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    new OpaqueBase(this);
     setMouseTracking(true);
     setAutoAddPlottableToLegend(false);
     addLayer(QStringLiteral("behind"), layer(QStringLiteral("grid")), limAbove);
@@ -517,6 +532,22 @@ void Chart::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Chart::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+void Chart::paintEvent(QPaintEvent* event) {
+    // QCustomPlot handles a changed pixel ratio (and the very first paint).
+    if (mPaintBuffers.isEmpty() || !qFuzzyCompare(devicePixelRatioF(), mBufferDevicePixelRatio)) {
+        QCustomPlot::paintEvent(event);
+        return;
+    }
+    // A cursor move repaints the widget from the buffers: copying the opaque
+    // first buffer instead of filling and blending halves that cost.
+    QCPPainter painter(this);
+    if (!painter.isActive()) return;
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    mPaintBuffers.first()->draw(&painter);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (int i = 1; i < mPaintBuffers.size(); ++i) mPaintBuffers[i]->draw(&painter);
+}
 
 void Chart::trackMouse(const QPointF& pos) {
     if (!plotRect().contains(pos.toPoint())) return;

@@ -437,3 +437,92 @@ TEST_F(ChartTest, GridListsEverySeriesByPointNumber) {
 
 }  // namespace
 }  // namespace jov::platform::ui
+
+namespace jov::platform::ui {
+namespace {
+
+// A chart with every kind of series and tool, saved for a person to look at.
+TEST(ChartScreenshot, SensorsLikeChartWithEveryOverlay) {
+    Chart chart;
+    chart.resize(1000, 520);
+    const TDateTime start = EncodeDateTime(2024, 5, 6, 8, 0, 0);
+    chart.setDateTimeAxis(chart.xAxis, "yy-mm-dd hh:nn:ss", true);
+    chart.setAxisTitle(chart.yAxis, QStringLiteral("Temperature (°C)"), Qt::red);
+    chart.setAxisColor(chart.yAxis, Qt::red);
+    QCPAxis* outer = chart.addVerticalAxis(QCPAxis::atLeft);
+    chart.setAxisTitle(outer, QStringLiteral("Humidity (rel. %)"), Qt::blue);
+    chart.setAxisColor(outer, Qt::blue);
+    QCPAxis* right = chart.addVerticalAxis(QCPAxis::atRight);
+    chart.setAxisTitle(right, QStringLiteral("Pressure (mbar)"), Qt::darkGreen);
+    chart.setAxisColor(right, Qt::darkGreen);
+    QCPAxis* strip = chart.addVerticalAxis(QCPAxis::atLeft);
+    chart.setAxisSpan(strip, 0, 0.1);
+
+    QVector<double> x, temperature, humidity, pressure;
+    for (int i = 0; i <= 400; ++i) {
+        x << start + i / 96.0;
+        temperature << 20 + 5 * std::sin(i / 20.0);
+        humidity << 50 + 20 * std::cos(i / 33.0);
+        pressure << 1000 + 8 * std::sin(i / 50.0);
+    }
+    LineSeries* t = chart.addLineSeries(QStringLiteral("Temp."));
+    t->setPoints(x, temperature);
+    t->setColor(Qt::red);
+    t->setPointerVisible(true);
+    t->setPointerSize(4);
+    LineSeries* h = chart.addLineSeries(QStringLiteral("RH"), outer);
+    h->setPoints(x, humidity);
+    h->setColor(Qt::blue);
+    LineSeries* p = chart.addLineSeries(QStringLiteral("Press."), right);
+    p->setPoints(x, pressure);
+    p->setColor(Qt::darkGreen);
+    LineSeries* parked = chart.addLineSeries(QStringLiteral("Parked"));
+    parked->setPoints({start, start + 1}, {-1000, 1000});
+    parked->setParked(true);
+
+    PointSeries* shocks = chart.addPointSeries(QStringLiteral("Shocks"), strip);
+    shocks->setPoints({start + 0.5, start + 0.52, start + 2.5}, {4, 4, 9}, {"1 - 2", "3 - 4", "5 - 6"});
+    shocks->setColor(QColor(130, 155, 254));
+    shocks->setMarksVisible(true);
+    shocks->setStyleCallback([](int index, PointStyle& style) {
+        if (index == 0) {
+            style.color = QColor(255, 255, 0);
+            style.halfWidth = style.halfHeight = 8;
+        }
+        style.visible = index != 1;
+    });
+    shocks->setMarkCallback([](int index, QString& text) { text = index == 0 ? QStringLiteral("2") : QString(); });
+
+    ColourLine* alarm = chart.addColourLine(chart.yAxis);
+    alarm->setValue(24);
+    ColourBand* unsynced = chart.addColourBand(chart.xAxis, false);
+    unsynced->setSpan(start + 1, start + 2);
+    unsynced->setColor(QColor(0, 51, 204));
+    unsynced->setTransparency(35);
+    unsynced->setHatch(Qt::FDiagPattern);
+    unsynced->setEdgePen(QPen(QColor(0, 51, 204), 1, Qt::DotLine));
+    unsynced->setEdgeAnnotations(true);
+    ColourBand* window = chart.addColourBand(chart.xAxis, true);
+    window->setSpan(start + 3, start + 3.5);
+    window->setColor(Qt::black);
+    window->setTransparency(88);
+    ValueCursor* cursor = chart.addValueCursor();
+    cursor->setX(start + 2.75);
+    ScopeCursor* scope = chart.addScopeCursor(strip);
+    scope->setPosition(start + 2.5, 9);
+    chart.setLegendEntryVisible(parked, false);
+    chart.replot();
+    chart.setLegendPosition(chart.plotRect().topLeft() + QPoint(8, 60));
+    QObject::connect(&chart, &Chart::afterDraw, &chart, [&](QCPPainter* painter) {
+        painter->setPen(Qt::black);
+        painter->drawText(chart.plotRect().topLeft() + QPoint(220, 40), QStringLiteral("Date/Time: 24-05-07 14:00:00"));
+    });
+    chart.replot();
+    const QString path = jov::test::SaveScreenshot(chart, QStringLiteral("chart-sensors"));
+    EXPECT_FALSE(path.isEmpty());
+    // The parked series draws nothing and leaves the scale alone.
+    EXPECT_LT(chart.yAxis->range().upper, 100);
+}
+
+}  // namespace
+}  // namespace jov::platform::ui

@@ -39,7 +39,8 @@ public:
     // Moves a series to another vertical axis.
     void setSeriesAxis(ChartSeries* series, QCPAxis* valueAxis);
 
-    // --- axes
+    // --- axes (ranges go through these calls: every drawing sets each axis
+    // of the plot from its settings, so QCPAxis::setRange alone does not last)
     // A further vertical axis on the left or right, placed outside the ones
     // already there (past their labels and title).
     QCPAxis* addVerticalAxis(QCPAxis::AxisType side);

@@ -419,6 +419,68 @@ TEST_F(ChartTest, ImageIsTheWidgetOnWhite) {
     EXPECT_TRUE(HasColorNear(image, pixel(50, 50).x(), pixel(50, 50).y(), Qt::red, 1));
 }
 
+TEST_F(ChartTest, BarsAreAsWideAsTheirSpacingAndOverlap) {
+    line->setParked(true);
+    BarSeries* large = chart.addBarSeries(QStringLiteral("Large"));
+    BarSeries* small = chart.addBarSeries(QStringLiteral("Small"));
+    large->setPoints({10, 20, 30}, {5, 8, 3});
+    small->setPoints({10, 20, 30}, {2, 4, 1});
+    large->setColor(Qt::blue);
+    small->setColor(Qt::green);
+    chart.setAxisRange(chart.xAxis, 0, 40);
+    chart.setAxisRange(chart.yAxis, 0, 10);
+    chart.replot();
+    EXPECT_DOUBLE_EQ(large->width(), 10);
+    const QRectF a = large->barRect(1), b = small->barRect(1);
+    EXPECT_NEAR(a.width(), chart.valueToPixel(chart.xAxis, 25) - chart.valueToPixel(chart.xAxis, 15), 1.0);
+    EXPECT_NEAR(a.left(), b.left(), 0.5);  // same place: no side-by-side grouping
+    EXPECT_TRUE(large->barRect(3).isNull());
+    // The later series is drawn in front where both are.
+    const QImage image = chart.grab().toImage();
+    EXPECT_TRUE(jov::test::ColorNear(image.pixelColor(pixel(20, 1)), Qt::green, 16));
+    EXPECT_TRUE(jov::test::ColorNear(image.pixelColor(pixel(20, 6)), Qt::blue, 16));
+}
+
+TEST_F(ChartTest, ColourLineMovesBetweenAxes) {
+    QCPAxis* right = chart.addVerticalAxis(QCPAxis::atRight);
+    chart.setAxisRange(right, 0, 1000);
+    ColourLine* alarm = chart.addColourLine(chart.yAxis);
+    alarm->setValue(50);
+    chart.replot();
+    EXPECT_NEAR(alarm->pixel(), pixel(0, 50).y(), 1.0);
+    alarm->setAxis(right);
+    chart.replot();
+    EXPECT_NEAR(alarm->pixel(), chart.valueToPixel(right, 50), 1.0);
+    EXPECT_GT(alarm->pixel(), pixel(0, 50).y() + 100);
+}
+
+TEST_F(ChartTest, PointStylesAndMarksComeFromTheCallbacks) {
+    line->setParked(true);
+    PointSeries* points = chart.addPointSeries(QStringLiteral("Points"));
+    points->setPoints({20, 50, 80}, {50, 50, 50}, {"a", "b", "c"});
+    points->setColor(QColor(130, 155, 254));
+    points->setPointColor(1, Qt::yellow);
+    points->setStyleCallback([](int index, PointStyle& style) {
+        if (index == 1) style.halfWidth = style.halfHeight = 10;
+        style.visible = index != 2;
+    });
+    points->setMarkCallback([](int index, QString& text) {
+        if (index == 1) text = QStringLiteral("2");
+    });
+    chart.setAxisRange(chart.xAxis, 0, 100);
+    chart.setAxisRange(chart.yAxis, 0, 100);
+    chart.replot();
+    EXPECT_EQ(points->markAt(0), QStringLiteral("a"));
+    EXPECT_EQ(points->markAt(1), QStringLiteral("2"));
+    EXPECT_EQ(points->styleAt(1).color, QColor(Qt::yellow));
+    const QImage image = chart.grab().toImage();
+    EXPECT_TRUE(jov::test::ColorNear(image.pixelColor(pixel(20, 50)), QColor(130, 155, 254), 16));
+    EXPECT_TRUE(jov::test::ColorNear(image.pixelColor(pixel(50, 50) + QPoint(7, 0)), Qt::yellow, 16));
+    EXPECT_FALSE(HasColorNear(image, pixel(80, 50).x(), pixel(80, 50).y(), QColor(130, 155, 254), 3, 40));
+    points->resetPointColors();
+    EXPECT_EQ(points->styleAt(1).color, QColor(130, 155, 254));
+}
+
 TEST_F(ChartTest, GridListsEverySeriesByPointNumber) {
     auto* other = chart.addLineSeries(QStringLiteral("Other"));
     other->setPoints({0, 1}, {7.5, 8.25});

@@ -112,16 +112,16 @@ private:
 
 void TRecordReader::ReadBlocks(TDataFile& file) {
     while (file.ReadBlock()) {
-        if (terminated_.load(std::memory_order_relaxed)) throw EJov(kCodeCancelled);
+        if (terminated_.load(std::memory_order_relaxed)) throw EJov(common::JovCode::Cancelled);
         if (!ReadBlockContents(file)) return;
     }
     switch (file.LastReadStatus()) {
         case TBlockReadStatus::EndOfData:
             return;
         case TBlockReadStatus::TooLarge:
-            throw EJov(kCodeFileDamaged, "decompressed data larger than the load limit");
+            throw EJov(common::JovCode::FileDamaged, "decompressed data larger than the load limit");
         default:
-            throw EJov(kCodeFileDamaged, "damaged or incomplete file: " + file.LastReadError());
+            throw EJov(common::JovCode::FileDamaged, "damaged or incomplete file: " + file.LastReadError());
     }
 }
 
@@ -284,12 +284,12 @@ std::unique_ptr<TDataFile> OpenChecked(const std::string& fileName, const TReadF
         file = TDataFile::CreateLoad(fileName, options.loadLimitBytes);
         loadOk = file->IsLoadOk();
     } catch (const std::exception& error) {
-        throw EJov(kCodeFileOpen, error.what());
+        throw EJov(common::JovCode::FileOpen, error.what());
     }
     if (loadOk) return file;
     const TBlockReadStatus status = file->LastReadStatus();
     if (status == TBlockReadStatus::Ok || status == TBlockReadStatus::EndOfData) return nullptr;
-    throw EJov(kCodeFileDamaged, "damaged or incomplete file: " + file->LastReadError());
+    throw EJov(common::JovCode::FileDamaged, "damaged or incomplete file: " + file->LastReadError());
 }
 
 }  // namespace
@@ -339,19 +339,15 @@ void TReadFileThread::Execute() {
         FProgress = blocks;
         platform::PostMessage(FhWindow, WM_READFILE, THREAD_PROGRESS, FProgress);
     };
-    try {
-        ReadDataFile(FInFile, model_, terminated_, onRecordBlock, options_);
+    const auto failure =
+        common::RunWorker([&] { ReadDataFile(FInFile, model_, terminated_, onRecordBlock, options_); });
+    if (!failure) {
         platform::PostMessage(FhWindow, WM_READFILE, THREAD_DONE, 0);
-    } catch (const common::EJov& error) {
-        common::SetLastErrorText(error.what());
-        platform::PostMessage(FhWindow, WM_READFILE, THREAD_ERROR, error.iException);
-    } catch (const std::exception& error) {
-        common::SetLastErrorText(error.what());
-        platform::PostMessage(FhWindow, WM_READFILE, THREAD_ERROR, 0);
-    } catch (...) {
-        common::SetLastErrorText("unknown failure while reading the file");
-        platform::PostMessage(FhWindow, WM_READFILE, THREAD_ERROR, 0);
+        return;
     }
+    // Kept before the post: the owner reads it after the final message.
+    FErrorText = failure->text;
+    platform::PostMessage(FhWindow, WM_READFILE, THREAD_ERROR, failure->code);
 }
 
 }  // namespace jov::datafile

@@ -4,7 +4,7 @@
 //   wParam THREAD_DONE (1), lParam 0: read (the caller judges ValidCreator
 //       and the event sizes);
 //   wParam THREAD_ERROR (2), lParam the EJov code, 0 for any other failure
-//       (the message goes to LastErrorText);
+//       (the message in the thread's ErrorText());
 //   wParam THREAD_PROGRESS (11), lParam the number of record blocks so far.
 // Exactly one DONE or ERROR ends every load. The thread is the only writer of
 // its model while it runs; read the model after the final message.
@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "common/ucWorkerThread.h"
 #include "datafile/uDataFile1V0.h"
 #include "datafile/uEvents.h"
 #include "datafile/uGlobalSharedVariables.h"
@@ -26,14 +27,9 @@
 namespace jov::datafile {
 
 constexpr std::uint32_t WM_READFILE = platform::WM_USER + 1;
-constexpr std::intptr_t THREAD_DONE = 1;
-constexpr std::intptr_t THREAD_ERROR = 2;
-constexpr std::intptr_t THREAD_PROGRESS = 11;
-
-// EJov codes of the reader.
-constexpr std::int32_t kCodeCancelled = 3;
-constexpr std::int32_t kCodeFileOpen = 1000;
-constexpr std::int32_t kCodeFileDamaged = 1001;
+using common::THREAD_DONE;
+using common::THREAD_ERROR;
+using common::THREAD_PROGRESS;
 
 // The viewer rejects a file with an event of more samples; the reader stops
 // as soon as one event passes it.
@@ -79,6 +75,9 @@ public:
     bool Terminated() const { return terminated_.load(); }
     // Waits until the thread has ended (its final message is posted by then).
     void WaitFor();
+    // The text of the failure that ended the load; empty otherwise. Read it
+    // after the final message: each reader keeps its own.
+    const std::string& ErrorText() const { return FErrorText; }
 
 private:
     void Execute();
@@ -88,6 +87,7 @@ private:
     TReadFileModel model_;
     TReadFileOptions options_;
     int FProgress = 0;
+    std::string FErrorText;
     std::atomic<bool> terminated_{false};
     std::thread thread_;  // last: starts after every field above is set
 };

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         jov::datafile::ReadDataFile(file.Path(), target, terminated, onRecordBlock, options);
     } catch (const jov::common::EJov& error) {
         const auto code = error.iException;
-        Check(code == jov::datafile::kCodeFileOpen || code == jov::datafile::kCodeFileDamaged,
+        Check(code == jov::common::JovCode::FileOpen || code == jov::common::JovCode::FileDamaged,
               "load failed with an unexpected code");
     } catch (const jov::datafile::EReadError&) {
         // A block shorter than its contents.

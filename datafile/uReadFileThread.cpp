@@ -146,6 +146,8 @@ void TRecordReader::ReadCreator(TDataFile& file) {
 }
 
 void TRecordReader::ReadChannelNames(TDataFile& file) {
+    // The positions of an earlier name list belong to its rows, not to these.
+    columns_.fill(-1);
     int column = 0;
     while (file.BlockPos() + 1 < file.BlockSize()) {
         ApplyChannelName(file.ReadString(), column);
@@ -164,6 +166,11 @@ void TRecordReader::ApplyChannelName(std::string_view name, int column) {
             case TChannelKind::AccY: model_.channels.HasAccY = true; break;
             case TChannelKind::AccZ: model_.channels.HasAccZ = true; break;
             default: {
+                // A second series fed from the same values would only
+                // multiply the memory a row costs.
+                if (sensorOfKind_[kind] >= 0) {
+                    throw EJov(common::JovCode::FileDamaged, "channel \"" + std::string(name) + "\" named twice");
+                }
                 model_.sensorList.Add(std::string(rule.sensorName));
                 sensorOfKind_[kind] = model_.sensorList.Count() - 1;
                 if (rule.indexVariable) model_.channels.*rule.indexVariable = sensorOfKind_[kind];
@@ -243,6 +250,9 @@ bool TRecordReader::AddRowToEvents(std::span<const std::uint8_t> row, double ms)
         events.NewEvent();
     } else if (cx == 0 && cy == 0 && cz == 0) {
         events.AddValues(ms, std::bit_cast<float>(x), std::bit_cast<float>(y), std::bit_cast<float>(z));
+        if (events.Count() > kMaxFileEvents) {
+            throw EJov(common::JovCode::FileDamaged, "more events than a logger memory can produce");
+        }
         return events.LastEventCount() <= kMaxEventSamples;
     }
     return true;

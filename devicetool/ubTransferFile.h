@@ -2,7 +2,7 @@
 // readout as one logger data file (".j420", layout in
 // datafile/uDataFileFormat.h). It reports like every transfer: WM_TRANSFER
 // THREAD_DONE with the operation number once the file is complete and on
-// disk, else THREAD_ERROR with a code and the text in LastErrorText:
+// disk, else THREAD_ERROR with a code and the text in ErrorText():
 //   code 20  the readout holds no sample: no file is written;
 //   code 3   stopped (Terminate) between two record blocks: no file stays;
 //   code 0   any other failure: the target exists already (it is never

@@ -91,7 +91,9 @@ TEST_F(TransferTest, FinalMessageCarriesResultOrCode) {
             EXPECT_EQ(errorText, row.lastError);
             EXPECT_EQ(common::GetLastErrorText(), row.lastError);  // the diagnostic copy
         }
-        if (row.kind == THREAD_DONE) EXPECT_EQ(errorText, "");
+        if (row.kind == THREAD_DONE) {
+            EXPECT_EQ(errorText, "");
+        }
     }
 }
 

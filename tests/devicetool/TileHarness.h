@@ -93,7 +93,7 @@ public:
             outcome.code = message.lParam;
             break;
         }
-        outcome.errorText = common::GetLastErrorText();
+        outcome.errorText = controller.transfer() != nullptr ? controller.transfer()->ErrorText() : std::string();
         controller.finishTransfer();
         return outcome;
     }

@@ -1,5 +1,6 @@
 #include "platform/datetime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
@@ -114,6 +115,29 @@ bool DecodeDateTime(TDateTime value, DateTimeFields& fields) {
     fields.millisecond = static_cast<int>(msOfDay % 1000);
     fields.dayOfWeek = static_cast<int>(((days % 7 + 7) % 7 + 6) % 7 + 1);
     return fields.year >= 1 && fields.year <= 9999;
+}
+
+TDateTime IncMonth(TDateTime value, int months) {
+    if (!std::isfinite(value)) return value;
+    const double wholeDays = std::trunc(value);
+    DateTimeFields fields;
+    if (!DecodeDateTime(wholeDays, fields)) return value;
+    const long long monthIndex = static_cast<long long>(fields.year) * 12 + (fields.month - 1) + months;
+    const long long year = monthIndex >= 0 ? monthIndex / 12 : -((-monthIndex + 11) / 12);
+    const int month = static_cast<int>(monthIndex - year * 12) + 1;
+    if (year < 1 || year > 9999) return value;
+    const int day = std::min(fields.day, DaysInMonth(static_cast<int>(year), month));
+    TDateTime date = 0;
+    if (!TryEncodeDate(static_cast<int>(year), month, day, date)) return value;
+    // The time of day counts away from zero on either side of the epoch.
+    const double timeOfDay = std::fabs(value - wholeDays);
+    return date >= 0 ? date + timeOfDay : date - timeOfDay;
+}
+
+std::int64_t WholeSecondsBetween(TDateTime from, TDateTime to) {
+    const double ms = (to - from) * kMsPerDay;
+    if (!std::isfinite(ms) || std::fabs(ms) > 9.0e18) return 0;
+    return static_cast<std::int64_t>(std::llround(ms) / 1000);
 }
 
 TDateTime NowLocal() {

@@ -18,6 +18,13 @@ std::string Number(std::string_view mask, double value) { return platform::Forma
 
 }  // namespace
 
+ReadoutFormats ReadoutFormatsOf(const TViewerSettings& settings) {
+    return {std::string(settings.DateFormatText()), std::string(TViewerSettings::NumberFormatText(settings.TimeDecimals)),
+            std::string(TViewerSettings::NumberFormatText(settings.AccelerationDecimals)),
+            std::string(TViewerSettings::NumberFormatText(settings.DBCDecimals)),
+            std::string(TViewerSettings::NumberFormatText(settings.IntensityDecimals))};
+}
+
 std::string ReadoutDateTime(const ReadoutFormats& formats, platform::TDateTime time) {
     return platform::FormatDateTime(formats.dateFormat + " hh:nn:ss", time);
 }

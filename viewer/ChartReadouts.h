@@ -17,6 +17,7 @@
 #include "platform/chartgeometry.h"
 #include "platform/colors.h"
 #include "platform/datetime.h"
+#include "viewer/ViewerSettings.h"
 
 namespace jov::viewer {
 
@@ -35,6 +36,9 @@ struct ReadoutFormats {
     std::string dbcMask = "0";
     std::string intensityMask = "0.##";
 };
+
+// The formats the settings select.
+ReadoutFormats ReadoutFormatsOf(const TViewerSettings& settings);
 
 // "<date format> hh:nn:ss" of a time.
 std::string ReadoutDateTime(const ReadoutFormats& formats, platform::TDateTime time);

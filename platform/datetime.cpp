@@ -9,7 +9,7 @@ namespace jov::platform {
 namespace {
 
 // Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
+constexpr long long daysFromCivil(long long y, unsigned m, unsigned d) {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const auto yoe = static_cast<unsigned>(y - era * 400);
@@ -30,7 +30,8 @@ void civilFromDays(long long z, int& year, int& month, int& day) {
     year = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (month <= 2));
 }
 
-const long long kEpochOffset = daysFromCivil(1899, 12, 30);
+// A constant, so dates encoded while other units initialise are right too.
+constexpr long long kEpochOffset = daysFromCivil(1899, 12, 30);
 constexpr long long kMsPerDayInt = 86400000LL;
 // 0001-01-01 and 9999-12-31 as TDateTime day numbers.
 constexpr double kMinDay = -693593.0;

@@ -1,5 +1,7 @@
 #include "platform/ui/Chart.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -479,6 +481,24 @@ TEST_F(ChartTest, PointStylesAndMarksComeFromTheCallbacks) {
     EXPECT_FALSE(HasColorNear(image, pixel(80, 50).x(), pixel(80, 50).y(), QColor(130, 155, 254), 3, 40));
     points->resetPointColors();
     EXPECT_EQ(points->styleAt(1).color, QColor(130, 155, 254));
+}
+
+TEST_F(ChartTest, HiddenFixedAxisKeepsItsSeriesOutOfSight) {
+    QCPAxis* parking = chart.addVerticalAxis(QCPAxis::atLeft);
+    parking->setVisible(false);
+    chart.setAxisRange(parking, 99999998, 99999999);
+    line->setLineWidth(3);
+    chart.setSeriesAxis(line, parking);
+    chart.replot();
+    EXPECT_DOUBLE_EQ(parking->range().lower, 99999998);
+    const QImage image = chart.grab().toImage();
+    EXPECT_FALSE(HasColorNear(image, pixel(50, 50).x(), pixel(50, 50).y(), Qt::red, 3, 60));
+}
+
+TEST_F(ChartTest, CopyPutsTheImageOnTheClipboard) {
+    chart.copyToClipboard();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), chart.size());
 }
 
 TEST_F(ChartTest, GridListsEverySeriesByPointNumber) {

@@ -1,7 +1,7 @@
 #include "viewer/PointAbsorption.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cmath>
 
 #include "platform/format.h"
 
@@ -11,6 +11,8 @@ namespace {
 using platform::PixelRect;
 using platform::RectsOverlap;
 
+bool IsFinite(ScreenPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
 PixelRect PointerRect(ScreenPoint p, double horiz, double vert) {
     return {p.x - horiz, p.y - vert, p.x + horiz, p.y + vert};
 }
@@ -18,13 +20,15 @@ PixelRect PointerRect(ScreenPoint p, double horiz, double vert) {
 // Indexes sorted by screen x, for the window search.
 class XIndex {
 public:
-    explicit XIndex(std::span<const ScreenPoint> points) : points_(points), order_(points.size()) {
-        std::iota(order_.begin(), order_.end(), 0);
+    explicit XIndex(std::span<const ScreenPoint> points) : points_(points) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (IsFinite(points[i])) order_.push_back(static_cast<int>(i));
+        }
         std::stable_sort(order_.begin(), order_.end(),
                          [&](int a, int b) { return points_[a].x < points_[b].x; });
     }
 
-    // Every point with x in [x - reach, x + reach], ascending by index.
+    // Every point with finite coordinates and x in [x - reach, x + reach], ascending by index.
     void Near(double x, double reach, std::vector<int>& out) const {
         out.clear();
         const auto low = std::lower_bound(order_.begin(), order_.end(), x - reach,
@@ -88,7 +92,7 @@ AbsorptionState ComputePointAbsorption(std::span<const ScreenPoint> points, cons
     std::vector<int> candidates;
     for (std::size_t index = 0; index < n; ++index) {
         const int i = static_cast<int>(index);
-        if (!state.PointVisible[index] || !RectsOverlap(pass.Base(i), plot)) continue;
+        if (!state.PointVisible[index] || !IsFinite(points[index]) || !RectsOverlap(pass.Base(i), plot)) continue;
         byX.Near(points[index].x, reach, candidates);
         pass.ScanFrom(i, candidates);
     }

@@ -44,7 +44,8 @@ struct AbsorptionState {
 // doubling at the first one), and after each such j also every drawn point
 // below j that overlaps its doubled pointer (absorbers counted at double
 // size). Points are searched in a window of x around each point, so a pass
-// costs about N log N for points spread over the chart.
+// costs about N log N for points spread over the chart. A point with a
+// non-finite position takes no part.
 AbsorptionState ComputePointAbsorption(std::span<const ScreenPoint> points, const platform::PixelRect& plot,
                                        PointerSize base);
 

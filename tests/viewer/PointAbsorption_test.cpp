@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace jov::viewer {
@@ -178,6 +179,19 @@ TEST(PointAbsorption, RecomputesOnlyWhenPositionsChange) {
     EXPECT_TRUE(absorption.Update(points, PixelRect{150, 20, 850, 420}, kBase).PointVisible[1]);
     absorption.Reset();
     EXPECT_TRUE(absorption.State().PointVisible.empty());
+}
+
+}  // namespace
+}  // namespace jov::viewer
+
+namespace jov::viewer {
+namespace {
+
+TEST(ComputePointAbsorption, PointsWithoutAPositionTakeNoPart) {
+    const std::vector<ScreenPoint> points{{100, 100}, {NAN, 100}, {101, NAN}, {INFINITY, 100}, {100, 100}};
+    const auto state = ComputePointAbsorption(points, kPlot, kBase);
+    EXPECT_EQ(state.PointVisible, (std::vector<bool>{true, true, true, true, false}));
+    EXPECT_EQ(state.AbsorbedLists[0], (std::vector<int>{4}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/jovdiag/EventCommand.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>

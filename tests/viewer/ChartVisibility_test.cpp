@@ -29,7 +29,8 @@ TEST(ChartVisibility, SelectionHidesSeriesAndMarkerLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SelectionHidden(c.selection), c.hidden);
-        EXPECT_EQ(ShockSeriesVisible(c.selection, switches), c.hidden ? std::array<bool, 4>{} : switches);
+        const std::array<bool, 4> expected = c.hidden ? std::array<bool, 4>{} : switches;
+        EXPECT_EQ(ShockSeriesVisible(c.selection, switches), expected);
     }
 }
 

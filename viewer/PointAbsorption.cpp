@@ -28,12 +28,15 @@ public:
                          [&](int a, int b) { return points_[a].x < points_[b].x; });
     }
 
-    // Every point with finite coordinates and x in [x - reach, x + reach], ascending by index.
-    void Near(double x, double reach, std::vector<int>& out) const {
+    // Every point with finite coordinates within `reach` of p on both axes,
+    // ascending by index.
+    void Near(ScreenPoint p, PointerSize reach, std::vector<int>& out) const {
         out.clear();
-        const auto low = std::lower_bound(order_.begin(), order_.end(), x - reach,
+        const auto low = std::lower_bound(order_.begin(), order_.end(), p.x - reach.horiz,
                                           [&](int i, double value) { return points_[i].x < value; });
-        for (auto it = low; it != order_.end() && points_[*it].x <= x + reach; ++it) out.push_back(*it);
+        for (auto it = low; it != order_.end() && points_[*it].x <= p.x + reach.horiz; ++it) {
+            if (std::fabs(points_[*it].y - p.y) <= reach.vert) out.push_back(*it);
+        }
         std::sort(out.begin(), out.end());
     }
 
@@ -55,11 +58,15 @@ struct Pass {
         state.AbsorbedLists[absorber].push_back(absorbed);
     }
 
-    // AbsorbOverlappingPoints over the candidates up to index `last`.
-    void AbsorbOverlappingPoints(int a, int last, std::span<const int> candidates) {
+    // AbsorbOverlappingPoints over the candidates up to index `last`. A
+    // candidate scanned once for this absorber needs no second look: its
+    // pointer and the absorber's doubled one do not change during the scan,
+    // and a point once absorbed stays absorbed. `scanned` counts the
+    // candidates already looked at.
+    void AbsorbOverlappingPoints(int a, int last, std::span<const int> candidates, std::size_t& scanned) {
         const PixelRect ra = Doubled(a);
-        for (const int k : candidates) {
-            if (k > last) break;
+        for (; scanned < candidates.size() && candidates[scanned] <= last; ++scanned) {
+            const int k = candidates[scanned];
             if (k == a) continue;
             const PixelRect rk = state.PointIsAbsorber[k] ? Doubled(k) : Base(k);
             if (RectsOverlap(ra, rk) && state.PointVisible[k]) Absorb(a, k);
@@ -68,12 +75,13 @@ struct Pass {
 
     void ScanFrom(int i, std::span<const int> candidates) {
         PixelRect r = Base(i);
+        std::size_t scanned = 0;
         for (const int j : candidates) {
             if (j == i || !state.PointVisible[j] || !RectsOverlap(r, Base(j))) continue;
             state.PointIsAbsorber[i] = true;
             Absorb(i, j);
             r = Doubled(i);
-            AbsorbOverlappingPoints(i, j - 1, candidates);
+            AbsorbOverlappingPoints(i, j - 1, candidates, scanned);
         }
     }
 };
@@ -88,12 +96,12 @@ AbsorptionState ComputePointAbsorption(std::span<const ScreenPoint> points, cons
     Pass pass{points, base, state};
     const XIndex byX(points);
     // Two pointers of at most double size overlap only closer than this.
-    const double reach = 4 * base.horiz;
+    const PointerSize reach{4 * base.horiz, 4 * base.vert};
     std::vector<int> candidates;
     for (std::size_t index = 0; index < n; ++index) {
         const int i = static_cast<int>(index);
         if (!state.PointVisible[index] || !IsFinite(points[index]) || !RectsOverlap(pass.Base(i), plot)) continue;
-        byX.Near(points[index].x, reach, candidates);
+        byX.Near(points[index], reach, candidates);
         pass.ScanFrom(i, candidates);
     }
     return state;

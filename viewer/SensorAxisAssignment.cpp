@@ -9,20 +9,20 @@ using enum TSensorItem;
 using Option = TSensorColourOption;
 
 // item, text, title, A name, colour option, nearest tool follows, alarm
-// lines, alarm lines follow, navigator position
+// lines, alarm lines follow, navigator position, menu caption
 constexpr std::array<SensorInfo, kSensorItemCount> kSensors{{
-    {None, "None", "", -1, Option::Temp, false, false, false, -1},
-    {Temp, "Temp.", "Temperature (\xC2\xB0" "C)", -1, Option::Temp, true, true, true, 1},
-    {TempP, "Temp. P.", "Temperature P. (\xC2\xB0" "C)", -1, Option::Temp, false, false, false, 2},
-    {TempRH, "Tmp. RH", "Temperature RH (\xC2\xB0" "C)", -1, Option::Temp, false, false, false, 3},
-    {Pressure, "Pressure", "Pressure (mbar)", -1, Option::Pressure, true, true, true, 5},
-    {RH, "RH", "Humidity (rel. %)", -1, Option::RH, true, true, true, 6},
-    {Light, "Light", "Light (cd)", -1, Option::Light, true, true, true, 4},
-    {Battery, "Battery", "Battery (V)", -1, Option::Battery, true, false, false, 7},
-    {A1, "A1", "", 0, Option::A1, false, true, false, 9},
-    {A2, "A2", "", 1, Option::A2, false, true, false, 10},
-    {A3, "A3", "", 2, Option::A3, false, true, false, 11},
-    {A4, "A4", "", 3, Option::A3, false, false, false, 12},
+    {None, "None", "", -1, Option::Temp, false, false, false, -1, "None"},
+    {Temp, "Temp.", "Temperature (\xC2\xB0" "C)", -1, Option::Temp, true, true, true, 1, "Temperature"},
+    {TempP, "Temp. P.", "Temperature P. (\xC2\xB0" "C)", -1, Option::Temp, false, false, false, 2, "Temperature (P)"},
+    {TempRH, "Tmp. RH", "Temperature RH (\xC2\xB0" "C)", -1, Option::Temp, false, false, false, 3, "Temperature (RH)"},
+    {Pressure, "Pressure", "Pressure (mbar)", -1, Option::Pressure, true, true, true, 5, "Pressure"},
+    {RH, "RH", "Humidity (rel. %)", -1, Option::RH, true, true, true, 6, "Humidity"},
+    {Light, "Light", "Light (cd)", -1, Option::Light, true, true, true, 4, "Light"},
+    {Battery, "Battery", "Battery (V)", -1, Option::Battery, true, false, false, 7, "Battery"},
+    {A1, "A1", "", 0, Option::A1, false, true, false, 9, "Position X"},
+    {A2, "A2", "", 1, Option::A2, false, true, false, 10, "Position Y"},
+    {A3, "A3", "", 2, Option::A3, false, true, false, 11, "Position Z"},
+    {A4, "A4", "", 3, Option::A3, false, false, false, 12, "A4"},
 }};
 
 // The series each colour option repaints (the temperature option only the

@@ -40,7 +40,18 @@ struct SensorInfo {
     bool hasAlarmLines;           // an alarm line pair (min, max)
     bool alarmLinesFollowColour;  // alarm lines take colour option changes
     int navigatorPosition;        // the navigator twin's series position
+    std::string_view menuCaption; // the assignment menu button's caption
 };
+
+// The assignment menu of each axis: these buttons in this order, A1..A3 in
+// the sub-menu "Position", "None" last (TempP, TempRH and A4 have buttons
+// that no menu links).
+inline constexpr std::array<TSensorItem, 6> kAssignmentMenuTop{
+    TSensorItem::RH, TSensorItem::Temp, TSensorItem::Pressure, TSensorItem::Light, TSensorItem::Battery,
+    TSensorItem::None};
+inline constexpr std::array<TSensorItem, 3> kAssignmentMenuPosition{TSensorItem::A1, TSensorItem::A2,
+                                                                     TSensorItem::A3};
+inline constexpr std::string_view kAssignmentPositionMenu = "Position";
 
 // The table entry of a sensor item (None included).
 const SensorInfo& SensorInfoOf(TSensorItem item);

@@ -78,6 +78,8 @@ TEST(SensorAxisAssignment, ResetParksEverything) {
 TEST(SensorTable, TextsTitlesAndColours) {
     EXPECT_EQ(SensorInfoOf(TempRH).itemText, "Tmp. RH");
     EXPECT_EQ(SensorItemOfText("Temp. P."), TempP);
+    EXPECT_EQ(SensorInfoOf(A1).menuCaption, "Position X");
+    EXPECT_EQ(SensorInfoOf(RH).menuCaption, "Humidity");
     EXPECT_FALSE(SensorItemOfText("Nope").has_value());
     const std::array<std::string, 4> names{"Pos X", "Pos Y", "Pos Z", "Fourth"};
     EXPECT_EQ(SensorAxisTitle(Temp, names), "Temperature (\xC2\xB0" "C)");

@@ -28,13 +28,14 @@ struct ReadoutRun {
     bool operator==(const ReadoutRun&) const = default;
 };
 
-// The number masks and date format the readouts use (the options' texts).
+// The number masks and date format the readouts use (the options' texts;
+// ReadoutFormatsOf gives them from the settings).
 struct ReadoutFormats {
-    std::string dateFormat = "yy-mm-dd";
-    std::string timeMask = "0.###";
-    std::string accelerationMask = "0.###";
-    std::string dbcMask = "0";
-    std::string intensityMask = "0.##";
+    std::string dateFormat;
+    std::string timeMask;
+    std::string accelerationMask;
+    std::string dbcMask;
+    std::string intensityMask;
 };
 
 // The formats the settings select.

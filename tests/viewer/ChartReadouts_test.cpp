@@ -14,7 +14,9 @@ namespace {
 using platform::EncodeDateTime;
 
 TEST(Readouts, EventsSensorsAndInfoLine) {
-    const ReadoutFormats formats;
+    // The option defaults: "yy-mm-dd", time and acceleration "0.###", DBC "0",
+    // intensity "0.##".
+    const ReadoutFormats formats = ReadoutFormatsOf(TViewerSettings{});
     const double t = EncodeDateTime(2024, 5, 6, 7, 8, 9);
     const auto events = EventsReadout(12, t, 7.12345, "3 - 1.5", formats);
     ASSERT_EQ(events.size(), 5u);

@@ -51,8 +51,9 @@ std::string FailureText(const std::string& serNum, const std::string& text) {
 }
 
 std::string TransferFailureDetail(const devicelink::TBaseTransfer* transfer) {
-    (void)transfer;  // the detail is the process's last worker failure for now
-    return common::GetLastErrorText();
+    // Each transfer keeps its own failure text: two tiles failing together
+    // must not show each other's.
+    return transfer ? transfer->ErrorText() : std::string();
 }
 
 TTileChain::TTileChain(TDeviceTile& tile, TControllerJOV420& controller, TMainFrameLink& frame, std::uint32_t serialNo,
@@ -117,7 +118,11 @@ void TTileChain::WMTransfer(std::intptr_t wParam, std::intptr_t lParam) {
             return;
         }
         std::string text = common::GetExceptionText(code);
-        if (!detail.empty()) text += " (" + detail + ")";
+        if (!detail.empty()) {
+            // The detail follows the sentence, not its closing line break.
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            text += " (" + detail + ")";
+        }
         TaskFinished(code == kCancelledCode ? R::tfprCANCEL : R::tfprERROR, text);
         if (code == kFirmwareCode) FFrame.ShowMessage(kFirmwareText);
     } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 #include "platform/datetime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
@@ -8,7 +9,7 @@ namespace jov::platform {
 namespace {
 
 // Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
+constexpr long long daysFromCivil(long long y, unsigned m, unsigned d) {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const auto yoe = static_cast<unsigned>(y - era * 400);
@@ -29,7 +30,8 @@ void civilFromDays(long long z, int& year, int& month, int& day) {
     year = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (month <= 2));
 }
 
-const long long kEpochOffset = daysFromCivil(1899, 12, 30);
+// A constant, so dates encoded while other units initialise are right too.
+constexpr long long kEpochOffset = daysFromCivil(1899, 12, 30);
 constexpr long long kMsPerDayInt = 86400000LL;
 // 0001-01-01 and 9999-12-31 as TDateTime day numbers.
 constexpr double kMinDay = -693593.0;
@@ -114,6 +116,29 @@ bool DecodeDateTime(TDateTime value, DateTimeFields& fields) {
     fields.millisecond = static_cast<int>(msOfDay % 1000);
     fields.dayOfWeek = static_cast<int>(((days % 7 + 7) % 7 + 6) % 7 + 1);
     return fields.year >= 1 && fields.year <= 9999;
+}
+
+TDateTime IncMonth(TDateTime value, int months) {
+    if (!std::isfinite(value)) return value;
+    const double wholeDays = std::trunc(value);
+    DateTimeFields fields;
+    if (!DecodeDateTime(wholeDays, fields)) return value;
+    const long long monthIndex = static_cast<long long>(fields.year) * 12 + (fields.month - 1) + months;
+    const long long year = monthIndex >= 0 ? monthIndex / 12 : -((-monthIndex + 11) / 12);
+    const int month = static_cast<int>(monthIndex - year * 12) + 1;
+    if (year < 1 || year > 9999) return value;
+    const int day = std::min(fields.day, DaysInMonth(static_cast<int>(year), month));
+    TDateTime date = 0;
+    if (!TryEncodeDate(static_cast<int>(year), month, day, date)) return value;
+    // The time of day counts away from zero on either side of the epoch.
+    const double timeOfDay = std::fabs(value - wholeDays);
+    return date >= 0 ? date + timeOfDay : date - timeOfDay;
+}
+
+std::int64_t WholeSecondsBetween(TDateTime from, TDateTime to) {
+    const double ms = (to - from) * kMsPerDay;
+    if (!std::isfinite(ms) || std::fabs(ms) > 9.0e18) return 0;
+    return static_cast<std::int64_t>(std::llround(ms) / 1000);
 }
 
 TDateTime NowLocal() {

@@ -41,6 +41,17 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 // before 0001-01-01 or after 9999-12-31, and non-finite values, give false.
 bool DecodeDateTime(TDateTime value, DateTimeFields& fields);
 
+// The date moved by `months` calendar months (negative: back), the time of
+// day kept and the day of the month clipped to the target month's last day
+// (Jan 31 + 1 month = Feb 28 or 29). A value outside the calendar, or a
+// target outside it, comes back unchanged.
+TDateTime IncMonth(TDateTime value, int months);
+
+// Whole seconds from `from` to `to`: the difference rounded to milliseconds,
+// then truncated toward zero (10 days give 864000). 0 for non-finite input
+// and for differences beyond the 64-bit milliseconds.
+std::int64_t WholeSecondsBetween(TDateTime from, TDateTime to);
+
 // The local wall clock of this machine, as a naive local TDateTime.
 TDateTime NowLocal();
 

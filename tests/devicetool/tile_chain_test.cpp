@@ -359,10 +359,11 @@ struct FailureCase {
     std::intptr_t code;
 };
 
+// The failures below are posted for the task, not raised by a transfer, so
+// no transfer text follows the code's text: in particular not the process's
+// last failure text ("disk full"), which belongs to some other worker.
 std::string ExpectedText(std::intptr_t code) {
-    std::string text = common::GetExceptionText(static_cast<std::int32_t>(code));
-    if (code == 0) text += " (disk full)";
-    return devicetool::FailureText("SN: 12345", text);
+    return devicetool::FailureText("SN: 12345", common::GetExceptionText(static_cast<std::int32_t>(code)));
 }
 
 void CheckFailure(TileChainTest& test, const FailureCase& c, const RecordingFrame& frame, const TTileChain& chain,

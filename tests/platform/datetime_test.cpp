@@ -63,3 +63,48 @@ TEST(DateTime, EveryDayOfFourHundredYearsRoundTrips) {
         ASSERT_EQ(EncodeDate(f.year, f.month, f.day), day);
     }
 }
+
+namespace jov::platform {
+namespace {
+
+TEST(IncMonth, KeepsTheDayClipsMonthEndsAndTheTimeOfDay) {
+    struct Case {
+        const char* name;
+        TDateTime from;
+        int months;
+        TDateTime expected;
+    };
+    const TDateTime noon = 0.5;
+    const Case cases[] = {
+        {"plain month", EncodeDate(2024, 3, 15) + noon, 1, EncodeDate(2024, 4, 15) + noon},
+        {"31st into April", EncodeDate(2023, 3, 31), 1, EncodeDate(2023, 4, 30)},
+        {"January 31st, leap year", EncodeDate(2024, 1, 31), 1, EncodeDate(2024, 2, 29)},
+        {"January 31st, common year", EncodeDate(2023, 1, 31), 1, EncodeDate(2023, 2, 28)},
+        {"February 29th plus a year", EncodeDate(2024, 2, 29), 12, EncodeDate(2025, 2, 28)},
+        {"century without leap day", EncodeDate(2099, 2, 28), 12, EncodeDate(2100, 2, 28)},
+        {"over the year end", EncodeDate(2023, 12, 31) + noon, 1, EncodeDate(2024, 1, 31) + noon},
+        {"back over the year start", EncodeDate(2024, 1, 31), -1, EncodeDate(2023, 12, 31)},
+        {"back into a short month", EncodeDate(2024, 3, 31), -1, EncodeDate(2024, 2, 29)},
+        {"back a year from a leap day", EncodeDate(2024, 2, 29), -12, EncodeDate(2023, 2, 28)},
+        {"zero months", EncodeDate(2024, 5, 5) + 0.25, 0, EncodeDate(2024, 5, 5) + 0.25},
+        {"beyond the calendar stays", EncodeDate(9999, 12, 1), 1, EncodeDate(9999, 12, 1)},
+        {"before the calendar stays", EncodeDate(1, 1, 1), -1, EncodeDate(1, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(IncMonth(c.from, c.months), c.expected);
+    }
+}
+
+TEST(WholeSecondsBetween, RoundsToMillisecondsThenTruncates) {
+    const TDateTime start = EncodeDate(2024, 1, 1);
+    EXPECT_EQ(WholeSecondsBetween(start, start + 10), 864000);
+    EXPECT_EQ(WholeSecondsBetween(start, start + 1999.0 / kMsPerDay), 1);
+    // 0.9996 s rounds to 1000 ms first.
+    EXPECT_EQ(WholeSecondsBetween(start, start + 0.9996 / kSecondsPerDay), 1);
+    EXPECT_EQ(WholeSecondsBetween(start + 10, start), -864000);
+    EXPECT_EQ(WholeSecondsBetween(start, std::numeric_limits<double>::infinity()), 0);
+}
+
+}  // namespace
+}  // namespace jov::platform

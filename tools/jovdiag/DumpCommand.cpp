@@ -1,72 +1,17 @@
 #include "tools/jovdiag/DumpCommand.h"
 
-#include <chrono>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "datafile/uReadFileThread.h"
 #include "datafile/uTChartTools.h"
-#include "platform/messages.h"
+#include "tools/jovdiag/FileLoad.h"
 #include "tools/jovdiag/Json.h"
 
 namespace jov::jovdiag {
 namespace {
 
 using namespace jov::datafile;
-
-enum class TDumpResult { Done, Rejected, Error };
-
-struct TDumpModel {
-    TEventList eventList;
-    TSensorList sensorList;
-    TMissionData missionData;
-    TLoadedChannels channels;
-};
-
-struct TLoad {
-    TDumpResult result = TDumpResult::Error;
-    std::int32_t code = 0;
-    std::string errorText;  // the reader's own failure text
-};
-
-// Runs the reader thread and waits for its final message, as the viewer's
-// window does.
-TLoad LoadFile(const std::string& fileName, TDumpModel& model) {
-    auto window = std::make_shared<platform::QueueReceiver>();
-    platform::ScopedReceiver registration(window);
-    TReadFileThread reader(registration.handle(), fileName,
-                           TReadFileModel{model.eventList, model.sensorList, model.missionData, model.channels});
-    TLoad load;
-    for (;;) {
-        platform::Message message;
-        if (!window->waitNext(message, std::chrono::seconds(1))) continue;
-        if (message.msg != WM_READFILE || message.wParam == THREAD_PROGRESS) continue;
-        reader.WaitFor();
-        if (message.wParam == THREAD_ERROR) {
-            load.code = static_cast<std::int32_t>(message.lParam);
-            load.errorText = reader.ErrorText();
-            return load;
-        }
-        break;
-    }
-    load.result = TDumpResult::Done;
-    // The viewer's rules for a file it will not show.
-    bool tooLong = false;
-    for (const TEvent& event : model.eventList.Items()) tooLong = tooLong || event.Count() > kMaxEventSamples;
-    if (!model.eventList.ValidCreator || tooLong) load.result = TDumpResult::Rejected;
-    return load;
-}
-
-std::string_view ResultText(TDumpResult result) {
-    switch (result) {
-        case TDumpResult::Done: return "done";
-        case TDumpResult::Rejected: return "rejected";
-        case TDumpResult::Error: break;
-    }
-    return "error";
-}
 
 // The output goes out piece by piece as it is made: with --samples a file
 // gives millions of values, and the text of all of them must never be held
@@ -208,9 +153,7 @@ int RunDump(int argc, char** argv) {
 
     TDumpModel model;
     const TLoad load = LoadFile(fileName, model);
-    if (load.result == TDumpResult::Error) {
-        std::fprintf(stderr, "jovdiag: reading failed (code %d): %s\n", load.code, load.errorText.c_str());
-    }
+    ReportLoadError(load);
     JsonWriter head;
     head.BeginObject();
     head.Field("result", ResultText(load.result));
@@ -225,12 +168,7 @@ int RunDump(int argc, char** argv) {
     WriteSensors(out, model.sensorList, withSamples);
     out.Raw("}\n");
     std::fflush(stdout);
-    switch (load.result) {
-        case TDumpResult::Done: return 0;
-        case TDumpResult::Rejected: return 1;
-        case TDumpResult::Error: break;
-    }
-    return 2;
+    return ExitStatus(load.result);
 }
 
 }  // namespace jov::jovdiag

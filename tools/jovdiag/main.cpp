@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tools/jovdiag/DumpCommand.h"
+#include "tools/jovdiag/EventCommand.h"
 #include "tools/jovdiag/OpCommand.h"
 #include "tools/jovdiag/ScanCommand.h"
 
@@ -18,6 +19,8 @@ constexpr std::string_view kUsage =
     "  help                     show this text\n"
     "  version                  print the program version as JSON\n"
     "  dump FILE [--samples]    load a logger data file as the viewer does\n"
+    "  event FILE [--index N] [--type 0-6] [--window 0-7] [--hp] [--curves]\n"
+    "                           select a shock event as the viewer does, print its spectrum\n"
     "  scan [PORT...]           scan the serial ports (or the ports given) for loggers\n"
     "  op N --port PATH [...]   run device operation N on a logger (op without N: its options)\n";
 
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
     const std::string_view command = argv[1];
     if (command == "help" || command == "--help" || command == "-h") return printUsage(stdout);
     if (command == "dump") return jov::jovdiag::RunDump(argc - 2, argv + 2);
+    if (command == "event") return jov::jovdiag::RunEvent(argc - 2, argv + 2);
     if (command == "version") {
         std::printf("{\"version\": \"%s\"}\n", JOV_VERSION_TEXT);
         return 0;

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
-#include <unistd.h>
 #include <utility>
 
 #include "platform/folders.h"
 #include "platform/inifile.h"
+#include "platform/storeupdate.h"
 
 namespace jov::platform {
 namespace {
@@ -179,28 +177,44 @@ std::string RegistryData::Serialize() const {
     return text;
 }
 
+const RegValue* RegistryData::Key::find(std::string_view name) const {
+    const auto found = valueIndex.find(FoldAscii(name));
+    return found == valueIndex.end() ? nullptr : &values[found->second].second;
+}
+
+RegValue* RegistryData::Key::find(std::string_view name) {
+    return const_cast<RegValue*>(std::as_const(*this).find(name));
+}
+
+void RegistryData::Key::reindex() {
+    valueIndex.clear();
+    for (std::size_t i = 0; i < values.size(); ++i) valueIndex.emplace(FoldAscii(values[i].first), i);
+}
+
 RegistryData::Key* RegistryData::findKey(std::string_view normalized) {
     return const_cast<Key*>(std::as_const(*this).findKey(normalized));
 }
 
 const RegistryData::Key* RegistryData::findKey(std::string_view normalized) const {
-    const auto found = std::find_if(keys_.begin(), keys_.end(),
-                                    [&](const Key& key) { return SameTextAscii(key.path, normalized); });
-    return found == keys_.end() ? nullptr : &*found;
+    const auto found = keyIndex_.find(FoldAscii(normalized));
+    return found == keyIndex_.end() ? nullptr : &keys_[found->second];
 }
 
 RegistryData::Key& RegistryData::keyFor(std::string_view normalized) {
     if (Key* key = findKey(normalized)) return *key;
-    keys_.push_back(Key{std::string(normalized), {}});
+    const std::string folded = FoldAscii(normalized);
+    keyIndex_.emplace(folded, keys_.size());
+    for (std::size_t end = folded.find('\\'); end != std::string::npos; end = folded.find('\\', end + 1)) {
+        knownPaths_.insert(folded.substr(0, end));
+    }
+    knownPaths_.insert(folded);
+    keys_.push_back(Key{std::string(normalized), {}, {}});
     return keys_.back();
 }
 
 bool RegistryData::KeyExists(std::string_view key) const {
     const std::string path = NormalizeKey(key);
-    if (path.empty()) return true;  // the root
-    return std::any_of(keys_.begin(), keys_.end(), [&](const Key& k) {
-        return SameTextAscii(k.path, path) || isBelow(k.path, path);
-    });
+    return path.empty() || knownPaths_.contains(FoldAscii(path));  // the root always exists
 }
 
 void RegistryData::CreateKey(std::string_view key) {
@@ -210,47 +224,40 @@ void RegistryData::CreateKey(std::string_view key) {
 
 const RegValue* RegistryData::FindValue(std::string_view key, std::string_view name) const {
     const Key* found = findKey(NormalizeKey(key));
-    if (found == nullptr) return nullptr;
-    for (const auto& [valueName, value] : found->values) {
-        if (SameTextAscii(valueName, name)) return &value;
-    }
-    return nullptr;
+    return found == nullptr ? nullptr : found->find(name);
 }
 
 void RegistryData::SetValue(std::string_view key, std::string_view name, RegValue value) {
     const std::string path = NormalizeKey(key);
     if (path.empty()) return;  // the root holds no values
     Key& target = keyFor(path);
-    for (auto& [valueName, existing] : target.values) {
-        if (SameTextAscii(valueName, name)) {
-            existing = std::move(value);
-            return;
-        }
+    if (RegValue* existing = target.find(name)) {
+        *existing = std::move(value);
+        return;
     }
+    target.valueIndex.emplace(FoldAscii(name), target.values.size());
     target.values.emplace_back(std::string(name), std::move(value));
 }
 
 bool RegistryData::DeleteValue(std::string_view key, std::string_view name) {
     Key* found = findKey(NormalizeKey(key));
     if (found == nullptr) return false;
-    auto& values = found->values;
-    const auto value = std::find_if(values.begin(), values.end(),
-                                    [&](const auto& entry) { return SameTextAscii(entry.first, name); });
-    if (value == values.end()) return false;
-    values.erase(value);
+    const auto position = found->valueIndex.find(FoldAscii(name));
+    if (position == found->valueIndex.end()) return false;
+    found->values.erase(found->values.begin() + static_cast<std::ptrdiff_t>(position->second));
+    found->reindex();
     return true;
 }
 
 std::vector<std::string> RegistryData::SubKeyNames(std::string_view key) const {
     const std::string parent = NormalizeKey(key);
     std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
     for (const auto& k : keys_) {
         if (!isBelow(k.path, parent)) continue;
         const std::size_t start = parent.empty() ? 0 : parent.size() + 1;
-        const std::string name = k.path.substr(start, k.path.find('\\', start) - start);
-        const bool seen = std::any_of(names.begin(), names.end(),
-                                      [&](const std::string& n) { return SameTextAscii(n, name); });
-        if (!seen) names.push_back(name);
+        std::string name = k.path.substr(start, k.path.find('\\', start) - start);
+        if (seen.insert(FoldAscii(name)).second) names.push_back(std::move(name));
     }
     return names;
 }
@@ -284,17 +291,13 @@ bool RegistryFile::Update(const std::function<void(RegistryData&)>& change) cons
     std::filesystem::create_directories(std::filesystem::path(fileName_).parent_path(), error);
     // The lock file, not the store itself: the store is replaced by rename,
     // so a lock on it would be held on a file that no longer has the name.
-    const std::string lockName = fileName_ + ".lock";
-    const int lock = open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0) return false;
-    bool saved = false;
-    if (flock(lock, LOCK_EX) == 0) {
-        RegistryData data = Load();
-        change(data);
-        saved = WriteFileAtomically(fileName_, data.Serialize(), 0600);
-    }
-    close(lock);  // releases the lock
-    return saved;
+    const StoreLock lock = StoreLock::OnLockFile(fileName_ + ".lock");
+    if (!lock.held()) return false;
+    std::string contents;
+    if (ReadStoreForUpdate(fileName_, contents) == StoreState::Unreadable) return false;
+    RegistryData data = RegistryData::Parse(contents);
+    change(data);
+    return WriteFileAtomically(fileName_, data.Serialize(), 0600, ReplaceMode::UseNewMode);
 }
 
 // ---------------------------------------------------------------- TRegistry

@@ -269,3 +269,38 @@ TEST(TRegistry, DefaultFileLiesInTheConfigFolder) {
     ASSERT_TRUE(reg.WriteInteger("Test", 1));
     EXPECT_NE(ReadFileText(scratch / "cfg/Veltramox/registry.ini").find("\"Test\"=dword:00000001"), std::string::npos);
 }
+
+// The indexes behind the lookups: many keys and many values, names in any
+// case, parents implied, a repeated key section merging into the first.
+TEST(RegistryData, LargeStoresFindEveryKeyAndValue) {
+    constexpr int kCount = 5000;
+    std::string text;
+    for (int i = 0; i < kCount; ++i) {
+        text += "[Software\\Many\\K" + std::to_string(i) + "]\n\"v\"=dword:" + (i % 2 ? "00000001" : "00000000") + "\n";
+    }
+    text += "[Software\\Wide]\n";
+    for (int i = 0; i < kCount; ++i) text += "\"Name" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
+    text += "[SOFTWARE\\many\\k7]\n\"V\"=dword:00000009\n\"w\"=\"second\"\n";
+    const RegistryData data = RegistryData::Parse(text);
+
+    EXPECT_EQ(data.SubKeyNames("Software\\Many").size(), static_cast<std::size_t>(kCount));
+    EXPECT_EQ(data.ValueNames("software\\wide").size(), static_cast<std::size_t>(kCount));
+    for (int i = 0; i < kCount; i += 97) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(data.KeyExists("software\\many\\K" + std::to_string(i)));
+        EXPECT_EQ(std::get<std::string>(*data.FindValue("Software\\Wide", "NAME" + std::to_string(i))), std::to_string(i));
+    }
+    EXPECT_EQ(std::get<std::uint32_t>(*data.FindValue("Software\\Many\\K7", "v")), 9u);
+    EXPECT_EQ(data.ValueNames("Software\\Many\\K7"), (std::vector<std::string>{"v", "w"}));
+    EXPECT_TRUE(data.KeyExists("SOFTWARE"));
+    EXPECT_FALSE(data.KeyExists("Software\\Many\\K"));
+    EXPECT_FALSE(data.KeyExists("Software\\Many\\K7\\x"));
+
+    // Deleting a value keeps the others findable.
+    RegistryData edited = data;
+    EXPECT_TRUE(edited.DeleteValue("Software\\Wide", "name0"));
+    EXPECT_EQ(edited.FindValue("Software\\Wide", "Name0"), nullptr);
+    EXPECT_EQ(std::get<std::string>(*edited.FindValue("Software\\Wide", "Name4999")), "4999");
+    edited.SetValue("Software\\Wide", "Name0", std::uint32_t{1});
+    EXPECT_EQ(edited.ValueNames("Software\\Wide").back(), "Name0");
+}

@@ -177,17 +177,40 @@ std::string RegistryData::Serialize() const {
     return text;
 }
 
-const RegValue* RegistryData::Key::find(std::string_view name) const {
+std::optional<std::size_t> RegistryData::Key::position(std::string_view name) const {
+    if (valueIndex.empty()) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (SameTextAscii(values[i].first, name)) return i;
+        }
+        return std::nullopt;
+    }
     const auto found = valueIndex.find(FoldAscii(name));
-    return found == valueIndex.end() ? nullptr : &values[found->second].second;
+    return found == valueIndex.end() ? std::nullopt : std::optional<std::size_t>(found->second);
+}
+
+const RegValue* RegistryData::Key::find(std::string_view name) const {
+    const auto index = position(name);
+    return index ? &values[*index].second : nullptr;
 }
 
 RegValue* RegistryData::Key::find(std::string_view name) {
     return const_cast<RegValue*>(std::as_const(*this).find(name));
 }
 
+void RegistryData::Key::add(std::string name, RegValue value) {
+    values.emplace_back(std::move(name), std::move(value));
+    if (values.size() == kIndexFrom) reindex();
+    else if (values.size() > kIndexFrom) valueIndex.emplace(FoldAscii(values.back().first), values.size() - 1);
+}
+
+void RegistryData::Key::erase(std::size_t index) {
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(index));
+    reindex();
+}
+
 void RegistryData::Key::reindex() {
     valueIndex.clear();
+    if (values.size() < kIndexFrom) return;
     for (std::size_t i = 0; i < values.size(); ++i) valueIndex.emplace(FoldAscii(values[i].first), i);
 }
 
@@ -204,10 +227,13 @@ RegistryData::Key& RegistryData::keyFor(std::string_view normalized) {
     if (Key* key = findKey(normalized)) return *key;
     const std::string folded = FoldAscii(normalized);
     keyIndex_.emplace(folded, keys_.size());
-    for (std::size_t end = folded.find('\\'); end != std::string::npos; end = folded.find('\\', end + 1)) {
-        knownPaths_.insert(folded.substr(0, end));
+    // The key and its parents, from the longest path up to the first one
+    // known already (whose parents are known too).
+    for (std::string_view path = folded; knownPaths_.insert(std::string(path)).second;) {
+        const std::size_t cut = path.rfind('\\');
+        if (cut == std::string_view::npos) break;
+        path = path.substr(0, cut);
     }
-    knownPaths_.insert(folded);
     keys_.push_back(Key{std::string(normalized), {}, {}});
     return keys_.back();
 }
@@ -235,17 +261,15 @@ void RegistryData::SetValue(std::string_view key, std::string_view name, RegValu
         *existing = std::move(value);
         return;
     }
-    target.valueIndex.emplace(FoldAscii(name), target.values.size());
-    target.values.emplace_back(std::string(name), std::move(value));
+    target.add(std::string(name), std::move(value));
 }
 
 bool RegistryData::DeleteValue(std::string_view key, std::string_view name) {
     Key* found = findKey(NormalizeKey(key));
     if (found == nullptr) return false;
-    const auto position = found->valueIndex.find(FoldAscii(name));
-    if (position == found->valueIndex.end()) return false;
-    found->values.erase(found->values.begin() + static_cast<std::ptrdiff_t>(position->second));
-    found->reindex();
+    const auto index = found->position(name);
+    if (!index) return false;
+    found->erase(*index);
     return true;
 }
 

@@ -66,11 +66,20 @@ public:
 
 private:
     struct Key {
+        // A few values are found by a plain search; from this many on by
+        // the index.
+        static constexpr std::size_t kIndexFrom = 8;
+
         std::string path;  // normalised
         std::vector<std::pair<std::string, RegValue>> values;  // in order of creation
-        std::unordered_map<std::string, std::size_t> valueIndex;  // folded name -> position in values
+        // Folded name -> position in values; empty below kIndexFrom values.
+        std::unordered_map<std::string, std::size_t> valueIndex;
+
+        std::optional<std::size_t> position(std::string_view name) const;
         const RegValue* find(std::string_view name) const;
         RegValue* find(std::string_view name);
+        void add(std::string name, RegValue value);
+        void erase(std::size_t index);
         void reindex();
     };
     Key* findKey(std::string_view normalized);

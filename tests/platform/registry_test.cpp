@@ -304,3 +304,25 @@ TEST(RegistryData, LargeStoresFindEveryKeyAndValue) {
     edited.SetValue("Software\\Wide", "Name0", std::uint32_t{1});
     EXPECT_EQ(edited.ValueNames("Software\\Wide").back(), "Name0");
 }
+
+// Keys of every size around the point where the value index starts: each
+// value is found in any case after values were added and deleted.
+TEST(RegistryData, ValuesStayFindableWhileAKeyGrowsAndShrinks) {
+    for (int count = 3; count <= 20; ++count) {
+        SCOPED_TRACE(count);
+        RegistryData data;
+        for (int i = 0; i < count; ++i) data.SetValue("K", "Value" + std::to_string(i), std::uint32_t(i));
+        ASSERT_TRUE(data.DeleteValue("k", "VALUE" + std::to_string(count / 2)));
+        data.SetValue("K", "value" + std::to_string(count - 1), std::uint32_t{99});  // an existing one, other case
+        for (int i = 0; i < count; ++i) {
+            const RegValue* value = data.FindValue("K", "vAlUe" + std::to_string(i));
+            if (i == count / 2) {
+                EXPECT_EQ(value, nullptr) << i;
+            } else {
+                ASSERT_NE(value, nullptr) << i;
+                EXPECT_EQ(std::get<std::uint32_t>(*value), i == count - 1 ? 99u : std::uint32_t(i)) << i;
+            }
+        }
+        EXPECT_EQ(data.ValueNames("K").size(), static_cast<std::size_t>(count - 1));
+    }
+}

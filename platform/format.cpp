@@ -921,6 +921,8 @@ std::int64_t StrToInt64Def(std::string_view text, std::int64_t defaultValue) {
     return ParseInteger<std::int64_t>(text).value_or(defaultValue);
 }
 
+std::optional<std::int32_t> TryStrToInt(std::string_view text) { return ParseInteger<std::int32_t>(text); }
+
 double StrToFloatDef(std::string_view text, double defaultValue, const TFormatSettings& settings) {
     const auto syntax = ScanFloat(text, settings.DecimalSeparator);
     if (!syntax) return defaultValue;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -114,6 +115,8 @@ std::string FormatDateTime(std::string_view format, TDateTime value,
 // -1, as in the original). The 64-bit form likewise with 64 bits.
 std::int32_t StrToIntDef(std::string_view text, std::int32_t defaultValue);
 std::int64_t StrToInt64Def(std::string_view text, std::int64_t defaultValue);
+// The same rules, for callers that must tell "no integer" from any value.
+std::optional<std::int32_t> TryStrToInt(std::string_view text);
 
 // StrToFloatDef with the settings' decimal separator (no thousands
 // separators), optional sign and exponent, blanks around the number allowed;

@@ -102,7 +102,6 @@ std::string_view TrimBlanks(std::string_view text) {
 
 IniData IniData::Parse(std::string_view text) {
     IniData data;
-    data.sections_.emplace_back();  // the lines before the first header
     if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
     while (!text.empty()) {
         const std::size_t end = text.find('\n');

@@ -73,7 +73,9 @@ private:
     Section* findSection(std::string_view name);
     const Section* findSection(std::string_view name) const;
 
-    std::vector<Section> sections_;  // sections_[0]: the lines before the first header
+    // sections_[0]: the lines before the first header; present in every
+    // instance, the default-constructed (empty) one too.
+    std::vector<Section> sections_ = std::vector<Section>(1);
 };
 
 class TIniFile {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -366,6 +367,8 @@ void CheckStrToInt() {
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string("'") + row.text + "'");
         EXPECT_EQ(StrToIntDef(row.text, kDef), row.value);
+        const auto expected = row.value == kDef ? std::nullopt : std::optional<std::int32_t>(row.value);
+        EXPECT_EQ(TryStrToInt(row.text), expected);
     }
     EXPECT_EQ(StrToInt64Def("9223372036854775807", 0), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(StrToInt64Def("-9223372036854775808", 0), std::numeric_limits<std::int64_t>::min());

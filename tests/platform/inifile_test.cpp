@@ -89,6 +89,15 @@ TEST(IniData, WritesIntoEmptyText) {
     EXPECT_EQ(data.Serialize(), "[s]\nk=v\n");
 }
 
+TEST(IniData, ADefaultConstructedOneIsEmptyText) {
+    IniData data;
+    EXPECT_EQ(data.Serialize(), "");
+    EXPECT_TRUE(data.SectionNames().empty());
+    data.WriteString("s", "k", "v");
+    data.WriteString("t", "k", "w");
+    EXPECT_EQ(data.Serialize(), "[s]\nk=v\n\n[t]\nk=w\n");
+}
+
 TEST(IniData, LineBreaksInWrittenTextCannotAddKeysOrSections) {
     IniData data = IniData::Parse("");
     data.WriteString("a\n[x]", "k\r\nj", "v\n[evil]\ny=1");

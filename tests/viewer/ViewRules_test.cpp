@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "viewer/ViewRules.h"
+
+namespace jov::viewer {
+namespace {
+
+TEST(ViewRules, SensorsViewNeedsASensorOtherThanBatteryOrMarker) {
+    struct Row {
+        std::vector<std::string> names;
+        bool available;
+    };
+    const Row rows[] = {
+        {{}, false},
+        {{"Battery"}, false},
+        {{"Marker"}, false},
+        {{"Temperature"}, true},
+        {{"A1"}, true},
+        {{"battery"}, true},  // names are exact: the reader writes "Battery"
+        {{"Battery", "Marker"}, false},
+        {{"Marker", "Battery"}, false},
+        {{"Battery", "Battery"}, false},
+        {{"Marker", "Marker"}, false},
+        {{"Battery", "RH"}, true},
+        {{"L", "Marker"}, true},
+        {{"Battery", "Marker", "Marker"}, true},  // three or more: always
+        {{"Battery", "Battery", "Battery"}, true},
+        {{"Temperature", "RH", "Pressure", "Battery"}, true},
+    };
+    for (const auto& row : rows) {
+        std::string trace;
+        for (const auto& name : row.names) trace += "'" + name + "' ";
+        SCOPED_TRACE(trace);
+        EXPECT_EQ(SensorsViewAvailable(row.names), row.available);
+    }
+}
+
+TEST(ViewRules, WelcomeImageMarginsRoundHalvesToEven) {
+    struct Row {
+        int width, height;
+        int horizontal, vertical;
+    };
+    const Row rows[] = {
+        {0, 0, 0, 0},
+        {200, 100, 65, 30},
+        {20, 5, 6, 2},     // 6.5 -> 6, 1.5 -> 2
+        {60, 15, 20, 4},   // 19.5 -> 20, 4.5 -> 4
+        {1000, 1001, 325, 300},  // 300.3 -> 300
+        {1001, 1002, 325, 301},  // 325.325 -> 325, 300.6 -> 301
+        {1921, 1081, 624, 324},  // 624.325, 324.3
+        {-20, -5, -6, -2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
+        const TPanelMargins margins = WelcomeImageMargins(row.width, row.height);
+        EXPECT_EQ(margins.Left, row.horizontal);
+        EXPECT_EQ(margins.Right, row.horizontal);
+        EXPECT_EQ(margins.Top, row.vertical);
+        EXPECT_EQ(margins.Bottom, row.vertical);
+    }
+}
+
+TEST(ViewRules, LoadingPanelSitsAboveTheCentre) {
+    struct Row {
+        int parentWidth, parentHeight, width, height;
+        int left, top;
+    };
+    const Row rows[] = {
+        {1000, 800, 400, 100, 292, 210},
+        {1001, 801, 400, 100, 292, 210},  // halves truncated
+        {300, 200, 400, 100, -58, -90},
+        {301, 100, 400, 300, -57, -240},  // -99.5 truncates toward zero, as div does
+    };
+    for (const auto& row : rows) {
+        const TPanelPosition position = LoadingPanelPosition(row.parentWidth, row.parentHeight, row.width, row.height);
+        EXPECT_EQ(position.Left, row.left) << row.parentWidth;
+        EXPECT_EQ(position.Top, row.top) << row.parentHeight;
+    }
+}
+
+}  // namespace
+}  // namespace jov::viewer

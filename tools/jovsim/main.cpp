@@ -1,0 +1,170 @@
+// jovsim: simulated JOV420 loggers on pseudo-terminals, for trying the
+// device tool without hardware. Prints the device path of each logger on a
+// line of its own, then answers as the loggers until standard input closes
+// or SIGTERM/SIGINT arrives. Offer the paths to the programs through
+// JOV_SERIAL_PORTS (colon-separated).
+//
+//   jovsim [--sn N] [--name TEXT] [--count K] [--empty]
+//          [--faults drop=P,corrupt=P]
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/format.h"
+#include "tests/sim/SimProtocolA.h"
+#include "tools/jovsim/SimMission.h"
+
+namespace {
+
+using namespace jov;
+
+struct Options {
+    std::uint32_t serial = 421337;
+    std::string name = "JOVSIM";
+    int count = 1;
+    bool empty = false;
+    double dropPercent = 0;
+    double corruptPercent = 0;
+};
+
+constexpr const char* kUsage =
+    "usage: jovsim [--sn N] [--name TEXT] [--count K] [--empty] [--faults drop=P,corrupt=P]\n";
+
+std::optional<double> Percent(std::string_view text) {
+    const double value = platform::StrToFloatDef(text, -1);
+    if (!(value >= 0 && value <= 100)) return std::nullopt;
+    return value;
+}
+
+// "drop=P,corrupt=P", either part optional.
+bool ParseFaults(std::string_view text, Options& options) {
+    while (!text.empty()) {
+        const auto comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        const auto equals = item.find('=');
+        if (equals == std::string_view::npos) return false;
+        const auto key = item.substr(0, equals);
+        const auto value = Percent(item.substr(equals + 1));
+        if (!value) return false;
+        if (key == "drop") {
+            options.dropPercent = *value;
+        } else if (key == "corrupt") {
+            options.corruptPercent = *value;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<Options> ParseArguments(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--empty") {
+            options.empty = true;
+        } else if (arg == "--sn" && hasValue) {
+            const auto serial = platform::StrToInt64Def(argv[++i], -1);
+            if (serial <= 0 || serial > 0xFFFFFF) return std::nullopt;  // the logger keeps 24 bits
+            options.serial = static_cast<std::uint32_t>(serial);
+        } else if (arg == "--name" && hasValue) {
+            options.name = argv[++i];
+        } else if (arg == "--count" && hasValue) {
+            options.count = platform::StrToIntDef(argv[++i], 0);
+            if (options.count < 1 || options.count > 64) return std::nullopt;
+        } else if (arg == "--faults" && hasValue) {
+            if (!ParseFaults(argv[++i], options)) return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::unique_ptr<testsim::SimLogger> StartLogger(const Options& options, int index) {
+    const std::string name = options.count == 1 ? options.name : options.name + " " + std::to_string(index + 1);
+    auto logger = std::make_unique<testsim::SimLogger>(
+        simmission::MissionLoggerState(options.serial + static_cast<std::uint32_t>(index), name));
+    // The port scan identifies loggers with the family's identification
+    // commands.
+    testsim::InstallProtocolA(*logger);
+    if (options.empty) {
+        simmission::LoadEmptyMemory(*logger);
+    } else {
+        simmission::LoadMission(*logger, simmission::DefaultMission());
+    }
+    testsim::SimFaults faults;
+    faults.dropPercent = options.dropPercent;
+    faults.corruptPercent = options.corruptPercent;
+    faults.randomSeed = static_cast<std::uint32_t>(index + 1);
+    logger->setFaults(faults);
+    return logger;
+}
+
+// Waits until standard input reaches its end or one of the signals arrives.
+void WaitForEnd() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    // The loggers' threads were started with these signals blocked (below),
+    // so only this thread takes them, through ppoll.
+    sigset_t none;
+    sigemptyset(&none);
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    char buffer[256];
+    for (;;) {
+        const int ready = ppoll(&input, 1, nullptr, &none);
+        if (ready < 0) return;  // a signal (EINTR) or a failure: end either way
+        if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            if (!(input.revents & POLLIN)) return;
+        }
+        if (input.revents & POLLIN) {
+            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) return;
+        }
+    }
+}
+
+void IgnoreSignalsDefault(int) {}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto options = ParseArguments(argc, argv);
+    if (!options) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    // Block the end signals before any logger thread exists; the main
+    // thread takes them in WaitForEnd.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    struct sigaction action {};
+    action.sa_handler = IgnoreSignalsDefault;  // interrupts ppoll instead of ending the process
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+
+    std::vector<std::unique_ptr<testsim::SimLogger>> loggers;
+    for (int i = 0; i < options->count; ++i) {
+        loggers.push_back(StartLogger(*options, i));
+        std::cout << loggers.back()->portPath() << '\n';
+    }
+    std::cout.flush();
+    WaitForEnd();
+    loggers.clear();  // joins the logger threads and closes the pseudo-terminals
+    return 0;
+}

@@ -1,0 +1,41 @@
+#include "viewer/ViewRules.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace jov::viewer {
+
+bool SensorsViewAvailable(std::span<const std::string> sensorNames) {
+    if (sensorNames.size() >= 3) return true;
+    return std::any_of(sensorNames.begin(), sensorNames.end(),
+                       [](const std::string& name) { return name != "Battery" && name != "Marker"; });
+}
+
+namespace {
+
+// value x thousandths / 1000 to the nearest integer, halves to even.
+int ScaledRoundHalfEven(int value, int thousandths) {
+    const std::int64_t product = static_cast<std::int64_t>(value) * thousandths;
+    std::int64_t quotient = product / 1000;
+    std::int64_t remainder = product % 1000;
+    if (remainder < 0) {  // floor division, so the remainder lies in 0..999
+        remainder += 1000;
+        --quotient;
+    }
+    if (remainder > 500 || (remainder == 500 && quotient % 2 != 0)) ++quotient;
+    return static_cast<int>(quotient);
+}
+
+}  // namespace
+
+TPanelMargins WelcomeImageMargins(int panelWidth, int panelHeight) {
+    const int horizontal = ScaledRoundHalfEven(panelWidth, 325);
+    const int vertical = ScaledRoundHalfEven(panelHeight, 300);
+    return {horizontal, vertical, horizontal, vertical};
+}
+
+TPanelPosition LoadingPanelPosition(int parentWidth, int parentHeight, int panelWidth, int panelHeight) {
+    return {(parentWidth - panelWidth) / 2 - 8, (parentHeight - panelHeight) / 2 - 140};
+}
+
+}  // namespace jov::viewer

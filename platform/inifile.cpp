@@ -291,14 +291,21 @@ bool TIniFile::UpdateFile() {
 
 bool TIniFile::saveChange(const std::function<void(IniData&)>& change) {
     change(data_);
-    const StoreLock lock = StoreLock::OnFolderOf(fileName_);
+    IniData saved;
+    if (!UpdateIniFile(fileName_, change, &saved)) return false;
+    data_ = std::move(saved);
+    return true;
+}
+
+bool UpdateIniFile(const std::string& fileName, const std::function<void(IniData&)>& change, IniData* saved) {
+    const StoreLock lock = StoreLock::OnFolderOf(fileName);
     if (!lock.held()) return false;
     std::string contents;
-    if (ReadStoreForUpdate(fileName_, contents) == StoreState::Unreadable) return false;
+    if (ReadStoreForUpdate(fileName, contents) == StoreState::Unreadable) return false;
     IniData current = IniData::Parse(contents);
     change(current);
-    if (!WriteFileAtomically(fileName_, current.Serialize())) return false;
-    data_ = std::move(current);
+    if (!WriteFileAtomically(fileName, current.Serialize())) return false;
+    if (saved != nullptr) *saved = std::move(current);
     return true;
 }
 

@@ -138,6 +138,14 @@ enum class ReplaceMode {
 bool WriteFileAtomically(const std::string& fileName, std::string_view contents, unsigned newFileMode = 0644,
                          ReplaceMode rule = ReplaceMode::KeepPermissions);
 
+// Changes an ini file as TIniFile saves a change: under the lock on its
+// folder the file is read again, change() edits what is there now, and the
+// result replaces the file atomically (WriteFileAtomically, permissions
+// kept). False, with the file untouched, when the folder cannot be locked,
+// the file is there but cannot be read, or it cannot be written. On success
+// `saved` (when given) receives the contents as written.
+bool UpdateIniFile(const std::string& fileName, const std::function<void(IniData&)>& change, IniData* saved = nullptr);
+
 // ASCII case-insensitive equality, as the profile functions compare names.
 bool SameTextAscii(std::string_view a, std::string_view b);
 // The text with ASCII letters in lower case: equal for names SameTextAscii

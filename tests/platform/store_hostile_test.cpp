@@ -52,7 +52,8 @@ bool WriteNewValue(StoreKind kind, const std::string& store) {
 
 std::string ReadValue(StoreKind kind, const std::string& store, const std::string& name) {
     if (kind == StoreKind::Registry) {
-        const auto* value = RegistryFile(store).Load().FindValue("K", name);
+        const RegistryData data = RegistryFile(store).Load();
+        const auto* value = data.FindValue("K", name);
         const auto* text = value == nullptr ? nullptr : std::get_if<std::string>(value);
         return text == nullptr ? "<missing>" : *text;
     }

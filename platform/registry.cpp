@@ -145,23 +145,23 @@ std::string RegistryData::NormalizeKey(std::string_view key) {
 
 RegistryData RegistryData::Parse(std::string_view text) {
     RegistryData data;
-    std::optional<std::string> currentKey;  // nullopt: values here belong to no key
+    constexpr std::size_t kNoKey = std::string::npos;
+    std::size_t currentKey = kNoKey;  // position in keys_; kNoKey: values here belong to no key
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = TrimBlanks(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.starts_with(';')) continue;
         if (line.starts_with('[')) {
-            currentKey.reset();
+            currentKey = kNoKey;
             if (!line.ends_with(']')) continue;
-            std::string key = NormalizeKey(line.substr(1, line.size() - 2));
+            const std::string key = NormalizeKey(line.substr(1, line.size() - 2));
             if (key.empty()) continue;
-            data.CreateKey(key);
-            currentKey = std::move(key);
+            currentKey = data.positionOfKey(key);
             continue;
         }
-        if (!currentKey) continue;
-        if (auto value = parseValueLine(line)) data.SetValue(*currentKey, value->name, std::move(value->value));
+        if (currentKey == kNoKey) continue;
+        if (auto value = parseValueLine(line)) data.keys_[currentKey].set(value->name, std::move(value->value));
     }
     return data;
 }
@@ -197,8 +197,12 @@ RegValue* RegistryData::Key::find(std::string_view name) {
     return const_cast<RegValue*>(std::as_const(*this).find(name));
 }
 
-void RegistryData::Key::add(std::string name, RegValue value) {
-    values.emplace_back(std::move(name), std::move(value));
+void RegistryData::Key::set(std::string_view name, RegValue value) {
+    if (RegValue* existing = find(name)) {
+        *existing = std::move(value);
+        return;
+    }
+    values.emplace_back(std::string(name), std::move(value));
     if (values.size() == kIndexFrom) reindex();
     else if (values.size() > kIndexFrom) valueIndex.emplace(FoldAscii(values.back().first), values.size() - 1);
 }
@@ -223,10 +227,12 @@ const RegistryData::Key* RegistryData::findKey(std::string_view normalized) cons
     return found == keyIndex_.end() ? nullptr : &keys_[found->second];
 }
 
-RegistryData::Key& RegistryData::keyFor(std::string_view normalized) {
-    if (Key* key = findKey(normalized)) return *key;
+RegistryData::Key& RegistryData::keyFor(std::string_view normalized) { return keys_[positionOfKey(normalized)]; }
+
+std::size_t RegistryData::positionOfKey(std::string_view normalized) {
     const std::string folded = FoldAscii(normalized);
-    keyIndex_.emplace(folded, keys_.size());
+    const auto [entry, added] = keyIndex_.try_emplace(folded, keys_.size());
+    if (!added) return entry->second;
     // The key and its parents, from the longest path up to the first one
     // known already (whose parents are known too).
     for (std::string_view path = folded; knownPaths_.insert(std::string(path)).second;) {
@@ -235,7 +241,7 @@ RegistryData::Key& RegistryData::keyFor(std::string_view normalized) {
         path = path.substr(0, cut);
     }
     keys_.push_back(Key{std::string(normalized), {}, {}});
-    return keys_.back();
+    return keys_.size() - 1;
 }
 
 bool RegistryData::KeyExists(std::string_view key) const {
@@ -256,12 +262,7 @@ const RegValue* RegistryData::FindValue(std::string_view key, std::string_view n
 void RegistryData::SetValue(std::string_view key, std::string_view name, RegValue value) {
     const std::string path = NormalizeKey(key);
     if (path.empty()) return;  // the root holds no values
-    Key& target = keyFor(path);
-    if (RegValue* existing = target.find(name)) {
-        *existing = std::move(value);
-        return;
-    }
-    target.add(std::string(name), std::move(value));
+    keyFor(path).set(name, std::move(value));
 }
 
 bool RegistryData::DeleteValue(std::string_view key, std::string_view name) {

@@ -78,13 +78,16 @@ private:
         std::optional<std::size_t> position(std::string_view name) const;
         const RegValue* find(std::string_view name) const;
         RegValue* find(std::string_view name);
-        void add(std::string name, RegValue value);
+        // Replaces a value of that name (in any case) or adds one.
+        void set(std::string_view name, RegValue value);
         void erase(std::size_t index);
         void reindex();
     };
     Key* findKey(std::string_view normalized);
     const Key* findKey(std::string_view normalized) const;
+    // The key, created when missing.
     Key& keyFor(std::string_view normalized);
+    std::size_t positionOfKey(std::string_view normalized);
 
     std::vector<Key> keys_;  // in order of creation
     std::unordered_map<std::string, std::size_t> keyIndex_;  // folded path -> position in keys_

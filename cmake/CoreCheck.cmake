@@ -70,9 +70,33 @@ function(jov_gui_program name)
   set_property(GLOBAL APPEND PROPERTY JOV_GUI_TARGETS ${name})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
-# A GoogleTest executable registered with CTest. Tests run with HOME and the
-# XDG folders pointed at a scratch folder, so no test touches the real user's
-# files.
+# What every test runs with: HOME and the XDG folders in a scratch folder, so
+# no test touches the real user's files, and a German locale, so number and
+# date texts prove they do not follow the C locale.
+set(JOV_TEST_ENVIRONMENT
+  HOME=${CMAKE_BINARY_DIR}/test-home
+  XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config
+  XDG_DOCUMENTS_DIR=${CMAKE_BINARY_DIR}/test-home/Documents
+  XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/run
+  LC_ALL=de_DE.UTF-8)
+
+# Registers the tests of an executable with CTest, each with the environment
+# entries given (NAME=value). gtest_discover_tests would split a list given
+# as a property value into separate arguments, so the environment is set by
+# a script of our own that CTest runs after the discovered tests are
+# declared (<name>_TESTS lists them there).
+function(jov_discover_tests name)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  list(JOIN ARGN ";" environment)
+  file(WRITE "${script}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()
+
+# A GoogleTest executable registered with CTest.
 function(jov_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -80,10 +104,7 @@ function(jov_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT
-      "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config;XDG_DOCUMENTS_DIR=${CMAKE_BINARY_DIR}/test-home/Documents;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/run;LC_ALL=de_DE.UTF-8")
+  jov_discover_tests(${name} ${JOV_TEST_ENVIRONMENT})
 endfunction()
 
 # A GoogleTest executable of window tests: real widgets on Qt's offscreen
@@ -99,8 +120,8 @@ function(jov_gui_test name)
   set_property(GLOBAL APPEND PROPERTY JOV_GUI_TARGETS ${name})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} jov_gui_test_main GTest::gtest Qt6::Test Threads::Threads)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT
-      "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config;XDG_DOCUMENTS_DIR=${CMAKE_BINARY_DIR}/test-home/Documents;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/run;LC_ALL=de_DE.UTF-8;QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/gui/lsan.supp;JOV_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screens")
+  jov_discover_tests(${name} ${JOV_TEST_ENVIRONMENT}
+    QT_QPA_PLATFORM=offscreen
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/gui/lsan.supp
+    JOV_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screens)
 endfunction()

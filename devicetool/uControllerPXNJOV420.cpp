@@ -1,6 +1,8 @@
 #include "devicetool/uControllerPXNJOV420.h"
 
 #include <array>
+#include <cmath>
+#include <vector>
 #include <exception>
 
 #include "common/ubJovID.h"
@@ -12,6 +14,7 @@
 #include "devicelink/ubJovPortList.h"
 #include "devicelink/ubRecInfo.h"
 #include "devicelink/uTransferComPXNJOV420.h"
+#include "devicetool/uDeviceInfo.h"
 #include "devicetool/udfJovxFile.h"
 #include "devicetool/uTransferFilePXNJOV420.h"
 #include "platform/folders.h"
@@ -230,6 +233,118 @@ void TControllerJOV420::acknowledgeReadout(TDeviceTile& tile, bool inStart) {
     runOperation(tile, Op::acknowledgeReadout, inStart);
 }
 
+// --------------------------------------------------------------- the mission
+
+namespace {
+
+constexpr double kFallbackThreshold = 5.0;
+
+// The logger channels of each limit row, in row order (T, RH, P, L, Pos x..z).
+const std::vector<int>& LimitChannels(std::size_t row) {
+    static const std::vector<int> kChannels[kLimitRowCount] = {{1, 9, 10}, {2}, {3}, {4}, {6}, {7}, {8}};
+    return kChannels[row];
+}
+
+double ThresholdOf(const std::string& text) {
+    platform::TFormatSettings dot = platform::DefaultFormatSettings();
+    dot.DecimalSeparator = '.';
+    const double value = platform::StrToFloatDef(text, -1, dot);
+    return value < 1.0 || value > 1000.0 ? kFallbackThreshold : value;
+}
+
+void StartOptionOf(const TMissionSetup& setup, TJOV420& cfg, TConfigurationTexts& texts) {
+    switch (setup.StartMode) {
+        case 1:
+            cfg.REC_START = devicelink::TRecStart::tRECSTART_IMMEDIATELY;
+            texts.missionOperator = texts.ConfTime;
+            texts.Start = "Immediately";
+            texts.missionOperatorColour = TStateColour::Black;
+            texts.activeText = "Active";
+            texts.activeColour = TStateColour::Green;
+            return;
+        case 2:
+            cfg.REC_START = devicelink::TRecStart::tRECSTART_BY_KEY;
+            texts.missionOperator = "Start by push-button";
+            texts.Start = "By Key";
+            break;
+        default: {
+            cfg.REC_START = devicelink::TRecStart::tRECSTART_BY_TIME;
+            cfg.REC_STARTTIME.time = std::floor(setup.StartDate) + (setup.StartTime - std::floor(setup.StartTime));
+            cfg.REC_STARTTIME.bValid = true;
+            texts.missionOperator = DateTimeText(cfg.REC_STARTTIME.time);
+            texts.Start = "At " + texts.missionOperator;
+            break;
+        }
+    }
+    texts.missionOperatorColour = TStateColour::Orange;
+    texts.activeText = "Standby";
+    texts.activeColour = TStateColour::Orange;
+}
+
+void AlarmLimitsOf(const TMissionSetup& setup, TJOV420& cfg) {
+    cfg.ALARM_LIMITS.cfg = 0;
+    for (auto& channel : cfg.ALARM_LIMITS.channels) channel.flag = false;
+    for (std::size_t row = 0; row < setup.Limits.size(); ++row) {
+        const TLimitRow& limit = setup.Limits[row];
+        if (!limit.enabled) continue;
+        cfg.ALARM_LIMITS.cfg = 1;
+        for (int ch : LimitChannels(row)) {
+            auto& channel = cfg.ALARM_LIMITS.channels[static_cast<std::size_t>(ch)];
+            channel.flag = true;
+            channel.mode = static_cast<std::uint16_t>(limit.mode + 1);
+            channel.p1 = static_cast<float>(limit.L1.value);
+            channel.p2 = static_cast<float>(limit.L2.value);
+        }
+    }
+}
+
+}  // namespace
+
+void TControllerJOV420::changeConfiguration(const TMissionSetup& setup, TDeviceTile& tile, bool UseMaster,
+                                            std::int32_t InPin) {
+    TJOV420 cfg;
+    cfg.copyFrom(jov());
+    cfg.NewPassword = UseMaster ? static_cast<std::uint32_t>(InPin) : cfg.Password;
+
+    TConfigurationTexts texts;
+    const double threshold = ThresholdOf(setup.LimitText());
+    cfg.SHOCK_LEVEL = static_cast<float>(threshold);
+    texts.Thershold = platform::FloatToStr(threshold);
+    switch (setup.ShockMode) {
+        case 1:
+            cfg.SHOCK_MODE = devicelink::TShockMode::tSHOCKMODE_ADXL372_HI;
+            texts.SMode = "+/- 100g, 6400 Hz";
+            break;
+        case 2:
+            cfg.SHOCK_MODE = devicelink::TShockMode::tSHOCKMODE_ADXL372_LO;
+            texts.SMode = "+/- 100g, 3200 Hz";
+            break;
+        default:
+            cfg.SHOCK_MODE = devicelink::TShockMode::tSHOCKMODE_ADXL345_1;
+            texts.SMode = "+/- 15g, 1600 Hz";
+            break;
+    }
+    texts.ConfTime = DateTimeText(FServices.clock->localNow());
+    StartOptionOf(setup, cfg, texts);
+    cfg.REC_RATE = 600;
+    texts.Rate = "Every 10 minutes";
+    cfg.MISSION_TEXT = setup.Title;
+    texts.Mission = setup.Title;
+    cfg.OPERATOR_TEXT = setup.Operator;
+    texts.MOperator = setup.Operator;
+    AlarmLimitsOf(setup, cfg);
+    for (auto* cal : {&cfg.CAL_ENV_USER, &cfg.CAL_ENV_INT}) {
+        cal->bEnabled = false;
+        cal->info.CalWriteMode = devicelink::TCalWriteMode::tCWM_UNCHANGED;
+    }
+    for (auto* cal : {&cfg.CAL_SHOCK_USER, &cfg.CAL_SHOCK_INT}) {
+        cal->bEnabled = false;
+        cal->info.CalWriteMode = devicelink::TCalWriteMode::tCWM_UNCHANGED;
+    }
+    jov().copyFrom(cfg);
+    tile.ShowConfiguration(texts);
+}
+
 // --------------------------------------------------------------- the data file
 
 bool TControllerJOV420::readSaveFile(TDeviceTile& tile, bool inStart) {
@@ -290,7 +405,6 @@ std::optional<common::TFileNameEx> TControllerJOV420::automaticName(std::uint32_
 }
 
 std::optional<common::TFileNameEx> TControllerJOV420::dialogName(std::uint32_t serialNumber, double days) {
-    if (FServices.dialogs == nullptr) return std::nullopt;
     common::TFileNameEx proposal;
     proposal.path = common::FilePathWithDelim(common::Settings.sRegFileDir);
     proposal.name = common::BuildDataFileName(common::Settings.sJOV, serialNumber, "", days);
@@ -298,16 +412,16 @@ std::optional<common::TFileNameEx> TControllerJOV420::dialogName(std::uint32_t s
     // Propose a free name; the writer never replaces a file.
     if (!proposal.path.empty()) common::MakeUniqueFileName(proposal);
 
-    const platform::SaveFileQuery query{common::ComposeFileName(proposal), kDataFileFilter, kDataFileDefaultExt,
-                                        false};
-    const platform::TextAnswer chosen = FServices.dialogs->saveFileDialog(query).get();
-    if (!chosen || chosen->empty()) return std::nullopt;  // cancelled: silently no file
-    if (common::FileExist(*chosen)) {
-        FNamingFailure = "The file " + *chosen + " exists already; it is not replaced.";
+    std::string chosen;
+    if (!common::JovDlg.SaveJovFile(common::ComposeFileName(proposal), false, chosen)) {
+        return std::nullopt;  // cancelled: silently no file
+    }
+    if (common::FileExist(chosen)) {
+        FNamingFailure = "The file " + chosen + " exists already; it is not replaced.";
         return std::nullopt;
     }
     common::TFileNameEx name;
-    common::SplitFileName(name, *chosen);
+    common::SplitFileName(name, chosen);
     return name;
 }
 

@@ -20,10 +20,11 @@
 // (acknowledgeReadout, operation 18) only after the writer reported the
 // file complete; the tile's chain runs it.
 //
-// Questions to the user (the PIN, the save dialog) go to the dialog
-// service. They are asked from the UI thread, so a service must answer
-// questions asked on its own GUI thread without waiting for that thread's
-// event loop (show the dialog directly).
+// Questions to the user go to a dialog service: the PIN to the
+// controller's (TControllerServices::dialogs), the save dialog to the one of
+// the program's data file dialogs (common::JovDlg). They are asked from the
+// UI thread, so a service must answer questions asked on its own GUI thread
+// without waiting for that thread's event loop (show the dialog directly).
 #pragma once
 
 #include <cstdint>
@@ -33,9 +34,11 @@
 #include <string_view>
 
 #include "common/ucFiles.h"
+#include "common/ucJovDlg.h"
 #include "devicelink/uPXNJOV420.h"
 #include "devicelink/ubTransferCom.h"
 #include "devicetool/uDeviceTasks.h"
+#include "devicetool/uMissionSetup.h"
 #include "devicetool/ubController.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -79,11 +82,9 @@ struct TDeviceOperationInfo {
 std::span<const TDeviceOperationInfo> DeviceOperationTable();
 const TDeviceOperationInfo& DeviceOperationInfo(TDeviceOperation operation);
 
-// The file extension of logger data files.
-inline constexpr const char* kDataFileExt = ".j420";
-// What a save dialog offers for them.
-inline constexpr const char* kDataFileFilter = "JOV Datei (*.j420)|*.j420";
-inline constexpr const char* kDataFileDefaultExt = "j420";
+// The file extension of logger data files (the save dialog, common::JovDlg,
+// offers the same).
+inline constexpr const char* kDataFileExt = common::kJovFileExt;
 
 // The greatest PIN a user may type (the PIN travels as a signed 32-bit
 // number through the tool).
@@ -107,8 +108,8 @@ struct TRecordFileEntry {
 };
 
 // What the controller's transfers and questions use; the defaults are the
-// program's (system clock, real serial ports, no dialogs: every question
-// counts as cancelled).
+// program's (system clock, real serial ports, no dialogs: every PIN
+// question counts as cancelled).
 struct TControllerServices {
     platform::DialogService* dialogs = nullptr;
     platform::Clock* clock = &platform::SystemClock::instance();
@@ -171,6 +172,14 @@ public:
     // cancelled, an existing file chosen in it): then nothing is created,
     // no writer starts, and namingFailure() says why.
     bool readSaveFile(TDeviceTile& sDeviceFrame, bool inStart);
+    // Builds the mission of the set-up page into the model (FJov only; the
+    // work model and the logger are not touched): PIN (InPin when
+    // UseMaster), threshold (5 g for a text that is no number in 1..1000),
+    // shock mode, start option, rate 600 s, texts, alarm limits, no
+    // calibration write. The tile gets the new texts (ShowConfiguration).
+    void changeConfiguration(const TMissionSetup& setup, TDeviceTile& sDeviceFrame, bool UseMaster,
+                             std::int32_t InPin);
+
     // Tells the logger that its active record is read out (operation 18).
     // Run it only after the writer reported the file complete.
     void acknowledgeReadout(TDeviceTile& sDeviceFrame, bool inStart);

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/messages.h"
+
 namespace jov::devicelink {
 class TBaseController;
 }
@@ -72,6 +74,26 @@ std::span<const TTaskKindInfo> TaskKindTable();
 // The row of a kind; the row of tftkERR for a value outside the table.
 const TTaskKindInfo& TaskKindInfo(TfreTaskKind kind);
 
+// The colours of the tile's state texts: black, green RGB(51,153,0) for
+// "Active", orange RGB(242,145,0) for "Standby" and a started logger.
+enum class TStateColour : std::uint8_t { Black, Green, Orange };
+
+// What a new mission configuration shows on the tile (changeConfiguration):
+// the device information texts and the tile's own labels.
+struct TConfigurationTexts {
+    std::string SMode;
+    std::string Thershold;
+    std::string ConfTime;
+    std::string Start;
+    std::string Rate;
+    std::string Mission;
+    std::string MOperator;
+    std::string missionOperator;  // the MissionOperator label's text ...
+    TStateColour missionOperatorColour = TStateColour::Black;  // ... and disabled-style colour
+    std::string activeText;  // lblActive (the tile then counts as active)
+    TStateColour activeColour = TStateColour::Black;
+};
+
 // The logger's tile as its controller's operations use it. Implemented by
 // the Qt tile; tests use a recording fake.
 class TDeviceTile {
@@ -93,6 +115,15 @@ public:
     // Before a stop: the mission operator text's disabled-style colour
     // becomes black.
     virtual void SetMissionOperatorDisabledColorBlack() = 0;
+
+    // The window that receives the transfer's WM_TRANSFER messages.
+    virtual platform::WindowHandle TransferWindow() const { return platform::kNoWindow; }
+    // The tile's state changed (its TTileChain): show it again.
+    virtual void TileChanged() {}
+    // A new mission configuration was made for the logger: show its texts
+    // (a tile run by a TTileChain hands them to ApplyConfiguration, as it
+    // hands Execute to TTileChain::Execute).
+    virtual void ShowConfiguration(const TConfigurationTexts& texts) { (void)texts; }
 };
 
 }  // namespace jov::devicetool

@@ -7,9 +7,28 @@ namespace jov::platform {
 TextAnswer AskAndWait(DialogService& service, const TextQuery& query) { return service.inputQuery(query).get(); }
 
 std::future<TextAnswer> DialogService::saveFileDialog(const SaveFileQuery& /*query*/) {
-    std::promise<TextAnswer> cancelled;
-    cancelled.set_value(std::nullopt);
-    return cancelled.get_future();
+    return ReadyAnswer<TextAnswer>(std::nullopt);
+}
+
+std::future<TextAnswer> DialogService::openFileDialog(const OpenFileQuery& /*query*/) {
+    return ReadyAnswer<TextAnswer>(std::nullopt);
+}
+
+std::future<TextAnswer> DialogService::folderDialog(const FolderQuery& /*query*/) {
+    return ReadyAnswer<TextAnswer>(std::nullopt);
+}
+
+std::future<MessageAnswer> DialogService::messageBox(const MessageQuery& /*query*/) {
+    return ReadyAnswer<MessageAnswer>(std::nullopt);
+}
+
+std::vector<MessageButton> ButtonsOf(MessageButtons buttons) {
+    std::vector<MessageButton> result;
+    for (auto button : {MessageButton::Ok, MessageButton::Cancel, MessageButton::Yes, MessageButton::No,
+                        MessageButton::Abort, MessageButton::Retry, MessageButton::Ignore}) {
+        if (buttons.contains(button)) result.push_back(button);
+    }
+    return result;
 }
 
 bool QueuedDialogService::Shared::isOpen(std::uint64_t id) {

@@ -41,13 +41,87 @@ using TextAnswer = std::optional<std::string>;
 // the user before an existing file is chosen; callers that never replace a
 // file leave it off and refuse an existing name themselves. The answer is
 // the chosen full file name.
+//
+// Filters come in the Windows form "description|pattern", several pairs
+// joined by "|" ("JOV Datei (*.j420)|*.j420|Text (*.csv)|*.csv"); a pattern
+// may list several masks separated by ";". title empty: the dialog's own.
 struct SaveFileQuery {
     std::string proposedFile;
     std::string filter;
     std::string defaultExt;
     bool confirmOverwrite = true;
+    std::string title;
     bool operator==(const SaveFileQuery&) const = default;
 };
+
+// An open-file dialog for one existing file: it starts in startFolder with
+// the filter pair number filterIndex (1 = the first) selected. The answer is
+// the chosen full file name.
+struct OpenFileQuery {
+    std::string title;
+    std::string startFolder;
+    std::string filter;
+    int filterIndex = 1;
+    std::string defaultExt;
+    bool operator==(const OpenFileQuery&) const = default;
+};
+
+// A folder choice starting at startFolder; the answer is the chosen folder.
+struct FolderQuery {
+    std::string caption;
+    std::string startFolder;
+    bool operator==(const FolderQuery&) const = default;
+};
+
+enum class MessageIcon : std::uint8_t { None, Information, Warning, Error, Question };
+
+enum class MessageButton : unsigned {
+    Ok = 1u << 0,
+    Cancel = 1u << 1,
+    Yes = 1u << 2,
+    No = 1u << 3,
+    Abort = 1u << 4,
+    Retry = 1u << 5,
+    Ignore = 1u << 6,
+};
+
+// A set of buttons: MessageButtons(MessageButton::Yes) | MessageButton::No.
+class MessageButtons {
+public:
+    constexpr MessageButtons() = default;
+    constexpr MessageButtons(MessageButton button) : bits_(static_cast<unsigned>(button)) {}  // NOLINT: a set of one
+    constexpr MessageButtons operator|(MessageButton button) const {
+        MessageButtons result = *this;
+        result.bits_ |= static_cast<unsigned>(button);
+        return result;
+    }
+    constexpr bool contains(MessageButton button) const { return (bits_ & static_cast<unsigned>(button)) != 0; }
+    constexpr bool empty() const { return bits_ == 0; }
+    bool operator==(const MessageButtons&) const = default;
+
+private:
+    unsigned bits_ = 0;
+};
+
+constexpr MessageButtons operator|(MessageButton a, MessageButton b) { return MessageButtons(a) | b; }
+
+// Every button of a set, in the order of the enumeration.
+std::vector<MessageButton> ButtonsOf(MessageButtons buttons);
+
+// A message box: caption, text, icon, the buttons offered and the one that
+// Enter presses (one of them).
+struct MessageQuery {
+    std::string caption;
+    std::string text;
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButton::Ok;
+    MessageButton defaultButton = MessageButton::Ok;
+    bool operator==(const MessageQuery&) const = default;
+};
+
+// The button the user pressed, or nothing when the box was closed without
+// one (or the wait was cancelled).
+using MessageAnswer = std::optional<MessageButton>;
 
 class DialogService {
 public:
@@ -58,7 +132,21 @@ public:
     // Asks for a file name to save to; callable from any thread. A service
     // without save dialogs answers "cancelled".
     virtual std::future<TextAnswer> saveFileDialog(const SaveFileQuery& query);
+    // The other dialogs, callable from any thread; a service without them
+    // answers "cancelled".
+    virtual std::future<TextAnswer> openFileDialog(const OpenFileQuery& query);
+    virtual std::future<TextAnswer> folderDialog(const FolderQuery& query);
+    virtual std::future<MessageAnswer> messageBox(const MessageQuery& query);
 };
+
+// A future that is ready with the answer already (for services that answer
+// at once, and for "cancelled").
+template <typename Answer>
+std::future<Answer> ReadyAnswer(Answer answer) {
+    std::promise<Answer> promise;
+    promise.set_value(std::move(answer));
+    return promise.get_future();
+}
 
 // Asks and waits for the answer: what a worker thread does.
 TextAnswer AskAndWait(DialogService& service, const TextQuery& query);

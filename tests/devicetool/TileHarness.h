@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/ucExceptions.h"
+#include "common/ucJovDlg.h"
 #include "common/ucJovReg.h"
 #include "devicelink/ubTransfer.h"
 #include "devicetool/uControllerPXNJOV420.h"
@@ -139,6 +140,16 @@ private:
 };
 
 // Restores the program's settings records when it ends.
+// Makes `service` the program's data file dialogs (common::JovDlg) for
+// the scope's lifetime.
+class JovDlgScope {
+public:
+    explicit JovDlgScope(platform::DialogService* service) { common::JovDlg.SetService(service); }
+    ~JovDlgScope() { common::JovDlg.SetService(nullptr); }
+    JovDlgScope(const JovDlgScope&) = delete;
+    JovDlgScope& operator=(const JovDlgScope&) = delete;
+};
+
 class SettingsScope {
 public:
     SettingsScope() : settings_(common::Settings), reader_(common::ReaderSettings) {}

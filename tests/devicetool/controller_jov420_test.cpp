@@ -70,6 +70,7 @@ protected:
     SettingsScope settingsScope;
     TempFolder folder;
     ScriptedQuestions questions;
+    tooltest::JovDlgScope saveDialogs{&questions};
     RecordingTile tile;
     std::unique_ptr<TControllerJOV420> controller = makeController();
 };
@@ -387,6 +388,7 @@ TEST_F(ControllerJOV420Test, WithoutSaveDialogsTheDialogModeStartsNothing) {
     testsim::ScriptedDialogs textOnly({std::string("unused")});
     for (platform::DialogService* dialogs : {static_cast<platform::DialogService*>(&textOnly),
                                              static_cast<platform::DialogService*>(nullptr)}) {
+        tooltest::JovDlgScope saveDialogs(dialogs);
         devicetool::TControllerServices services;
         services.dialogs = dialogs;
         auto c = devicetool::TController::Create<TControllerJOV420>(services);

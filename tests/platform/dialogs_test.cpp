@@ -111,4 +111,32 @@ TEST(QueuedDialogService, AUserCancelIsAnEmptyAnswer) {
     EXPECT_EQ(future.get(), std::nullopt);
 }
 
+// A service that only knows input queries, as the older test services do.
+class TextOnlyService final : public DialogService {
+public:
+    std::future<TextAnswer> inputQuery(const TextQuery&) override { return ReadyAnswer<TextAnswer>("1"); }
+};
+
+TEST(DialogService, DialogsAServiceDoesNotOfferAreCancelled) {
+    TextOnlyService service;
+    EXPECT_EQ(service.saveFileDialog({"/data/a.j420", "JOV Datei (*.j420)|*.j420", "j420", false, ""}).get(),
+              std::nullopt);
+    EXPECT_EQ(service.openFileDialog({"Open", "/data", "JOV420 file|*.j420", 1, "j420"}).get(), std::nullopt);
+    EXPECT_EQ(service.folderDialog({"Verzeichnis wählen", "/data"}).get(), std::nullopt);
+    EXPECT_EQ(service.messageBox({"JOV420", "Text", MessageIcon::Question, MessageButton::Yes | MessageButton::No,
+                                  MessageButton::No})
+                  .get(),
+              std::nullopt);
+}
+
+TEST(MessageButtons, SetsListTheirButtonsInEnumerationOrder) {
+    using B = MessageButton;
+    EXPECT_EQ(ButtonsOf(B::No | B::Yes), (std::vector<B>{B::Yes, B::No}));
+    EXPECT_EQ(ButtonsOf(B::Ignore | B::Abort | B::Retry), (std::vector<B>{B::Abort, B::Retry, B::Ignore}));
+    EXPECT_EQ(ButtonsOf(B::Ok), (std::vector<B>{B::Ok}));
+    EXPECT_TRUE(ButtonsOf(MessageButtons()).empty());
+    EXPECT_TRUE((B::Ok | B::Cancel).contains(B::Cancel));
+    EXPECT_FALSE((B::Ok | B::Cancel).contains(B::Yes));
+}
+
 }  // namespace

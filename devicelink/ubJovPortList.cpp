@@ -126,30 +126,65 @@ void TJovPortThread::WaitFor() {
     if (FThread.joinable()) FThread.join();
 }
 
-bool TJovPortThread::Stopping() const { return FContext.stop != nullptr && FContext.stop->load(); }
-
 void TJovPortThread::Execute() {
     try {
         if (FMode == TJovPortThreadMode::jptLIST) {
             ProbeListMode();
         } else if (FIdx >= 0) {
-            if (TJovPort* port = FContext.ports->GetItem(FIdx)) ProbePort(*port);
+            if (TJovPort* port = FContext.ports->GetItem(FIdx)) TJovPortProbe(FMode, FContext).ProbePort(*port);
         }
     } catch (...) {
         // Probing ends silently; the port keeps the state it had reached.
     }
-    ClosePort();
     platform::PostMessage(FhWindow, WM_PORTSEARCH, static_cast<std::intptr_t>(FMode), FIdx);
 }
 
+// The ports to probe are handed out one at a time, in list order, to up to
+// kMaxParallelProbes probes: this thread and helpers it joins before it
+// returns. An exception in any probe ends the handing out, as it ends the
+// probing of a lone probe.
 void TJovPortThread::ProbeListMode() {
-    for (int i = 0; i < FContext.ports->Count() && !Stopping(); ++i) {
-        TJovPort& port = *FContext.ports->GetItem(i);
-        if (port.vcp || FContext.probeAll) ProtocolA(port);
+    std::vector<int> toProbe;
+    for (int i = 0; i < FContext.ports->Count(); ++i) {
+        const TJovPort& port = *FContext.ports->GetItem(i);
+        if (port.vcp || FContext.probeAll) toProbe.push_back(i);
     }
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> abandoned{false};
+    auto probeUntilDone = [&] {
+        try {
+            TJovPortProbe probe(FMode, FContext);
+            for (;;) {
+                if (abandoned || (FContext.stop != nullptr && *FContext.stop)) return;
+                const std::size_t taken = next++;
+                if (taken >= toProbe.size()) return;
+                probe.ProtocolA(*FContext.ports->GetItem(toProbe[taken]));
+            }
+        } catch (...) {
+            abandoned = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t helperCount = std::min<std::size_t>(kMaxParallelProbes, toProbe.size());
+    try {
+        while (helpers.size() + 1 < helperCount) helpers.emplace_back(probeUntilDone);
+    } catch (...) {
+        // Fewer helpers than wanted: the ones running share the work.
+    }
+    probeUntilDone();
+    for (auto& helper : helpers) helper.join();
 }
 
-void TJovPortThread::ProbePort(TJovPort& port) {
+// ----------------------------------------------------------- TJovPortProbe
+
+TJovPortProbe::TJovPortProbe(TJovPortThreadMode mode, const TJovProbeContext& context)
+    : FMode(mode), FContext(context) {}
+
+TJovPortProbe::~TJovPortProbe() { ClosePort(); }
+
+bool TJovPortProbe::Stopping() const { return FContext.stop != nullptr && FContext.stop->load(); }
+
+void TJovPortProbe::ProbePort(TJovPort& port) {
     if (FContext.probeAll) {
         ProtocolA(port);
         if (port.error == TJovPortError::jpeCOM && !Stopping()) ProtocolB(port);
@@ -160,7 +195,7 @@ void TJovPortThread::ProbePort(TJovPort& port) {
     }
 }
 
-bool TJovPortThread::OpenPort(const std::string& port, int baud, std::uint8_t mode) {
+bool TJovPortProbe::OpenPort(const std::string& port, int baud, std::uint8_t mode) {
     ClosePort();
     if (FContext.openPort) {
         FhPort = FContext.openPort(port, baud, mode);
@@ -170,13 +205,13 @@ bool TJovPortThread::OpenPort(const std::string& port, int baud, std::uint8_t mo
     return FhPort != nullptr;
 }
 
-void TJovPortThread::ClosePort() { CloseComPort(FhPort); }
+void TJovPortProbe::ClosePort() { CloseComPort(FhPort); }
 
 // -------------------------------------------------------------- protocol A
 
-void TJovPortThread::ProtocolA(TJovPort& port) {
+void TJovPortProbe::ProtocolA(TJovPort& port) {
     port.error = TJovPortError::jpePORT;
-    if (Stopping() || !OpenPort(port.port, kBaudA, kModeA)) return;
+    if (Stopping() || !OpenPort(port.port, TJovPortThread::kBaudA, TJovPortThread::kModeA)) return;
     port.error = TJovPortError::jpeCOM;
     WakeUpA();
     WakeUpA();
@@ -192,7 +227,7 @@ void TJovPortThread::ProtocolA(TJovPort& port) {
 }
 
 // Echo, then class and PC-protocol version.
-bool TJovPortThread::IdentifyA(TJovPort& port) {
+bool TJovPortProbe::IdentifyA(TJovPort& port) {
     Frame echo{};
     std::copy(kEchoBytesA.begin(), kEchoBytesA.end(), echo.begin() + 1);
     if (!TransferA(kCommandEcho, echo)) return false;
@@ -204,13 +239,13 @@ bool TJovPortThread::IdentifyA(TJovPort& port) {
     return true;
 }
 
-bool TJovPortThread::AcceptedClassA(const TJovPort& port, const TJovFamilyClass* family) const {
+bool TJovPortProbe::AcceptedClassA(const TJovPort& port, const TJovFamilyClass* family) const {
     if (family == nullptr) return false;
     if (family->prototype && static_cast<std::int32_t>(port.id_ver_pc) != FContext.prototypeVersionPC) return false;
     return port.IsValidClass(FContext.validClasses);
 }
 
-bool TJovPortThread::ReadSerialA(TJovPort& port, const TJovFamilyClass& family) {
+bool TJovPortProbe::ReadSerialA(TJovPort& port, const TJovFamilyClass& family) {
     switch (family.serial) {
         case TJovSerialMethod::jsmNone:
             return true;
@@ -229,7 +264,7 @@ bool TJovPortThread::ReadSerialA(TJovPort& port, const TJovFamilyClass& family) 
     return false;
 }
 
-bool TJovPortThread::ReadNameA(TJovPort& port, const TJovFamilyClass& family) {
+bool TJovPortProbe::ReadNameA(TJovPort& port, const TJovFamilyClass& family) {
     if (family.nameAboveVersionPC && port.id_ver_pc <= *family.nameAboveVersionPC) return true;
     std::uint8_t sub = 0;
     std::uint8_t blocks = 0;
@@ -258,20 +293,20 @@ bool TJovPortThread::ReadNameA(TJovPort& port, const TJovFamilyClass& family) {
 
 // Up to kTries exchanges; after each failure a pause and two wake-ups. On
 // success FacBuffer holds the reply.
-bool TJovPortThread::TransferA(std::uint8_t command, const Frame& parameters) {
-    for (int attempt = 0; attempt < kTries && !Stopping(); ++attempt) {
+bool TJovPortProbe::TransferA(std::uint8_t command, const Frame& parameters) {
+    for (int attempt = 0; attempt < TJovPortThread::kTries && !Stopping(); ++attempt) {
         FacBuffer = parameters;
         FacBuffer[0] = static_cast<std::uint8_t>((command & 0x3F) | 0x80);
         FacBuffer[7] = common::CalcCrc8(std::span<const std::uint8_t>(FacBuffer).first(7));
         if (ExchangeA()) return true;
-        FContext.clock->sleepFor(kRetryPause);
+        FContext.clock->sleepFor(TJovPortThread::kRetryPause);
         WakeUpA();
         WakeUpA();
     }
     return false;
 }
 
-bool TJovPortThread::ExchangeA() {
+bool TJovPortProbe::ExchangeA() {
     if (!FhPort->clearErrors() || !FhPort->purge()) return false;
     const auto written = FhPort->write(FacBuffer);
     if (!written || *written != FacBuffer.size()) return false;
@@ -283,16 +318,16 @@ bool TJovPortThread::ExchangeA() {
 }
 
 // 8 zero bytes, no reply; a failing write is of no account.
-void TJovPortThread::WakeUpA() {
+void TJovPortProbe::WakeUpA() {
     const Frame zeros{};
     FhPort->write(zeros);
 }
 
 // -------------------------------------------------------------- protocol B
 
-void TJovPortThread::ProtocolB(TJovPort& port) {
+void TJovPortProbe::ProtocolB(TJovPort& port) {
     port.error = TJovPortError::jpePORT;
-    if (Stopping() || !OpenPort(port.port, kBaudB, kModeB)) return;
+    if (Stopping() || !OpenPort(port.port, TJovPortThread::kBaudB, TJovPortThread::kModeB)) return;
     port.error = TJovPortError::jpeCOM;
     Frame echo{};
     std::copy(kEchoBytesB.begin(), kEchoBytesB.end(), echo.begin() + 1);
@@ -322,8 +357,8 @@ void TJovPortThread::ProtocolB(TJovPort& port) {
 }
 
 // Up to kTries exchanges without pause. On success FacBuffer holds the reply.
-bool TJovPortThread::TransferB(std::uint8_t command, const Frame& parameters, std::uint8_t replyLimit) {
-    for (int attempt = 0; attempt < kTries && !Stopping(); ++attempt) {
+bool TJovPortProbe::TransferB(std::uint8_t command, const Frame& parameters, std::uint8_t replyLimit) {
+    for (int attempt = 0; attempt < TJovPortThread::kTries && !Stopping(); ++attempt) {
         FacBuffer = parameters;
         FacBuffer[0] = static_cast<std::uint8_t>((command & 0x3F) | 0x80);
         const std::uint16_t crc = CalcCrc16(std::span<const std::uint8_t>(FacBuffer).first(6));
@@ -334,7 +369,7 @@ bool TJovPortThread::TransferB(std::uint8_t command, const Frame& parameters, st
     return false;
 }
 
-bool TJovPortThread::ExchangeB(std::uint8_t replyLimit) {
+bool TJovPortProbe::ExchangeB(std::uint8_t replyLimit) {
     if (!FhPort->clearErrors() || !FhPort->purge()) return false;
     const auto written = FhPort->write(FacBuffer);
     if (!written || *written != FacBuffer.size()) return false;
@@ -347,9 +382,9 @@ bool TJovPortThread::ExchangeB(std::uint8_t replyLimit) {
 
 // Sets the address, lets the device fetch, then reads the bytes into
 // FacBuffer.
-bool TJovPortThread::ReadMemoryB(std::uint8_t addressHigh, std::uint8_t addressLow) {
+bool TJovPortProbe::ReadMemoryB(std::uint8_t addressHigh, std::uint8_t addressLow) {
     if (!TransferB(kCommandMemoryAddress, Frame{0, addressHigh, addressLow}, kMemoryReplyLimit)) return false;
-    FContext.clock->sleepFor(kMemoryReadPause);
+    FContext.clock->sleepFor(TJovPortThread::kMemoryReadPause);
     return TransferB(kCommandMemoryFetch, Frame{}, kMemoryReplyLimit);
 }
 

@@ -167,6 +167,13 @@ struct TJovProbeContext {
 // One probe worker. Starts at once; the destructor joins it. The thread
 // posts WM_PORTSEARCH as its last act, also when probing ended by an
 // exception or a stop request.
+//
+// In the list mode the worker probes up to kMaxParallelProbes ports at a
+// time (helper threads it starts and joins itself), each port exactly as a
+// lone probe would: a scan over many silent ports takes about the time of
+// one port per kMaxParallelProbes, not of all of them. Each port's results
+// are written by the one probe that took it, so the list keeps its order,
+// and the window still gets a single message when every port is done.
 class TJovPortThread {
 public:
     static constexpr int kTries = 3;
@@ -176,6 +183,7 @@ public:
     static constexpr std::uint8_t kModeA = 3;
     static constexpr int kBaudB = 115200;
     static constexpr std::uint8_t kModeB = 2;
+    static constexpr int kMaxParallelProbes = 8;
 
     TJovPortThread(platform::WindowHandle hWindow, TJovPortThreadMode mode, int idx, const TJovProbeContext& context);
     ~TJovPortThread();
@@ -185,15 +193,37 @@ public:
     void WaitFor();
 
 private:
-    using Frame = std::array<std::uint8_t, 8>;
-
     void Execute();
     void ProbeListMode();
+
+    platform::WindowHandle FhWindow;
+    TJovPortThreadMode FMode;
+    int FIdx;
+    const TJovProbeContext& FContext;
+    std::thread FThread;  // last: starts after every field is ready
+};
+
+// The identification protocols on one port at a time, with the frame buffer
+// and the open port of that probe. Several probes run side by side in a
+// list-mode scan; each touches only the port it was given.
+class TJovPortProbe {
+public:
+    TJovPortProbe(TJovPortThreadMode mode, const TJovProbeContext& context);
+    ~TJovPortProbe();  // closes a port left open
+    TJovPortProbe(const TJovPortProbe&) = delete;
+    TJovPortProbe& operator=(const TJovPortProbe&) = delete;
+
+    // The per-port modes: protocol A and/or B by the probe rule.
     void ProbePort(TJovPort& port);
+    void ProtocolA(TJovPort& port);
+    void ProtocolB(TJovPort& port);
+
+private:
+    using Frame = std::array<std::uint8_t, 8>;
+
     bool Stopping() const;
 
     // Protocol A.
-    void ProtocolA(TJovPort& port);
     bool IdentifyA(TJovPort& port);
     bool ReadSerialA(TJovPort& port, const TJovFamilyClass& family);
     bool ReadNameA(TJovPort& port, const TJovFamilyClass& family);
@@ -203,7 +233,6 @@ private:
     void WakeUpA();
 
     // Protocol B.
-    void ProtocolB(TJovPort& port);
     bool TransferB(std::uint8_t command, const Frame& parameters, std::uint8_t replyLimit = 0x80);
     bool ExchangeB(std::uint8_t replyLimit);
     bool ReadMemoryB(std::uint8_t addressHigh, std::uint8_t addressLow);
@@ -211,13 +240,10 @@ private:
     bool OpenPort(const std::string& port, int baud, std::uint8_t mode);
     void ClosePort();
 
-    platform::WindowHandle FhWindow;
     Frame FacBuffer{};  // the request, then the reply
     TComHandle FhPort;  // empty: no port open
     TJovPortThreadMode FMode;
-    int FIdx;
     const TJovProbeContext& FContext;
-    std::thread FThread;  // last: starts after every field is ready
 };
 
 // The scan of one process (or one test): the accepted classes, the ports of

@@ -83,4 +83,21 @@ std::string Utf8ToCp1252(std::string_view text, char replacement) {
     return out;
 }
 
+std::string ToValidUtf8(std::string_view bytes) {
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t start = pos;
+        if (nextCodePoint(bytes, pos) >= 0) {
+            out.append(bytes.substr(start, pos - start));
+        } else {
+            out.append(kReplacement);
+            pos = start + 1;
+        }
+    }
+    return out;
+}
+
 }  // namespace jov::platform

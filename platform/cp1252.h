@@ -15,4 +15,10 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // `replacement`, one per character.
 std::string Utf8ToCp1252(std::string_view text, char replacement = '?');
 
+// Bytes of unknown origin (a path, a command line) made valid UTF-8:
+// well-formed sequences pass through, and each byte that does not begin one
+// (a stray continuation byte, a cut-off sequence, an overlong form, a
+// surrogate, a code point above U+10FFFF) becomes U+FFFD.
+std::string ToValidUtf8(std::string_view bytes);
+
 }  // namespace jov::platform

@@ -10,7 +10,10 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <utility>
+
+#include "platform/storeupdate.h"
 
 namespace jov::platform {
 namespace {
@@ -81,6 +84,12 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
         if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
     }
     return true;
+}
+
+std::string FoldAscii(std::string_view text) {
+    std::string folded(text);
+    std::transform(folded.begin(), folded.end(), folded.begin(), lowerAscii);
+    return folded;
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -195,10 +204,9 @@ bool IniData::ValueExists(std::string_view section, std::string_view key) const 
 
 std::vector<std::string> IniData::SectionNames() const {
     std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
     for (std::size_t i = 1; i < sections_.size(); ++i) {
-        const bool seen = std::any_of(names.begin(), names.end(),
-                                      [&](const std::string& name) { return SameTextAscii(name, sections_[i].name); });
-        if (!seen) names.push_back(sections_[i].name);
+        if (seen.insert(FoldAscii(sections_[i].name)).second) names.push_back(sections_[i].name);
     }
     return names;
 }
@@ -207,11 +215,9 @@ std::vector<std::string> IniData::KeyNames(std::string_view section) const {
     std::vector<std::string> names;
     const Section* found = findSection(section);
     if (found == nullptr) return names;
+    std::unordered_set<std::string> seen;
     for (const auto& line : found->lines) {
-        if (!line.isValue()) continue;
-        const bool seen = std::any_of(names.begin(), names.end(),
-                                      [&](const std::string& name) { return SameTextAscii(name, line.key); });
-        if (!seen) names.push_back(line.key);
+        if (line.isValue() && seen.insert(FoldAscii(line.key)).second) names.push_back(line.key);
     }
     return names;
 }
@@ -254,8 +260,7 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 }
 
 bool TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    data_.WriteString(section, key, value);
-    return UpdateFile();
+    return saveChange([&](IniData& data) { data.WriteString(section, key, value); });
 }
 
 bool TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
@@ -267,16 +272,43 @@ bool TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 }
 
 bool TIniFile::EraseSection(std::string_view section) {
-    data_.EraseSection(section);
-    return UpdateFile();
+    return saveChange([&](IniData& data) { data.EraseSection(section); });
 }
 
 bool TIniFile::DeleteKey(std::string_view section, std::string_view key) {
-    data_.DeleteKey(section, key);
-    return UpdateFile();
+    return saveChange([&](IniData& data) { data.DeleteKey(section, key); });
 }
 
-bool TIniFile::UpdateFile() { return WriteFileAtomically(fileName_, data_.Serialize()); }
+bool TIniFile::UpdateFile() {
+    std::string contents;
+    switch (ReadStoreForUpdate(fileName_, contents)) {
+        case StoreState::Unreadable: return false;
+        case StoreState::Missing:
+        case StoreState::Read: break;
+    }
+    data_ = IniData::Parse(contents);
+    return true;
+}
+
+bool TIniFile::saveChange(const std::function<void(IniData&)>& change) {
+    change(data_);
+    IniData saved;
+    if (!UpdateIniFile(fileName_, change, &saved)) return false;
+    data_ = std::move(saved);
+    return true;
+}
+
+bool UpdateIniFile(const std::string& fileName, const std::function<void(IniData&)>& change, IniData* saved) {
+    const StoreLock lock = StoreLock::OnFolderOf(fileName);
+    if (!lock.held()) return false;
+    std::string contents;
+    if (ReadStoreForUpdate(fileName, contents) == StoreState::Unreadable) return false;
+    IniData current = IniData::Parse(contents);
+    change(current);
+    if (!WriteFileAtomically(fileName, current.Serialize())) return false;
+    if (saved != nullptr) *saved = std::move(current);
+    return true;
+}
 
 // ---------------------------------------------------------------- whole files
 
@@ -325,9 +357,19 @@ void syncFolder(const std::string& folder) {
     close(fd);
 }
 
+mode_t replacementMode(const std::string& fileName, unsigned newFileMode, ReplaceMode rule) {
+    constexpr mode_t kPermissionBits = 0777;
+    struct stat existing {};
+    if (rule == ReplaceMode::KeepPermissions && lstat(fileName.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        return existing.st_mode & kPermissionBits;
+    }
+    return static_cast<mode_t>(newFileMode) & kPermissionBits;
+}
+
 }  // namespace
 
-bool WriteFileAtomically(const std::string& fileName, std::string_view contents, unsigned newFileMode) {
+bool WriteFileAtomically(const std::string& fileName, std::string_view contents, unsigned newFileMode,
+                         ReplaceMode rule) {
     if (fileName.empty() || fileName.back() == '/') return false;
     const std::size_t slash = fileName.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : fileName.substr(0, slash + 1);
@@ -336,9 +378,8 @@ bool WriteFileAtomically(const std::string& fileName, std::string_view contents,
 
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat existing {};
-    const auto mode = stat(fileName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode;
-    const bool written = fchmod(fd, static_cast<mode_t>(mode)) == 0 && writeAll(fd, contents) && fsync(fd) == 0;
+    const mode_t mode = replacementMode(fileName, newFileMode, rule);
+    const bool written = fchmod(fd, mode) == 0 && writeAll(fd, contents) && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!written || !closed || rename(temp.c_str(), fileName.c_str()) != 0) {
         unlink(temp.c_str());

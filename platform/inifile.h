@@ -15,12 +15,18 @@
 // is accepted when read.
 //
 // IniData is the parsed text and knows nothing of files; TIniFile adds the
-// file: it loads once when constructed and saves every change at once,
-// through a temporary file renamed over the old one, so a crash leaves either
-// the old or the new file, never half of one.
+// file: it loads once when constructed and saves every change at once. The
+// programs may run more than once and share their ini files, so a change is
+// saved as the registry saves one: under a lock on the file's folder the
+// file is read again, only the changed key (or section) is applied to what
+// is there now, and the result replaces the file through a temporary file
+// and a rename. A crash leaves the old or the new file, never half of one,
+// and no object writes back values it read before another program changed
+// them. A file that is there but cannot be read is never written.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,8 +93,9 @@ public:
     bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
     // Each write saves the file at once; false when it cannot be saved (the
-    // change is kept in memory and goes out with the next successful save).
-    // The folder of the file must exist.
+    // change then stays in this object only). After a save the object holds
+    // the file as saved, with what other programs wrote meanwhile. The
+    // folder of the file must exist.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
     bool WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     bool WriteBool(std::string_view section, std::string_view key, bool value);
@@ -100,10 +107,16 @@ public:
     bool EraseSection(std::string_view section);
     bool DeleteKey(std::string_view section, std::string_view key);
 
-    // Writes the contents to the file; false on failure.
+    // Every change reaches the file at once, so there is nothing to flush:
+    // this reads the file again, so the object sees what other programs
+    // wrote. False (contents unchanged) when the file is there but cannot be
+    // read.
     bool UpdateFile();
 
 private:
+    // Applies change to this object and to the file as it is now.
+    bool saveChange(const std::function<void(IniData&)>& change);
+
     std::string fileName_;
     IniData data_;
 };
@@ -111,13 +124,33 @@ private:
 // Whole-file helpers shared by the settings stores.
 // Reads at most maxBytes; false when the file is missing, unreadable or larger.
 bool ReadWholeFile(const std::string& fileName, std::string& contents, std::size_t maxBytes = 16u << 20);
+// How the mode of a replaced file is chosen. Only permission bits (0777) are
+// ever carried over, never setuid, setgid or sticky, and only from a regular
+// file: the mode of a symbolic link (or of what it points to) says nothing
+// about the store that replaces it.
+enum class ReplaceMode {
+    KeepPermissions,  // an existing regular file's permission bits, else newFileMode
+    UseNewMode,       // always newFileMode
+};
 // Writes a temporary file beside fileName, flushes it to disk and renames it
-// over fileName. An existing file keeps its permissions, a new one gets
-// newFileMode. False (and fileName untouched) on any failure.
-bool WriteFileAtomically(const std::string& fileName, std::string_view contents, unsigned newFileMode = 0644);
+// over fileName. False (and fileName untouched, no temporary file left) on
+// any failure.
+bool WriteFileAtomically(const std::string& fileName, std::string_view contents, unsigned newFileMode = 0644,
+                         ReplaceMode rule = ReplaceMode::KeepPermissions);
+
+// Changes an ini file as TIniFile saves a change: under the lock on its
+// folder the file is read again, change() edits what is there now, and the
+// result replaces the file atomically (WriteFileAtomically, permissions
+// kept). False, with the file untouched, when the folder cannot be locked,
+// the file is there but cannot be read, or it cannot be written. On success
+// `saved` (when given) receives the contents as written.
+bool UpdateIniFile(const std::string& fileName, const std::function<void(IniData&)>& change, IniData* saved = nullptr);
 
 // ASCII case-insensitive equality, as the profile functions compare names.
 bool SameTextAscii(std::string_view a, std::string_view b);
+// The text with ASCII letters in lower case: equal for names SameTextAscii
+// finds equal, so it can key an index of names.
+std::string FoldAscii(std::string_view text);
 // Trims characters up to and including the blank (control characters too).
 std::string_view TrimBlanks(std::string_view text);
 

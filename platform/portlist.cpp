@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <unistd.h>
 
 namespace jov::platform {
 namespace {
@@ -26,12 +29,32 @@ bool naturalLess(const std::string& a, const std::string& b) {
     return split(a) < split(b);
 }
 
+// A legacy serial port (ttyS*) that the kernel lists without a UART behind
+// it: its "type" reads 0 (PORT_UNKNOWN). Many PCs list ttyS0 to ttyS31 so;
+// probing each costs seconds of silence, and Linux serial tools leave them
+// out too. A port without a "type" file (USB and ACM drivers have none) or
+// one that cannot be read is kept.
+bool isPortWithoutUart(const fs::path& tty) {
+    // Non-blocking: whatever sits there, the list never waits on it.
+    const int fd = open((tty / "type").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[16];
+    const ssize_t length = read(fd, buffer, sizeof buffer);
+    close(fd);
+    if (length <= 0) return false;
+    std::string_view text(buffer, static_cast<std::size_t>(length));
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return !text.empty() && text.find_first_not_of('0') == std::string_view::npos;
+}
+
 std::vector<std::string> kernelPortNames(const std::string& sysClassTty) {
     std::vector<std::string> names;
     std::error_code error;
     for (fs::directory_iterator it(sysClassTty, error), end; !error && it != end; it.increment(error)) {
         std::error_code linkError;
-        if (fs::exists(it->path() / "device", linkError)) names.push_back(it->path().filename().string());
+        if (!fs::exists(it->path() / "device", linkError)) continue;
+        const std::string name = it->path().filename().string();
+        if (isVcpName(name) || !isPortWithoutUart(it->path())) names.push_back(name);
     }
     std::sort(names.begin(), names.end(), naturalLess);
     return names;

@@ -1,7 +1,8 @@
 // The serial ports of this machine, standing in for the system's list of
 // COM ports: every tty under /sys/class/tty that has a device behind it
 // (USB adapters ttyUSB* and modems ttyACM* count as virtual COM ports, the
-// "vcp" kind), then the paths listed in JOV_SERIAL_PORTS (colon-separated),
+// "vcp" kind), except legacy serial ports that have no UART (their "type"
+// reads 0), then the paths listed in JOV_SERIAL_PORTS (colon-separated),
 // which is how a simulated logger on a pseudo-terminal is offered.
 #pragma once
 

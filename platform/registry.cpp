@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
-#include <unistd.h>
 #include <utility>
 
 #include "platform/folders.h"
 #include "platform/inifile.h"
+#include "platform/storeupdate.h"
 
 namespace jov::platform {
 namespace {
@@ -147,23 +145,23 @@ std::string RegistryData::NormalizeKey(std::string_view key) {
 
 RegistryData RegistryData::Parse(std::string_view text) {
     RegistryData data;
-    std::optional<std::string> currentKey;  // nullopt: values here belong to no key
+    constexpr std::size_t kNoKey = std::string::npos;
+    std::size_t currentKey = kNoKey;  // position in keys_; kNoKey: values here belong to no key
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = TrimBlanks(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.starts_with(';')) continue;
         if (line.starts_with('[')) {
-            currentKey.reset();
+            currentKey = kNoKey;
             if (!line.ends_with(']')) continue;
-            std::string key = NormalizeKey(line.substr(1, line.size() - 2));
+            const std::string key = NormalizeKey(line.substr(1, line.size() - 2));
             if (key.empty()) continue;
-            data.CreateKey(key);
-            currentKey = std::move(key);
+            currentKey = data.positionOfKey(key);
             continue;
         }
-        if (!currentKey) continue;
-        if (auto value = parseValueLine(line)) data.SetValue(*currentKey, value->name, std::move(value->value));
+        if (currentKey == kNoKey) continue;
+        if (auto value = parseValueLine(line)) data.keys_[currentKey].set(value->name, std::move(value->value));
     }
     return data;
 }
@@ -179,28 +177,76 @@ std::string RegistryData::Serialize() const {
     return text;
 }
 
+std::optional<std::size_t> RegistryData::Key::position(std::string_view name) const {
+    if (valueIndex.empty()) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (SameTextAscii(values[i].first, name)) return i;
+        }
+        return std::nullopt;
+    }
+    const auto found = valueIndex.find(FoldAscii(name));
+    return found == valueIndex.end() ? std::nullopt : std::optional<std::size_t>(found->second);
+}
+
+const RegValue* RegistryData::Key::find(std::string_view name) const {
+    const auto index = position(name);
+    return index ? &values[*index].second : nullptr;
+}
+
+RegValue* RegistryData::Key::find(std::string_view name) {
+    return const_cast<RegValue*>(std::as_const(*this).find(name));
+}
+
+void RegistryData::Key::set(std::string_view name, RegValue value) {
+    if (RegValue* existing = find(name)) {
+        *existing = std::move(value);
+        return;
+    }
+    values.emplace_back(std::string(name), std::move(value));
+    if (values.size() == kIndexFrom) reindex();
+    else if (values.size() > kIndexFrom) valueIndex.emplace(FoldAscii(values.back().first), values.size() - 1);
+}
+
+void RegistryData::Key::erase(std::size_t index) {
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(index));
+    reindex();
+}
+
+void RegistryData::Key::reindex() {
+    valueIndex.clear();
+    if (values.size() < kIndexFrom) return;
+    for (std::size_t i = 0; i < values.size(); ++i) valueIndex.emplace(FoldAscii(values[i].first), i);
+}
+
 RegistryData::Key* RegistryData::findKey(std::string_view normalized) {
     return const_cast<Key*>(std::as_const(*this).findKey(normalized));
 }
 
 const RegistryData::Key* RegistryData::findKey(std::string_view normalized) const {
-    const auto found = std::find_if(keys_.begin(), keys_.end(),
-                                    [&](const Key& key) { return SameTextAscii(key.path, normalized); });
-    return found == keys_.end() ? nullptr : &*found;
+    const auto found = keyIndex_.find(FoldAscii(normalized));
+    return found == keyIndex_.end() ? nullptr : &keys_[found->second];
 }
 
-RegistryData::Key& RegistryData::keyFor(std::string_view normalized) {
-    if (Key* key = findKey(normalized)) return *key;
-    keys_.push_back(Key{std::string(normalized), {}});
-    return keys_.back();
+RegistryData::Key& RegistryData::keyFor(std::string_view normalized) { return keys_[positionOfKey(normalized)]; }
+
+std::size_t RegistryData::positionOfKey(std::string_view normalized) {
+    const std::string folded = FoldAscii(normalized);
+    const auto [entry, added] = keyIndex_.try_emplace(folded, keys_.size());
+    if (!added) return entry->second;
+    // The key and its parents, from the longest path up to the first one
+    // known already (whose parents are known too).
+    for (std::string_view path = folded; knownPaths_.insert(std::string(path)).second;) {
+        const std::size_t cut = path.rfind('\\');
+        if (cut == std::string_view::npos) break;
+        path = path.substr(0, cut);
+    }
+    keys_.push_back(Key{std::string(normalized), {}, {}});
+    return keys_.size() - 1;
 }
 
 bool RegistryData::KeyExists(std::string_view key) const {
     const std::string path = NormalizeKey(key);
-    if (path.empty()) return true;  // the root
-    return std::any_of(keys_.begin(), keys_.end(), [&](const Key& k) {
-        return SameTextAscii(k.path, path) || isBelow(k.path, path);
-    });
+    return path.empty() || knownPaths_.contains(FoldAscii(path));  // the root always exists
 }
 
 void RegistryData::CreateKey(std::string_view key) {
@@ -210,47 +256,33 @@ void RegistryData::CreateKey(std::string_view key) {
 
 const RegValue* RegistryData::FindValue(std::string_view key, std::string_view name) const {
     const Key* found = findKey(NormalizeKey(key));
-    if (found == nullptr) return nullptr;
-    for (const auto& [valueName, value] : found->values) {
-        if (SameTextAscii(valueName, name)) return &value;
-    }
-    return nullptr;
+    return found == nullptr ? nullptr : found->find(name);
 }
 
 void RegistryData::SetValue(std::string_view key, std::string_view name, RegValue value) {
     const std::string path = NormalizeKey(key);
     if (path.empty()) return;  // the root holds no values
-    Key& target = keyFor(path);
-    for (auto& [valueName, existing] : target.values) {
-        if (SameTextAscii(valueName, name)) {
-            existing = std::move(value);
-            return;
-        }
-    }
-    target.values.emplace_back(std::string(name), std::move(value));
+    keyFor(path).set(name, std::move(value));
 }
 
 bool RegistryData::DeleteValue(std::string_view key, std::string_view name) {
     Key* found = findKey(NormalizeKey(key));
     if (found == nullptr) return false;
-    auto& values = found->values;
-    const auto value = std::find_if(values.begin(), values.end(),
-                                    [&](const auto& entry) { return SameTextAscii(entry.first, name); });
-    if (value == values.end()) return false;
-    values.erase(value);
+    const auto index = found->position(name);
+    if (!index) return false;
+    found->erase(*index);
     return true;
 }
 
 std::vector<std::string> RegistryData::SubKeyNames(std::string_view key) const {
     const std::string parent = NormalizeKey(key);
     std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
     for (const auto& k : keys_) {
         if (!isBelow(k.path, parent)) continue;
         const std::size_t start = parent.empty() ? 0 : parent.size() + 1;
-        const std::string name = k.path.substr(start, k.path.find('\\', start) - start);
-        const bool seen = std::any_of(names.begin(), names.end(),
-                                      [&](const std::string& n) { return SameTextAscii(n, name); });
-        if (!seen) names.push_back(name);
+        std::string name = k.path.substr(start, k.path.find('\\', start) - start);
+        if (seen.insert(FoldAscii(name)).second) names.push_back(std::move(name));
     }
     return names;
 }
@@ -284,17 +316,13 @@ bool RegistryFile::Update(const std::function<void(RegistryData&)>& change) cons
     std::filesystem::create_directories(std::filesystem::path(fileName_).parent_path(), error);
     // The lock file, not the store itself: the store is replaced by rename,
     // so a lock on it would be held on a file that no longer has the name.
-    const std::string lockName = fileName_ + ".lock";
-    const int lock = open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0) return false;
-    bool saved = false;
-    if (flock(lock, LOCK_EX) == 0) {
-        RegistryData data = Load();
-        change(data);
-        saved = WriteFileAtomically(fileName_, data.Serialize(), 0600);
-    }
-    close(lock);  // releases the lock
-    return saved;
+    const StoreLock lock = StoreLock::OnLockFile(fileName_ + ".lock");
+    if (!lock.held()) return false;
+    std::string contents;
+    if (ReadStoreForUpdate(fileName_, contents) == StoreState::Unreadable) return false;
+    RegistryData data = RegistryData::Parse(contents);
+    change(data);
+    return WriteFileAtomically(fileName_, data.Serialize(), 0600, ReplaceMode::UseNewMode);
 }
 
 // ---------------------------------------------------------------- TRegistry

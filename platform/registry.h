@@ -21,7 +21,11 @@
 // the rest is kept; an unreadable file reads as empty. Writes lock the file
 // against the other program, re-read it, apply the change and replace the
 // file through a temporary file and a rename, so a reader sees the old or the
-// new file, never half of one.
+// new file, never half of one. A file that is there but cannot be read (too
+// large, no permission, a read error) is never written: the write fails and
+// the file keeps every setting it holds. The file is always mode 0600.
+// Keys and values are found through hash indexes, so loading a store of
+// tens of thousands of entries takes time in proportion to its size.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +33,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -60,14 +66,34 @@ public:
 
 private:
     struct Key {
+        // A few values are found by a plain search; from this many on by
+        // the index.
+        static constexpr std::size_t kIndexFrom = 8;
+
         std::string path;  // normalised
-        std::vector<std::pair<std::string, RegValue>> values;
+        std::vector<std::pair<std::string, RegValue>> values;  // in order of creation
+        // Folded name -> position in values; empty below kIndexFrom values.
+        std::unordered_map<std::string, std::size_t> valueIndex;
+
+        std::optional<std::size_t> position(std::string_view name) const;
+        const RegValue* find(std::string_view name) const;
+        RegValue* find(std::string_view name);
+        // Replaces a value of that name (in any case) or adds one.
+        void set(std::string_view name, RegValue value);
+        void erase(std::size_t index);
+        void reindex();
     };
     Key* findKey(std::string_view normalized);
     const Key* findKey(std::string_view normalized) const;
+    // The key, created when missing.
     Key& keyFor(std::string_view normalized);
+    std::size_t positionOfKey(std::string_view normalized);
 
     std::vector<Key> keys_;  // in order of creation
+    std::unordered_map<std::string, std::size_t> keyIndex_;  // folded path -> position in keys_
+    // Folded paths of every key and of each of its parents (which exist
+    // implicitly).
+    std::unordered_set<std::string> knownPaths_;
 };
 
 // $XDG_CONFIG_HOME/Veltramox/registry.ini; "" when there is no config folder.
@@ -81,8 +107,9 @@ public:
     // The current contents; empty when the file is missing or unreadable.
     RegistryData Load() const;
     // Locks the file against other writers, re-reads it, lets change() edit
-    // it and saves it atomically. Creates the folder when missing. False
-    // when the file cannot be written.
+    // it and saves it atomically with mode 0600. Creates the folder when
+    // missing. False (file untouched) when it cannot be written, or when the
+    // file is there but cannot be read.
     bool Update(const std::function<void(RegistryData&)>& change) const;
 
 private:

@@ -182,11 +182,7 @@ void TViewerSettings::LoadFromFile(const std::string& fileName) {
 }
 
 bool TViewerSettings::SaveToFile(const std::string& fileName) const {
-    std::string text;
-    if (!platform::ReadWholeFile(fileName, text)) text.clear();
-    platform::IniData ini = platform::IniData::Parse(text);
-    Write(ini);
-    return platform::WriteFileAtomically(fileName, ini.Serialize());
+    return platform::UpdateIniFile(fileName, [this](platform::IniData& ini) { Write(ini); });
 }
 
 std::string_view TViewerSettings::DateFormatText() const { return ItemText(DateFormats, DateFormat); }

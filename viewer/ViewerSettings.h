@@ -67,8 +67,10 @@ struct TViewerSettings {
     // Read from the file; a missing or unreadable file gives the defaults.
     void LoadFromFile(const std::string& fileName);
     // Reads the file again (so lines that are not ours survive), sets every
-    // key and replaces the file at once (WriteFileAtomically): a crash
-    // leaves the old or the new file. False when the file cannot be written.
+    // key and replaces the file at once, under the lock other copies of the
+    // program take too (platform::UpdateIniFile): a crash leaves the old or
+    // the new file. False when the file cannot be written, or is there but
+    // cannot be read (it is then left as it is).
     bool SaveToFile(const std::string& fileName) const;
 
     // The texts of the current item indexes ("" for an index outside its list).

@@ -182,7 +182,7 @@ platform::IniData TRecentDocuments::ToIni() const {
 
 bool TRecentDocuments::SaveToFile(const std::string& fileName) const {
     if (documents_.Empty()) return true;
-    return platform::WriteFileAtomically(fileName, ToIni().Serialize());
+    return platform::UpdateIniFile(fileName, [this](platform::IniData& ini) { ini = ToIni(); });
 }
 
 }  // namespace jov::viewer

@@ -141,9 +141,11 @@ public:
     void RestoreFromFile(const std::string& fileName);
     // The stored form of the documents and folders galleries.
     platform::IniData ToIni() const;
-    // Replaces the file at once with ToIni() (WriteFileAtomically), so a
-    // crash leaves the old or the new file. With an empty documents gallery
-    // the file is left as it is (true). False when the file cannot be written.
+    // Replaces the file at once with ToIni(), under the lock other copies of
+    // the program take too (platform::UpdateIniFile), so a crash leaves the
+    // old or the new file. With an empty documents gallery the file is left
+    // as it is (true). False when the file cannot be written, or is there
+    // but cannot be read (it is then left as it is).
     bool SaveToFile(const std::string& fileName) const;
 
 private:

@@ -431,15 +431,144 @@ TEST_F(PortScan, ConcurrentSearchRequestsStartOneScan) {
 
 TEST_F(PortScan, DestroyingTheSearchStopsARunningScan) {
     readTimeout = 500ms;
-    for (int i = 0; i < 4; ++i) addLogger().setFaults({.silent = true});
+    constexpr int kParallel = devicelink::TJovPortThread::kMaxParallelProbes;
+    for (int i = 0; i < kParallel + 4; ++i) addLogger().setFaults({.silent = true});
     {
         TJovPortSearch search(config());
         EXPECT_EQ(search.SearchPorts(registration.handle(), kList), 1);
         ASSERT_TRUE(loggers[0]->waitForFrames(1, 10s));
     }
-    // The stop came during the first port: the others were never opened.
-    EXPECT_TRUE(loggers[3]->frames().empty());
+    // The stop came while the first ports were probed: the others were
+    // never opened.
+    for (int i = kParallel; i < kParallel + 4; ++i) EXPECT_TRUE(loggers[static_cast<std::size_t>(i)]->frames().empty()) << i;
     EXPECT_EQ(scanMessages().size(), 1u);
+}
+
+// Silent in-memory ports that count how many are open at once. The first
+// read of each port waits (at most 2 s) until kMaxParallelProbes ports have
+// been open together, so a scan that probes that many side by side shows it
+// every time, whatever the machine's load.
+class ConcurrentPorts {
+public:
+    static constexpr int kWanted = devicelink::TJovPortThread::kMaxParallelProbes;
+
+    devicelink::TJovPortOpener opener() {
+        return [this](const std::string&, int, std::uint8_t) -> devicelink::TComHandle {
+            std::lock_guard lock(mutex_);
+            maxOpen_ = std::max(maxOpen_, ++open_);
+            changed_.notify_all();
+            return std::make_unique<Port>(*this);
+        };
+    }
+    int maxOpen() const {
+        std::lock_guard lock(mutex_);
+        return maxOpen_;
+    }
+
+private:
+    class Port final : public platform::SerialPort {
+    public:
+        explicit Port(ConcurrentPorts& owner) : owner_(owner) {}
+        ~Port() override { close(); }
+        bool isOpen() const override { return open_; }
+        bool setLineSettings(int) override { return true; }
+        bool setBufferSizes(std::size_t, std::size_t) override { return true; }
+        bool setTimeouts(const platform::SerialTimeouts&) override { return true; }
+        bool setDtr(bool) override { return true; }
+        bool setRts(bool) override { return true; }
+        bool clearErrors() override { return true; }
+        bool purge() override { return true; }
+        std::optional<std::size_t> write(std::span<const std::uint8_t> bytes) override { return bytes.size(); }
+        std::optional<std::size_t> read(std::span<std::uint8_t>) override {
+            if (!waited_) {
+                waited_ = true;
+                std::unique_lock lock(owner_.mutex_);
+                owner_.changed_.wait_for(lock, 2s, [this] { return owner_.maxOpen_ >= kWanted; });
+            }
+            return 0;
+        }
+        bool close() override {
+            if (!open_) return true;
+            open_ = false;
+            std::lock_guard lock(owner_.mutex_);
+            --owner_.open_;
+            return true;
+        }
+
+    private:
+        ConcurrentPorts& owner_;
+        bool open_ = true;
+        bool waited_ = false;
+    };
+
+    mutable std::mutex mutex_;  // guards open_ and maxOpen_
+    std::condition_variable changed_;
+    int open_ = 0;
+    int maxOpen_ = 0;
+};
+
+TEST_F(PortScan, ProbesAtMostEightPortsAtATime) {
+    for (int i = 0; i < 3 * ConcurrentPorts::kWanted; ++i) ports.push_back({"/dev/silent" + std::to_string(i), true});
+    ConcurrentPorts lines;
+    TJovPortSearch search(config(lines.opener()));
+    scan(search);
+    EXPECT_EQ(lines.maxOpen(), ConcurrentPorts::kWanted);
+    ASSERT_EQ(search.GetFoundPortList().Count(), 3 * ConcurrentPorts::kWanted);
+    for (int i = 0; i < search.GetFoundPortList().Count(); ++i) {
+        EXPECT_EQ(search.GetFoundPortList().GetItem(i)->error, TJovPortError::jpeCOM) << i;
+    }
+    EXPECT_EQ(scanMessages().size(), 1u);
+    // Each port was probed as a lone probe does it: three tries, a pause after each.
+    EXPECT_EQ(clock.totalSlept(), 3 * ConcurrentPorts::kWanted * 3 * devicelink::TJovPortThread::kRetryPause);
+}
+
+// Probed side by side, the ports keep their places in the list and each
+// gets its own outcome; the window gets one message at the end.
+TEST_F(PortScan, ParallelProbesKeepEachResultInItsPlace) {
+    struct Expected {
+        TJovPortError error;
+        std::string name;
+    };
+    std::vector<Expected> expected;
+    for (int i = 0; i < 20; ++i) {
+        switch (i % 4) {
+            case 0:
+                addLogger(LoggerNamed("Logger " + std::to_string(i), 5000 + static_cast<std::uint32_t>(i)));
+                expected.push_back({TJovPortError::jpeOK, "Logger " + std::to_string(i)});
+                break;
+            case 1:
+                addLogger().setFaults({.silent = true});
+                expected.push_back({TJovPortError::jpeCOM, ""});
+                break;
+            case 2:
+                ports.push_back({"/dev/jov-no-such-port" + std::to_string(i), true});
+                expected.push_back({TJovPortError::jpePORT, ""});
+                break;
+            default:
+                addLogger({}, false);  // not a virtual COM port: not probed under "Windows 7"
+                expected.push_back({TJovPortError::jpeUNKNOWN, ""});
+                break;
+        }
+    }
+    auto cfg = config();
+    cfg.windowsVersionCode = kWindows7;
+    TJovPortSearch search(cfg);
+    scan(search);
+    auto& found = search.GetFoundPortList();
+    ASSERT_EQ(found.Count(), 20);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const TJovPort& port = *found.GetItem(i);
+        EXPECT_EQ(port.port, ports[static_cast<std::size_t>(i)].path);
+        EXPECT_STREQ(devicelink::JovPortErrorName(port.error),
+                     devicelink::JovPortErrorName(expected[static_cast<std::size_t>(i)].error));
+        EXPECT_EQ(port.id_name, expected[static_cast<std::size_t>(i)].name);
+        EXPECT_EQ(port.id_sn, port.error == TJovPortError::jpeOK ? 5000u + static_cast<std::uint32_t>(i) : 0u);
+    }
+    const auto messages = scanMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].wParam, kListOrdinal);
+    EXPECT_EQ(messages[0].lParam, -1);
 }
 
 TEST_F(PortScan, PerPortModesStartOneThreadPerPort) {

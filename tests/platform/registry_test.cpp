@@ -269,3 +269,60 @@ TEST(TRegistry, DefaultFileLiesInTheConfigFolder) {
     ASSERT_TRUE(reg.WriteInteger("Test", 1));
     EXPECT_NE(ReadFileText(scratch / "cfg/Veltramox/registry.ini").find("\"Test\"=dword:00000001"), std::string::npos);
 }
+
+// The indexes behind the lookups: many keys and many values, names in any
+// case, parents implied, a repeated key section merging into the first.
+TEST(RegistryData, LargeStoresFindEveryKeyAndValue) {
+    constexpr int kCount = 5000;
+    std::string text;
+    for (int i = 0; i < kCount; ++i) {
+        text += "[Software\\Many\\K" + std::to_string(i) + "]\n\"v\"=dword:" + (i % 2 ? "00000001" : "00000000") + "\n";
+    }
+    text += "[Software\\Wide]\n";
+    for (int i = 0; i < kCount; ++i) text += "\"Name" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
+    text += "[SOFTWARE\\many\\k7]\n\"V\"=dword:00000009\n\"w\"=\"second\"\n";
+    const RegistryData data = RegistryData::Parse(text);
+
+    EXPECT_EQ(data.SubKeyNames("Software\\Many").size(), static_cast<std::size_t>(kCount));
+    EXPECT_EQ(data.ValueNames("software\\wide").size(), static_cast<std::size_t>(kCount));
+    for (int i = 0; i < kCount; i += 97) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(data.KeyExists("software\\many\\K" + std::to_string(i)));
+        EXPECT_EQ(std::get<std::string>(*data.FindValue("Software\\Wide", "NAME" + std::to_string(i))), std::to_string(i));
+    }
+    EXPECT_EQ(std::get<std::uint32_t>(*data.FindValue("Software\\Many\\K7", "v")), 9u);
+    EXPECT_EQ(data.ValueNames("Software\\Many\\K7"), (std::vector<std::string>{"v", "w"}));
+    EXPECT_TRUE(data.KeyExists("SOFTWARE"));
+    EXPECT_FALSE(data.KeyExists("Software\\Many\\K"));
+    EXPECT_FALSE(data.KeyExists("Software\\Many\\K7\\x"));
+
+    // Deleting a value keeps the others findable.
+    RegistryData edited = data;
+    EXPECT_TRUE(edited.DeleteValue("Software\\Wide", "name0"));
+    EXPECT_EQ(edited.FindValue("Software\\Wide", "Name0"), nullptr);
+    EXPECT_EQ(std::get<std::string>(*edited.FindValue("Software\\Wide", "Name4999")), "4999");
+    edited.SetValue("Software\\Wide", "Name0", std::uint32_t{1});
+    EXPECT_EQ(edited.ValueNames("Software\\Wide").back(), "Name0");
+}
+
+// Keys of every size around the point where the value index starts: each
+// value is found in any case after values were added and deleted.
+TEST(RegistryData, ValuesStayFindableWhileAKeyGrowsAndShrinks) {
+    for (int count = 3; count <= 20; ++count) {
+        SCOPED_TRACE(count);
+        RegistryData data;
+        for (int i = 0; i < count; ++i) data.SetValue("K", "Value" + std::to_string(i), std::uint32_t(i));
+        ASSERT_TRUE(data.DeleteValue("k", "VALUE" + std::to_string(count / 2)));
+        data.SetValue("K", "value" + std::to_string(count - 1), std::uint32_t{99});  // an existing one, other case
+        for (int i = 0; i < count; ++i) {
+            const RegValue* value = data.FindValue("K", "vAlUe" + std::to_string(i));
+            if (i == count / 2) {
+                EXPECT_EQ(value, nullptr) << i;
+            } else {
+                ASSERT_NE(value, nullptr) << i;
+                EXPECT_EQ(std::get<std::uint32_t>(*value), i == count - 1 ? 99u : std::uint32_t(i)) << i;
+            }
+        }
+        EXPECT_EQ(data.ValueNames("K").size(), static_cast<std::size_t>(count - 1));
+    }
+}

@@ -258,6 +258,17 @@ TEST(ViewerSettings, AFailedSaveReportsFalseAndLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(fileName));
 }
 
+// A settings file that is there but cannot be read (here: over the size
+// limit) is never replaced by the defaults plus our keys.
+TEST(ViewerSettings, AFileThatCouldNotBeReadIsNeverReplaced) {
+    ScratchFolder scratch;
+    std::string text = "[General Settings]\nSomeoneElse=1\n";
+    text.resize((16u << 20) + 1, '\n');
+    const std::string fileName = scratch.write("settings.ini", text);
+    EXPECT_FALSE(TViewerSettings().SaveToFile(fileName));
+    EXPECT_EQ(ReadFileText(fileName), text);
+}
+
 TEST(ViewerSettings, ANameEdits) {
     const std::array<std::string, 4> names{"Position X", "Position Y", "Position Z", "A4"};
     const std::vector<std::string> reserved{"ID", "Date/Time", "Temperature", "Dew Point"};

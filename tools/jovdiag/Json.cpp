@@ -6,6 +6,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include "platform/cp1252.h"
+
 namespace jov::jovdiag {
 namespace {
 
@@ -18,6 +20,26 @@ std::string ShortestText(T value) {
     return std::string(buffer, end);
 }
 
+void appendEscaped(std::string& quoted, char c) {
+    switch (c) {
+        case '"': quoted += "\\\""; break;
+        case '\\': quoted += "\\\\"; break;
+        case '\n': quoted += "\\n"; break;
+        case '\r': quoted += "\\r"; break;
+        case '\t': quoted += "\\t"; break;
+        case '\b': quoted += "\\b"; break;
+        case '\f': quoted += "\\f"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+                quoted += escape;
+            } else {
+                quoted += c;
+            }
+    }
+}
+
 }  // namespace
 
 std::string JsonNumber(double value) { return ShortestText(value); }
@@ -26,25 +48,7 @@ std::string JsonNumber(std::int64_t value) { return std::to_string(value); }
 
 std::string JsonString(std::string_view text) {
     std::string quoted = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"': quoted += "\\\""; break;
-            case '\\': quoted += "\\\\"; break;
-            case '\n': quoted += "\\n"; break;
-            case '\r': quoted += "\\r"; break;
-            case '\t': quoted += "\\t"; break;
-            case '\b': quoted += "\\b"; break;
-            case '\f': quoted += "\\f"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-                    quoted += escape;
-                } else {
-                    quoted += c;
-                }
-        }
-    }
+    for (const char c : platform::ToValidUtf8(text)) appendEscaped(quoted, c);
     quoted += '"';
     return quoted;
 }

@@ -15,7 +15,11 @@ namespace jov::jovdiag {
 std::string JsonNumber(double value);
 std::string JsonNumber(float value);
 std::string JsonNumber(std::int64_t value);
-// Quoted, with the JSON escapes; the text is UTF-8 and passes through.
+// The one way jovdiag turns text into a JSON string: quoted, with the JSON
+// escapes, and always valid UTF-8. Texts come from the logger, from files and
+// from the command line (a port or file path may hold any bytes): well-formed
+// UTF-8 passes through, and each byte that does not begin a well-formed
+// sequence becomes U+FFFD (platform::ToValidUtf8).
 std::string JsonString(std::string_view text);
 
 class JsonWriter {

@@ -34,7 +34,8 @@ constexpr std::string_view kOpUsage =
     "                    [--title TEXT] [--operator TEXT] [--threshold G]\n"
     "                    [--start now|key|at=YYYY-MM-DDTHH:MM:SS]\n"
     "--out FILE with op 12: store the record, then acknowledge the readout\n"
-    "operations: 1 3 4 11 12 15 17 18; PINs from JOV_PIN, JOV_NEW_PIN, JOV_MASTER_PIN\n";
+    "operations: 1 3 4 11 12 15 17 18; PINs from JOV_PIN, JOV_NEW_PIN, JOV_MASTER_PIN\n"
+    "(0 to 2147483647; op 3 writes JOV_NEW_PIN or keeps the logger's PIN, op 17 without it removes the PIN)\n";
 
 constexpr int kSupportedOps[] = {1, 3, 4, 11, 12, 15, 17, 18};
 
@@ -48,6 +49,10 @@ struct OpOptions {
     std::optional<double> threshold;
     std::optional<devicelink::TRecStart> start;
     double startAt = 0;
+    // From the environment, read before any port is opened.
+    std::optional<std::uint32_t> pin;        // JOV_PIN: unlocks the logger
+    std::optional<std::uint32_t> newPin;     // JOV_NEW_PIN: the PIN operations 3 and 17 write
+    std::optional<std::uint32_t> masterPin;  // JOV_MASTER_PIN: tried by the PIN status read
 };
 
 struct Failure {
@@ -90,6 +95,24 @@ void parseStart(std::string_view text, OpOptions& options) {
     }
 }
 
+// A PIN from the environment: unset or empty gives nothing; anything but
+// decimal digits for a number from 0 to 2147483647 (the largest PIN the
+// device tool's set-up page takes) is refused. The message names the
+// variable, never its value: it may be someone's PIN.
+std::optional<std::uint32_t> pinFromEnvironment(const char* name) {
+    constexpr std::uint32_t kMaxPin = 2147483647;
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == 0) return std::nullopt;
+    const Failure refused{std::string("bad ") + name + ": not a whole number from 0 to 2147483647"};
+    std::uint64_t value = 0;
+    for (const char* c = text; *c != 0; ++c) {
+        if (*c < '0' || *c > '9') throw refused;
+        value = value * 10 + static_cast<std::uint64_t>(*c - '0');
+        if (value > kMaxPin) throw refused;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
 OpOptions parseOptions(int argc, char** argv) {
     if (argc < 2) throw Failure{"missing operation number"};
     OpOptions options;
@@ -124,14 +147,10 @@ OpOptions parseOptions(int argc, char** argv) {
     bool supported = false;
     for (int op : kSupportedOps) supported = supported || op == options.op;
     if (!supported) throw Failure{"operation " + std::to_string(options.op) + " is not offered here"};
+    options.pin = pinFromEnvironment("JOV_PIN");
+    options.newPin = pinFromEnvironment("JOV_NEW_PIN");
+    options.masterPin = pinFromEnvironment("JOV_MASTER_PIN");
     return options;
-}
-
-// A PIN from the environment; unset or not a number gives nothing.
-std::optional<std::uint32_t> pinFromEnvironment(const char* name) {
-    const char* text = std::getenv(name);
-    if (text == nullptr || *text == 0) return std::nullopt;
-    return static_cast<std::uint32_t>(parseInt(text, name));
 }
 
 // --------------------------------------------------------------- controller
@@ -277,13 +296,18 @@ void applyMissionOptions(const OpOptions& options, TJOV420& m) {
 // Prepares the models for the next operation of the chain; false when the
 // record to read does not exist.
 bool prepareStep(const OpOptions& options, int step, DiagController& controller) {
-    const auto pin = pinFromEnvironment("JOV_PIN");
-    if (pin) {
-        controller.model().Password = *pin;
-        controller.work().Password = *pin;
+    if (options.pin) {
+        controller.model().Password = *options.pin;
+        controller.work().Password = *options.pin;
     }
-    if (step == 3) applyMissionOptions(options, controller.model());
-    if (step == 17) controller.work().NewPassword = pinFromEnvironment("JOV_NEW_PIN").value_or(0);
+    if (step == 3) {
+        applyMissionOptions(options, controller.model());
+        // As the device tool starts a mission: the set-up page's PIN when
+        // one is given, else the logger keeps the PIN it has.
+        controller.model().NewPassword = options.newPin.value_or(controller.model().Password);
+    }
+    // Setting or removing the PIN: without JOV_NEW_PIN it is removed.
+    if (step == 17) controller.work().NewPassword = options.newPin.value_or(0);
     if (step == 12) {
         auto* records = controller.getRecInfoList();
         if (options.record < 0 || options.record >= records->Count()) return false;
@@ -359,7 +383,7 @@ int RunOpCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
     OpOptions options;
     try {
         options = parseOptions(argc, argv);
-        if (const auto master = pinFromEnvironment("JOV_MASTER_PIN")) devicelink::MasterPIN.store(*master);
+        if (options.masterPin) devicelink::MasterPIN.store(*options.masterPin);
     } catch (const Failure& failure) {
         std::fprintf(err, "jovdiag op: %s\n%.*s", failure.message.c_str(), static_cast<int>(kOpUsage.size()),
                      kOpUsage.data());

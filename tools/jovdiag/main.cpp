@@ -2,11 +2,13 @@
 // benchmarks. Results go to stdout as JSON; failures to stderr with a
 // non-zero exit code.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 
 #include "tools/jovdiag/DumpCommand.h"
 #include "tools/jovdiag/EventCommand.h"
+#include "tools/jovdiag/Json.h"
 #include "tools/jovdiag/OpCommand.h"
 #include "tools/jovdiag/ScanCommand.h"
 
@@ -29,16 +31,16 @@ int printUsage(std::FILE* out) {
     return out == stdout ? 0 : 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runCommand(int argc, char** argv) {
     if (argc < 2) return printUsage(stdout);
     const std::string_view command = argv[1];
     if (command == "help" || command == "--help" || command == "-h") return printUsage(stdout);
     if (command == "dump") return jov::jovdiag::RunDump(argc - 2, argv + 2);
     if (command == "event") return jov::jovdiag::RunEvent(argc - 2, argv + 2);
     if (command == "version") {
-        std::printf("{\"version\": \"%s\"}\n", JOV_VERSION_TEXT);
+        jov::jovdiag::JsonWriter json;
+        json.BeginObject().Field("version", std::string_view(JOV_VERSION_TEXT)).EndObject();
+        std::printf("%s\n", json.text().c_str());
         return 0;
     }
     if (command == "scan") return jov::jovdiag::RunScanCommand(argc, argv, stdout, stderr);
@@ -46,4 +48,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "jovdiag: unknown command '%.*s'\n", static_cast<int>(command.size()),
                  command.data());
     return printUsage(stderr);
+}
+
+}  // namespace
+
+// Whatever goes wrong inside a command ends the program with a message and
+// exit code 1, never with an abort. A command prints its JSON only once it is
+// complete, so stdout then holds nothing.
+int main(int argc, char** argv) {
+    try {
+        return runCommand(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "jovdiag: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "jovdiag: unexpected failure\n");
+    }
+    return 1;
 }

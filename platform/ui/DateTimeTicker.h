@@ -1,0 +1,47 @@
+// Tick marks of a date-time axis. The axis holds TDateTime days (naive local
+// time, never epoch seconds or a time zone); ticks fall on round calendar
+// values chosen for the axis's pixel length, and labels go through the
+// platform's FormatDateTime with the original format letters.
+#pragma once
+
+#include <string>
+
+#include <qcustomplot.h>
+
+#include "platform/chartgeometry.h"
+
+namespace jov::platform::ui {
+
+class DateTimeTicker : public QCPAxisTicker {
+public:
+    // The axis whose pixel length and label font decide the tick density.
+    explicit DateTimeTicker(QCPAxis* axis);
+
+    // Labels use `format` (FormatDateTime letters). With twoLines the
+    // format is split at its first blank outside quotes and the two halves
+    // are drawn on two lines (date above time).
+    void setFormat(const std::string& format, bool twoLines = false);
+    const std::string& format() const { return format_; }
+    bool twoLines() const { return twoLines_; }
+
+    // The label of one value, as the axis draws it.
+    QString label(double value) const;
+
+protected:
+    double getTickStep(const QCPRange& range) override;
+    int getSubTickCount(double tickStep) override;
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override;
+
+private:
+    double minimumTickSpacing() const;
+
+    QCPAxis* axis_;
+    std::string format_ = "yy-mm-dd hh:nn:ss";
+    std::string firstLine_;
+    std::string secondLine_;
+    bool twoLines_ = false;
+    DateTickStep step_;
+};
+
+}  // namespace jov::platform::ui

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "platform/chartgeometry.h"
+#include "platform/format.h"
+
+using namespace jov::platform;
+
+namespace {
+
+using Indexes = std::vector<std::size_t>;
+
+TEST(DouglasPeucker, KeepsWhatStandsOutOfTheChord) {
+    struct Row {
+        const char* name;
+        std::vector<double> x, y;
+        double tolerance, xScale, yScale;
+        Indexes expect;
+    };
+    const Row rows[] = {
+        {"empty", {}, {}, 1, 1, 1, {}},
+        {"one point", {0}, {5}, 1, 1, 1, {0}},
+        {"two points", {0, 1}, {5, 9}, 1, 1, 1, {0, 1}},
+        {"straight line collapses to its ends", {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}, 0.01, 1, 1, {0, 4}},
+        {"a spike above tolerance stays with its foot points", {0, 1, 2, 3, 4}, {0, 0, 5, 0, 0}, 0.5, 1, 1,
+         {0, 1, 2, 3, 4}},
+        {"a spike's foot points go at a coarser tolerance", {0, 1, 2, 3, 4}, {0, 0, 5, 0, 0}, 1, 1, 1,
+         {0, 2, 4}},
+        {"a bump below tolerance goes", {0, 1, 2, 3, 4}, {0, 0, 0.4, 0, 0}, 0.5, 1, 1, {0, 4}},
+        {"distance exactly at tolerance goes", {0, 1, 2}, {0, 1, 0}, 1, 1, 1, {0, 2}},
+        {"y scale turns a small bump into pixels", {0, 1, 2, 3, 4}, {0, 0, 0.4, 0, 0}, 0.5, 1, 10,
+         {0, 1, 2, 3, 4}},
+        {"x scale shrinks the chord's neighbourhood", {0, 100, 200}, {0, 3, 0}, 0.5, 0.01, 0.1, {0, 2}},
+        {"step keeps both corners", {0, 1, 2, 3, 4, 5}, {0, 0, 0, 10, 10, 10}, 1, 1, 1, {0, 2, 3, 5}},
+        {"point beyond the chord's end counts its distance to the end", {0, 1, 2}, {0, 0, 0}, 0.5, 1, 1,
+         {0, 2}},
+        {"equal x (vertical run) keeps the turning point", {0, 0, 0}, {0, 10, 5}, 1, 1, 1, {0, 1, 2}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DouglasPeucker(row.x, row.y, row.tolerance, row.xScale, row.yScale), row.expect);
+    }
+}
+
+TEST(DouglasPeucker, AMillionPointSineStaysCloseAndShrinks) {
+    constexpr std::size_t kCount = 1'000'000;
+    std::vector<double> x(kCount), y(kCount);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        x[i] = static_cast<double>(i);
+        y[i] = std::sin(static_cast<double>(i) * 2 * std::numbers::pi / 100000.0) * 100.0;
+    }
+    const double tolerance = 0.5;
+    const Indexes kept = DouglasPeucker(x, y, tolerance, 1600.0 / kCount, 1.0);
+    ASSERT_GE(kept.size(), 2u);
+    EXPECT_LT(kept.size(), 2000u);
+    EXPECT_EQ(kept.front(), 0u);
+    EXPECT_EQ(kept.back(), kCount - 1);
+    // Every dropped point lies within the tolerance of the kept polyline
+    // (checked vertically at its x, which bounds the perpendicular distance).
+    for (std::size_t k = 1; k < kept.size(); ++k) {
+        const std::size_t a = kept[k - 1], b = kept[k];
+        for (std::size_t i = a + 1; i < b; i += 97) {
+            const double t = (x[i] - x[a]) / (x[b] - x[a]);
+            const double onChord = y[a] + t * (y[b] - y[a]);
+            ASSERT_LE(std::abs(onChord - y[i]), tolerance * 4) << i;
+        }
+    }
+}
+
+TEST(NearestPoint, FindsTheClosestByScaledDistance) {
+    const std::vector<double> x{0, 1, 2, 3, 4, 10};
+    const std::vector<double> y{0, 10, 0, 10, 0, 0};
+    struct Row {
+        const char* name;
+        double px, py, xScale, yScale;
+        std::optional<std::size_t> expect;
+    };
+    const Row rows[] = {
+        {"on a point", 3, 10, 1, 1, 3},
+        {"left of all", -5, 0, 1, 1, 0},
+        {"right of all", 50, 0, 1, 1, 5},
+        {"near x but far y prefers a point further along x", 1, 0, 1, 1, 0},
+        {"tie takes the lower index", 0.5, 5, 1, 1, 0},
+        {"y squeezed: the nearest x wins", 2.9, 0, 1, 0.001, 3},
+        {"x squeezed: the nearest y wins, then the nearest x", 9, 10, 0.001, 1, 3},
+        {"between two far apart points", 7.2, 0, 1, 1, 5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(NearestPointIndex(x, y, row.px, row.py, row.xScale, row.yScale), row.expect);
+    }
+    EXPECT_EQ(NearestPointIndex({}, {}, 0, 0), std::nullopt);
+}
+
+TEST(NearestPoint, AgreesWithAFullScan) {
+    std::vector<double> x, y;
+    for (int i = 0; i < 500; ++i) {
+        x.push_back(i / 3);  // runs of equal x
+        y.push_back(std::fmod(i * 37.0, 101.0));
+    }
+    for (double px = -3; px < 175; px += 1.7) {
+        for (double py = -10; py < 110; py += 13.3) {
+            std::size_t best = 0;
+            double bestDistance = INFINITY;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                const double d = (x[i] - px) * (x[i] - px) * 4 + (y[i] - py) * (y[i] - py) / 9;
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = i;
+                }
+            }
+            ASSERT_EQ(NearestPointIndex(x, y, px, py, 2, 1.0 / 3), best) << px << " " << py;
+        }
+    }
+}
+
+TEST(BandArithmetic, DragKeepsWidthInsideLimits) {
+    struct Row {
+        const char* name;
+        BandSpan band;
+        double dx;
+        BandSpan expect;
+    };
+    const Row rows[] = {
+        {"free move", {10, 20}, 5, {15, 25}},
+        {"stops at the low limit", {10, 20}, -50, {0, 10}},
+        {"stops at the high limit", {10, 20}, 500, {90, 100}},
+        {"exactly to the limit", {10, 20}, 80, {90, 100}},
+        {"wider than the limits fills them", {-10, 200}, 3, {0, 100}},
+        {"no move", {10, 20}, 0, {10, 20}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DragBand(row.band, row.dx, 0, 100), row.expect);
+    }
+}
+
+TEST(BandArithmetic, EdgeResizeKeepsMinimumWidthAndLimits) {
+    struct Row {
+        const char* name;
+        BandEdge edge;
+        double position;
+        BandSpan expect;
+    };
+    const Row rows[] = {
+        {"start moves left", BandEdge::Start, 5, {5, 50}},
+        {"start below the low limit", BandEdge::Start, -20, {0, 50}},
+        {"start over the end stops at minimum width", BandEdge::Start, 70, {48, 50}},
+        {"end moves right", BandEdge::End, 80, {20, 80}},
+        {"end above the high limit", BandEdge::End, 120, {20, 100}},
+        {"end over the start stops at minimum width", BandEdge::End, 0, {20, 22}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ResizeBandEdge({20, 50}, row.edge, row.position, 2, 0, 100), row.expect);
+    }
+    // The minimum width wins over the limit: the other edge never moves.
+    EXPECT_EQ(ResizeBandEdge({0.5, 1}, BandEdge::Start, 0, 2, 0, 100), (BandSpan{-1, 1}));
+}
+
+TEST(ZoomHistory, UndoesStepsAndAll) {
+    ZoomHistory<int> history;
+    EXPECT_FALSE(history.zoomed());
+    EXPECT_EQ(history.undoStep(), std::nullopt);
+    history.push(1);
+    history.push(2);
+    history.push(3);
+    EXPECT_EQ(history.depth(), 3u);
+    EXPECT_EQ(history.undoStep(), 3);
+    EXPECT_EQ(history.undoStep(), 2);
+    history.push(7);
+    EXPECT_EQ(history.undoAll(), 1);
+    EXPECT_FALSE(history.zoomed());
+    EXPECT_EQ(history.undoAll(), std::nullopt);
+}
+
+TEST(ZoomHistory, SwitchedOffKeepsOnlyTheStartingView) {
+    ZoomHistory<int> history;
+    history.setEnabled(false);
+    history.push(1);
+    history.push(2);
+    EXPECT_EQ(history.depth(), 1u);
+    EXPECT_EQ(history.undoStep(), 1);  // without history one undo goes all the way
+    EXPECT_FALSE(history.zoomed());
+
+    // "Reset": history off, undo, history on, with steps recorded before.
+    history.setEnabled(true);
+    history.push(10);
+    history.push(20);
+    history.setEnabled(false);
+    EXPECT_EQ(history.undoStep(), 10);
+    history.setEnabled(true);
+    EXPECT_FALSE(history.zoomed());
+}
+
+TEST(PartialSpanRange, WidensSoTheDataFillsItsShare) {
+    struct Row {
+        const char* name;
+        AxisSpanRange shown;
+        double start, end;
+        AxisSpanRange expect;
+    };
+    const Row rows[] = {
+        {"full height unchanged", {0, 10}, 0, 1, {0, 10}},
+        {"top 1 %", {0, 10}, 0, 0.01, {-990, 10}},
+        {"top 15 %", {0, 30}, 0, 0.15, {-170, 30}},
+        {"from 20 % down", {0, 8}, 0.2, 1, {0, 10}},
+        {"middle half", {0, 10}, 0.25, 0.75, {-5, 15}},
+        {"inverted span leaves it", {0, 10}, 0.6, 0.4, {0, 10}},
+        {"empty span leaves it", {0, 10}, 0.5, 0.5, {0, 10}},
+        {"fractions clamped", {0, 10}, -1, 2, {0, 10}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const AxisSpanRange got = PartialSpanRange(row.shown, row.start, row.end);
+        EXPECT_NEAR(got.lower, row.expect.lower, 1e-9);
+        EXPECT_NEAR(got.upper, row.expect.upper, 1e-9);
+        if (row.end > row.start && row.start >= 0 && row.end <= 1) {
+            // Mapping back: the shown ends sit at the requested fractions from the top.
+            const double span = got.upper - got.lower;
+            EXPECT_NEAR((got.upper - row.shown.upper) / span, row.start, 1e-9);
+            EXPECT_NEAR((got.upper - row.shown.lower) / span, row.end, 1e-9);
+        }
+    }
+}
+
+TEST(DateTicks, StepFitsTheSpanAndWidth) {
+    struct Row {
+        const char* name;
+        double spanDays, pixels;
+        DateTickStep expect;
+    };
+    const Row rows[] = {
+        {"100 ms over 1000 px", 0.1 / kSecondsPerDay, 1000, {DateTickUnit::Millisecond, 10}},
+        {"a minute over 600 px", 1.0 / 1440, 600, {DateTickUnit::Second, 10}},
+        {"an hour over 1200 px", 1.0 / 24, 1200, {DateTickUnit::Minute, 5}},
+        {"a day over 800 px", 1, 800, {DateTickUnit::Hour, 3}},
+        {"a month over 1600 px", 30, 1600, {DateTickUnit::Day, 2}},
+        {"a year over 800 px", 365, 800, {DateTickUnit::Month, 2}},
+        {"ten years over 400 px", 3652, 400, {DateTickUnit::Year, 2}},
+        {"beyond the ladder", 1e9, 10, {DateTickUnit::Year, 100}},
+        {"empty span", 0, 800, {DateTickUnit::Day, 1}},
+        {"no width", 1, 0, {DateTickUnit::Day, 1}},
+        {"non-finite", NAN, 800, {DateTickUnit::Day, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DateTickStep step = ChooseDateTickStep(row.spanDays, row.pixels, 80);
+        EXPECT_EQ(step.unit, row.expect.unit);
+        EXPECT_EQ(step.count, row.expect.count);
+    }
+}
+
+std::string Ticks(TDateTime lower, TDateTime upper, DateTickStep step) {
+    std::string text;
+    for (TDateTime tick : DateTicks(lower, upper, step)) {
+        if (!text.empty()) text += ' ';
+        text += FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", tick);
+    }
+    return text;
+}
+
+TEST(DateTicks, FallOnRoundValues) {
+    const TDateTime day = EncodeDate(2024, 2, 28);
+    struct Row {
+        const char* name;
+        TDateTime lower, upper;
+        DateTickStep step;
+        const char* expect;
+    };
+    const Row rows[] = {
+        {"milliseconds", day + EncodeTime(10, 0, 0, 3), day + EncodeTime(10, 0, 0, 27),
+         {DateTickUnit::Millisecond, 10},
+         "2024-02-28 10:00:00.010 2024-02-28 10:00:00.020"},
+        {"seconds, bounds inclusive", day + EncodeTime(10, 0, 15), day + EncodeTime(10, 0, 45),
+         {DateTickUnit::Second, 15},
+         "2024-02-28 10:00:15.000 2024-02-28 10:00:30.000 2024-02-28 10:00:45.000"},
+        {"hours across midnight", day + EncodeTime(20, 30, 0), day + 1 + EncodeTime(3, 0, 0),
+         {DateTickUnit::Hour, 6}, "2024-02-29 00:00:00.000"},
+        {"days restart at each month", day - 10, day + 4, {DateTickUnit::Day, 7},
+         "2024-02-22 00:00:00.000 2024-02-29 00:00:00.000 2024-03-01 00:00:00.000"},
+        {"months counted from January", EncodeDate(2023, 11, 15), EncodeDate(2024, 8, 1),
+         {DateTickUnit::Month, 3},
+         "2024-01-01 00:00:00.000 2024-04-01 00:00:00.000 2024-07-01 00:00:00.000"},
+        {"years", EncodeDate(2013, 6, 1), EncodeDate(2031, 1, 1), {DateTickUnit::Year, 10},
+         "2020-01-01 00:00:00.000 2030-01-01 00:00:00.000"},
+        {"inverted range", day + 1, day, {DateTickUnit::Hour, 1}, ""},
+        {"outside the calendar", -1e9, day, {DateTickUnit::Day, 1}, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Ticks(row.lower, row.upper, row.step), row.expect);
+    }
+    EXPECT_EQ(DateTicks(0, 1000, {DateTickUnit::Second, 1}, 5).size(), 5u);
+}
+
+TEST(RectsOverlap, TouchingIsNoOverlap) {
+    struct Row {
+        const char* name;
+        PixelRect a, b;
+        bool expect;
+    };
+    const PixelRect base{10, 10, 20, 20};
+    const Row rows[] = {
+        {"same", base, base, true},
+        {"inside", base, {12, 12, 14, 14}, true},
+        {"one pixel shared", base, {19, 19, 30, 30}, true},
+        {"touching right edge", base, {20, 10, 30, 20}, false},
+        {"touching bottom edge", base, {10, 20, 20, 30}, false},
+        {"touching corner", base, {20, 20, 30, 30}, false},
+        {"apart", base, {40, 40, 50, 50}, false},
+        {"empty rectangle inside", base, {15, 15, 15, 15}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(RectsOverlap(row.a, row.b), row.expect);
+        EXPECT_EQ(RectsOverlap(row.b, row.a), row.expect);
+    }
+}
+
+}  // namespace

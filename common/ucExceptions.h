@@ -1,5 +1,6 @@
 // EJov: the one exception that carries a failure code. Worker threads catch
-// it, keep its message in LastErrorText and report the code to their window.
+// it (common/ucWorkerThread.h), keep its message as their own failure text
+// and report the code to their window.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +41,8 @@ public:
     std::int32_t iException;
 };
 
-// The message of the exception that most recently ended a worker thread; for
-// diagnosis only. Several workers may end at once: both are guarded by a lock.
+// The message of the exception that most recently ended a worker thread; a
+// copy for diagnosis only (each worker keeps its own text for its owner). Several workers may end at once: both are guarded by a lock.
 void SetLastErrorText(const std::string& text);
 std::string GetLastErrorText();
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "datafile/uDataFile1V0.h"
+#include "platform/regularfile.h"
 
 namespace jov::datafile {
 namespace {
@@ -19,9 +20,13 @@ std::string SystemError(const std::string& what, const std::string& path, int er
 }  // namespace
 
 PosixFile PosixFile::OpenRead(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EFOpenError(SystemError("Cannot open file", path, errno));
-    return PosixFile(fd, path);
+    const platform::TRegularFileOpen opened = platform::OpenRegularFileForReading(path);
+    if (opened.notRegular) {
+        throw EFOpenError("Cannot open file \"" + path + "\": not a regular file but a " +
+                          std::string(platform::FileTypeName(opened.type)));
+    }
+    if (opened.fd < 0) throw EFOpenError(SystemError("Cannot open file", path, opened.error));
+    return PosixFile(opened.fd, path);
 }
 
 PosixFile PosixFile::CreateTruncate(const std::string& path) {

@@ -7,15 +7,20 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace jov::datafile {
 
 class PosixFile {
 public:
-    // Opens an existing file for reading; EFOpenError when that fails.
+    // Opens an existing regular file for reading; EFOpenError when that
+    // fails or the path names a FIFO, device, directory or socket (never
+    // waits on one; the text names the file type).
     static PosixFile OpenRead(const std::string& path);
     // Creates the file or truncates an existing one; EFCreateError.
     static PosixFile CreateTruncate(const std::string& path);
+    // Takes ownership of an open descriptor; `path` names it in error texts.
+    static PosixFile Adopt(int fd, std::string path) { return PosixFile(fd, std::move(path)); }
 
     PosixFile() = default;
     PosixFile(PosixFile&& other) noexcept;

@@ -36,8 +36,12 @@ std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName,
 }
 
 std::unique_ptr<TDataFile> TDataFile::CreateSave(const std::string& sFileName) {
+    return CreateSave(PosixFile::CreateTruncate(sFileName));
+}
+
+std::unique_ptr<TDataFile> TDataFile::CreateSave(PosixFile target) {
     std::unique_ptr<TDataFile> result(new TDataFile());
-    result->file_ = PosixFile::CreateTruncate(sFileName);
+    result->file_ = std::move(target);
     PosixFile* file = &result->file_;
     result->ZipWriter = std::make_unique<ZlibDeflateWriter>(
         kDeflateLevel, kZlibWindowBits,

@@ -83,6 +83,9 @@ public:
                                                  std::uint64_t loadLimitBytes = kDefaultLoadLimitBytes);
     // Creates or truncates the file (EFCreateError) and writes block 0.
     static std::unique_ptr<TDataFile> CreateSave(const std::string& sFileName);
+    // The same on a file the caller has already created (and may name only
+    // once it is complete); Close() closes this descriptor.
+    static std::unique_ptr<TDataFile> CreateSave(PosixFile file);
 
     // A saved file is complete only after Close(). Destroying a save
     // container that was not closed abandons it: the stream gets no trailer,

@@ -112,16 +112,16 @@ private:
 
 void TRecordReader::ReadBlocks(TDataFile& file) {
     while (file.ReadBlock()) {
-        if (terminated_.load(std::memory_order_relaxed)) throw EJov(kCodeCancelled);
+        if (terminated_.load(std::memory_order_relaxed)) throw EJov(common::JovCode::Cancelled);
         if (!ReadBlockContents(file)) return;
     }
     switch (file.LastReadStatus()) {
         case TBlockReadStatus::EndOfData:
             return;
         case TBlockReadStatus::TooLarge:
-            throw EJov(kCodeFileDamaged, "decompressed data larger than the load limit");
+            throw EJov(common::JovCode::FileDamaged, "decompressed data larger than the load limit");
         default:
-            throw EJov(kCodeFileDamaged, "damaged or incomplete file: " + file.LastReadError());
+            throw EJov(common::JovCode::FileDamaged, "damaged or incomplete file: " + file.LastReadError());
     }
 }
 
@@ -146,6 +146,8 @@ void TRecordReader::ReadCreator(TDataFile& file) {
 }
 
 void TRecordReader::ReadChannelNames(TDataFile& file) {
+    // The positions of an earlier name list belong to its rows, not to these.
+    columns_.fill(-1);
     int column = 0;
     while (file.BlockPos() + 1 < file.BlockSize()) {
         ApplyChannelName(file.ReadString(), column);
@@ -164,6 +166,11 @@ void TRecordReader::ApplyChannelName(std::string_view name, int column) {
             case TChannelKind::AccY: model_.channels.HasAccY = true; break;
             case TChannelKind::AccZ: model_.channels.HasAccZ = true; break;
             default: {
+                // A second series fed from the same values would only
+                // multiply the memory a row costs.
+                if (sensorOfKind_[kind] >= 0) {
+                    throw EJov(common::JovCode::FileDamaged, "channel \"" + std::string(name) + "\" named twice");
+                }
                 model_.sensorList.Add(std::string(rule.sensorName));
                 sensorOfKind_[kind] = model_.sensorList.Count() - 1;
                 if (rule.indexVariable) model_.channels.*rule.indexVariable = sensorOfKind_[kind];
@@ -243,6 +250,9 @@ bool TRecordReader::AddRowToEvents(std::span<const std::uint8_t> row, double ms)
         events.NewEvent();
     } else if (cx == 0 && cy == 0 && cz == 0) {
         events.AddValues(ms, std::bit_cast<float>(x), std::bit_cast<float>(y), std::bit_cast<float>(z));
+        if (events.Count() > kMaxFileEvents) {
+            throw EJov(common::JovCode::FileDamaged, "more events than a logger memory can produce");
+        }
         return events.LastEventCount() <= kMaxEventSamples;
     }
     return true;
@@ -284,12 +294,12 @@ std::unique_ptr<TDataFile> OpenChecked(const std::string& fileName, const TReadF
         file = TDataFile::CreateLoad(fileName, options.loadLimitBytes);
         loadOk = file->IsLoadOk();
     } catch (const std::exception& error) {
-        throw EJov(kCodeFileOpen, error.what());
+        throw EJov(common::JovCode::FileOpen, error.what());
     }
     if (loadOk) return file;
     const TBlockReadStatus status = file->LastReadStatus();
     if (status == TBlockReadStatus::Ok || status == TBlockReadStatus::EndOfData) return nullptr;
-    throw EJov(kCodeFileDamaged, "damaged or incomplete file: " + file->LastReadError());
+    throw EJov(common::JovCode::FileDamaged, "damaged or incomplete file: " + file->LastReadError());
 }
 
 }  // namespace
@@ -339,19 +349,15 @@ void TReadFileThread::Execute() {
         FProgress = blocks;
         platform::PostMessage(FhWindow, WM_READFILE, THREAD_PROGRESS, FProgress);
     };
-    try {
-        ReadDataFile(FInFile, model_, terminated_, onRecordBlock, options_);
+    const auto failure =
+        common::RunWorker([&] { ReadDataFile(FInFile, model_, terminated_, onRecordBlock, options_); });
+    if (!failure) {
         platform::PostMessage(FhWindow, WM_READFILE, THREAD_DONE, 0);
-    } catch (const common::EJov& error) {
-        common::SetLastErrorText(error.what());
-        platform::PostMessage(FhWindow, WM_READFILE, THREAD_ERROR, error.iException);
-    } catch (const std::exception& error) {
-        common::SetLastErrorText(error.what());
-        platform::PostMessage(FhWindow, WM_READFILE, THREAD_ERROR, 0);
-    } catch (...) {
-        common::SetLastErrorText("unknown failure while reading the file");
-        platform::PostMessage(FhWindow, WM_READFILE, THREAD_ERROR, 0);
+        return;
     }
+    // Kept before the post: the owner reads it after the final message.
+    FErrorText = failure->text;
+    platform::PostMessage(FhWindow, WM_READFILE, THREAD_ERROR, failure->code);
 }
 
 }  // namespace jov::datafile

@@ -4,7 +4,7 @@
 //   wParam THREAD_DONE (1), lParam 0: read (the caller judges ValidCreator
 //       and the event sizes);
 //   wParam THREAD_ERROR (2), lParam the EJov code, 0 for any other failure
-//       (the message goes to LastErrorText);
+//       (the message in the thread's ErrorText());
 //   wParam THREAD_PROGRESS (11), lParam the number of record blocks so far.
 // Exactly one DONE or ERROR ends every load. The thread is the only writer of
 // its model while it runs; read the model after the final message.
@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "common/ucWorkerThread.h"
 #include "datafile/uDataFile1V0.h"
 #include "datafile/uEvents.h"
 #include "datafile/uGlobalSharedVariables.h"
@@ -26,18 +27,25 @@
 namespace jov::datafile {
 
 constexpr std::uint32_t WM_READFILE = platform::WM_USER + 1;
-constexpr std::intptr_t THREAD_DONE = 1;
-constexpr std::intptr_t THREAD_ERROR = 2;
-constexpr std::intptr_t THREAD_PROGRESS = 11;
-
-// EJov codes of the reader.
-constexpr std::int32_t kCodeCancelled = 3;
-constexpr std::int32_t kCodeFileOpen = 1000;
-constexpr std::int32_t kCodeFileDamaged = 1001;
+using common::THREAD_DONE;
+using common::THREAD_ERROR;
+using common::THREAD_PROGRESS;
 
 // The viewer rejects a file with an event of more samples; the reader stops
 // as soon as one event passes it.
 constexpr int kMaxEventSamples = 25000;
+
+// The most events a data file of ours can hold. The logger's memory has
+// 32768 pages, and a readout covers at most all of them. The decoder starts
+// an event only at a shock page that does not continue the previous page's
+// event, so at most one per page; the writer puts each start into the file
+// as one row with the break marker on the three axes (starts are at least
+// 0.1 s apart, so two never share a row). The reader's own event before the
+// first row adds one. A file with more events was not written from a logger
+// memory; refusing it bounds the per-event cost of a load (some 100 bytes
+// an event) whatever the rows say.
+constexpr int kLoggerMemoryPages = 32768;
+constexpr int kMaxFileEvents = kLoggerMemoryPages + 1;
 
 // The objects a load fills.
 struct TReadFileModel {
@@ -55,9 +63,18 @@ struct TReadFileOptions {
 };
 
 // The load itself, on the calling thread. Throws EJov 1000 (cannot open or
-// check), 1001 (damaged, cut off or too large), 3 (stop requested before a
-// block), and the container's EReadError for blocks shorter than their
-// contents. `onRecordBlock` gets the running count of record blocks.
+// check, not a regular file), 1001 (damaged, cut off, too large, more
+// events than a logger memory can produce, a sensor channel named twice),
+// 3 (stop requested before a block), and the container's EReadError for
+// blocks shorter than their contents.
+//
+// Memory: a row costs its 8-byte time and 4 bytes per column in the file;
+// loaded, an event sample takes at most 20 bytes (12 with regular times)
+// and needs three axis columns, a sensor sample 12 bytes and one column of
+// its own (each block 6 starts a new column layout, and no two sensors share
+// a name, so no column feeds two series). The lists therefore hold at most
+// 2.5 bytes per decompressed row byte (ten sensor columns in every row;
+// files of a logger stay under 2), plus the bounded per-event cost above. `onRecordBlock` gets the running count of record blocks.
 void ReadDataFile(const std::string& fileName, const TReadFileModel& model,
                   const std::atomic<bool>& terminated,
                   const std::function<void(int)>& onRecordBlock = {},
@@ -79,6 +96,9 @@ public:
     bool Terminated() const { return terminated_.load(); }
     // Waits until the thread has ended (its final message is posted by then).
     void WaitFor();
+    // The text of the failure that ended the load; empty otherwise. Read it
+    // after the final message: each reader keeps its own.
+    const std::string& ErrorText() const { return FErrorText; }
 
 private:
     void Execute();
@@ -88,6 +108,7 @@ private:
     TReadFileModel model_;
     TReadFileOptions options_;
     int FProgress = 0;
+    std::string FErrorText;
     std::atomic<bool> terminated_{false};
     std::thread thread_;  // last: starts after every field above is set
 };

@@ -200,11 +200,17 @@ public:
     bool Finished() const { return FFinished.load(); }
     // Waits for the worker to end (no-op when it never started).
     void WaitFor();
+    // The text of the failure that ended this transfer; empty otherwise.
+    // Read it after the final message (or WaitFor): each transfer keeps its
+    // own, so transfers that fail together never swap their texts.
+    const std::string& ErrorText() const { return FErrorText; }
 
 protected:
     // The work, on the worker thread.
     virtual void Execute() = 0;
     void markFinished() { FFinished.store(true); }
+    // Set by the worker before its final message.
+    void setErrorText(std::string text) { FErrorText = std::move(text); }
 
     int FnCommand = 0;
     int FDelay = 0;
@@ -220,6 +226,7 @@ private:
     platform::WindowHandle FhWindow = platform::kNoWindow;
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FFinished{false};
+    std::string FErrorText;
     std::thread FThread;
 };
 

@@ -1,9 +1,9 @@
 #include "devicelink/ubTransfer.h"
 
 #include <cmath>
-#include <exception>
 
 #include "common/ucExceptions.h"
+#include "common/ucWorkerThread.h"
 
 namespace jov::devicelink {
 
@@ -12,20 +12,14 @@ TTransfer::TTransfer(std::unique_ptr<TBaseTransferParam> param, platform::Clock&
 
 void TTransfer::Execute() {
     FnCommand = getParam().nCommand;
-    try {
-        executeFrame();
+    const auto failure = common::RunWorker([this] { executeFrame(); });
+    if (!failure) {
         postFinal(THREAD_DONE, FnCommand);
-    } catch (const common::EJov& error) {
-        common::SetLastErrorText(error.what());
-        postFinal(THREAD_ERROR, error.iException);
-    } catch (const std::exception& error) {
-        common::SetLastErrorText(error.what());
-        postFinal(THREAD_ERROR, common::JovCode::Other);
-    } catch (...) {
-        // Not of the standard family: still reported, never let out of the thread.
-        common::SetLastErrorText("unknown exception");
-        postFinal(THREAD_ERROR, common::JovCode::Other);
+        return;
     }
+    // Kept before the post: the owner reads it after the final message.
+    setErrorText(failure->text);
+    postFinal(THREAD_ERROR, failure->code);
 }
 
 void TTransfer::postFinal(std::intptr_t kind, std::intptr_t value) {

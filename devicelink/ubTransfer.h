@@ -1,13 +1,14 @@
 // TTransfer: a worker thread that runs one operation (executeFrame) and
 // reports to its window with WM_TRANSFER: THREAD_PROGRESS while it works,
 // then exactly one THREAD_DONE (lParam = operation number) or THREAD_ERROR
-// (lParam = the EJov code, 0 for any other exception). Nothing escapes the
-// thread.
+// (lParam = the EJov code, 0 for any other exception; the text in
+// ErrorText()). Nothing escapes the thread.
 #pragma once
 
 #include <chrono>
 #include <memory>
 
+#include "common/ucWorkerThread.h"
 #include "devicelink/ubClasses.h"
 #include "platform/clock.h"
 
@@ -15,9 +16,9 @@ namespace jov::devicelink {
 
 constexpr std::uint32_t WM_TRANSFER = platform::WM_USER;  // $400
 
-constexpr std::intptr_t THREAD_DONE = 1;
-constexpr std::intptr_t THREAD_ERROR = 2;
-constexpr std::intptr_t THREAD_PROGRESS = 11;
+using common::THREAD_DONE;
+using common::THREAD_ERROR;
+using common::THREAD_PROGRESS;
 
 class TTransferParam : public TBaseTransferParam {};
 

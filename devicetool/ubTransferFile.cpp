@@ -1,10 +1,5 @@
 #include "devicetool/ubTransferFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "common/ucExceptions.h"
@@ -13,6 +8,7 @@
 #include "common/ucMisc.h"
 #include "common/ucWinTools.h"
 #include "datafile/uDataFileFormat.h"
+#include "devicetool/TargetFile.h"
 #include "platform/folders.h"
 
 namespace jov::devicetool {
@@ -24,50 +20,6 @@ using devicelink::TBufferDataMem;
 
 // Words 10 and 10 of block 5, per channel; nothing gives them a meaning.
 constexpr std::uint16_t kChannelParamWord = 10;
-
-std::string systemError(const std::string& what, const std::string& path, int error) {
-    return what + " \"" + path + "\": " + std::strerror(error);
-}
-
-// The target file of one write. Created exclusively, so an existing file
-// (another readout, a name picked twice) is never truncated; removed again
-// when the write does not complete, so a cut-off file never looks like a
-// readout. Only a file this object created is ever removed.
-class TTargetFile {
-public:
-    explicit TTargetFile(std::string path) : path_(std::move(path)) {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) throw datafile::EFCreateError(systemError("Cannot create file", path_, errno));
-        ::close(fd);
-    }
-    ~TTargetFile() {
-        if (!kept_) ::unlink(path_.c_str());
-    }
-    TTargetFile(const TTargetFile&) = delete;
-    TTargetFile& operator=(const TTargetFile&) = delete;
-
-    // Brings the complete file and its folder entry to the disk; after that
-    // the file is kept. EWriteError when the system reports a failure.
-    void commit() {
-        syncPath(path_, O_RDONLY);
-        const std::string folder = common::FilePathWithDelim(path_);
-        syncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
-        kept_ = true;
-    }
-
-private:
-    static void syncPath(const std::string& path, int flags) {
-        const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-        if (fd < 0) throw datafile::EWriteError(systemError("Cannot open for sync", path, errno));
-        const bool synced = ::fsync(fd) == 0 || errno == EINVAL;  // EINVAL: no sync on this kind of file
-        const int error = errno;
-        ::close(fd);
-        if (!synced) throw datafile::EWriteError(systemError("Cannot write file", path, error));
-    }
-
-    std::string path_;
-    bool kept_ = false;
-};
 
 // One channel's samples as the row merge walks them: the same walk as the
 // channel's save cursor (a sample is taken when its tick is the row's tick;
@@ -121,6 +73,12 @@ TTransferFile::~TTransferFile() {
 
 void TTransferFile::executeFrame() { WriteRecordFile(); }
 
+void TTransferFile::setTargetFileOptions(TTargetFileOptions options) { FTargetOptions = std::move(options); }
+
+void TTransferFile::throwWhenTerminated() const {
+    if (Terminated()) throw common::EJov(common::JovCode::Cancelled, "The data file was not written: stopped.");
+}
+
 devicelink::TBufferDataMemList& TTransferFile::bufferDataList() const {
     auto* list = Controller() != nullptr
                      ? dynamic_cast<devicelink::TBufferDataMemList*>(Controller()->getBufferDataList())
@@ -156,16 +114,17 @@ void TTransferFile::WriteRecordFile() {
         throw common::EJov(kCodeNoSamples, "The readout holds no samples; no data file was written.");
     }
 
-    TTargetFile target(fileName);
+    TTargetFile target(fileName, FTargetOptions);
     try {
-        FDat = datafile::TDataFile::CreateSave(fileName);
+        FDat = datafile::TDataFile::CreateSave(target.OpenForWriting());
         saveHeader(startTime, std::string());
         WriteDataBlocks(startTime);
         FDat->Close();
         FDat.reset();
+        throwWhenTerminated();
         target.commit();
     } catch (...) {
-        FDat.reset();  // abandons the stream; target then removes the file
+        FDat.reset();  // abandons the stream; target then discards the file
         throw;
     }
     // Only now is the readout safe on disk.
@@ -236,6 +195,7 @@ bool TTransferFile::WriteDataBlocks(std::int64_t StartTime) {
         if (dat.BlockSize() > datafile::kRecordBlockCloseBytes) {
             dat.WriteBlock();
             dat.NewBlock(recordBlock);
+            throwWhenTerminated();
         }
     }
     dat.WriteBlock();  // nothing for an empty block

@@ -2,15 +2,19 @@
 // readout as one logger data file (".j420", layout in
 // datafile/uDataFileFormat.h). It reports like every transfer: WM_TRANSFER
 // THREAD_DONE with the operation number once the file is complete and on
-// disk, else THREAD_ERROR with a code and the text in LastErrorText:
+// disk, else THREAD_ERROR with a code and the text in ErrorText():
 //   code 20  the readout holds no sample: no file is written;
+//   code 3   stopped (Terminate) between two record blocks: no file stays;
 //   code 0   any other failure: the target exists already (it is never
 //            overwritten or touched), cannot be created or written, or the
-//            controller's objects are not of the expected classes. A file
-//            this writer created is deleted again, so no partial file stays.
+//            controller's objects are not of the expected classes.
+// The data goes into a temporary file that gets the final name only once
+// it is complete and on disk (TargetFile.h), so no partial file is ever
+// visible under that name, also when the process is killed.
 // The name must therefore be free when the writer starts: whoever picks it
 // checks that it does not exist but leaves it uncreated (an empty file made
 // to reserve the name counts as existing and ends the write with code 0).
+// The failure text is the transfer's ErrorText().
 // The buffers are emptied only after success; after a failure they stay, so
 // the readout can be stored again (the caller empties them when it gives
 // the readout up).
@@ -29,6 +33,7 @@
 #include "datafile/uDataFile1V0.h"
 #include "devicelink/ubBufferData.h"
 #include "devicelink/ubTransfer.h"
+#include "devicetool/TargetFile.h"
 
 namespace jov::devicetool {
 
@@ -43,6 +48,9 @@ public:
     explicit TTransferFile(std::unique_ptr<devicelink::TBaseTransferParam> param,
                            platform::Clock& clock = platform::SystemClock::instance());
     ~TTransferFile() override;
+
+    // How the target file is created; set before the start (tests).
+    void setTargetFileOptions(TTargetFileOptions options);
 
 protected:
     // Runs WriteRecordFile.
@@ -72,6 +80,12 @@ protected:
     std::int64_t FPos100 = 0;
     // The open container while a file is written.
     std::unique_ptr<datafile::TDataFile> FDat;
+
+private:
+    // EJov 3 once the owner asked the writer to stop.
+    void throwWhenTerminated() const;
+
+    TTargetFileOptions FTargetOptions;
 };
 
 }  // namespace jov::devicetool

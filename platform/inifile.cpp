@@ -1,4 +1,5 @@
 #include "platform/inifile.h"
+#include "platform/regularfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -280,14 +281,25 @@ bool TIniFile::UpdateFile() { return WriteFileAtomically(fileName_, data_.Serial
 // ---------------------------------------------------------------- whole files
 
 bool ReadWholeFile(const std::string& fileName, std::string& contents, std::size_t maxBytes) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > maxBytes) return false;
-    in.seekg(0, std::ios::beg);
-    std::string buffer(static_cast<std::size_t>(size), '\0');
-    if (!in.read(buffer.data(), size)) return false;
+    // A store that is a FIFO or a device is never read and never waited on.
+    const TRegularFileOpen opened = OpenRegularFileForReading(fileName);
+    if (opened.fd < 0) return false;
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { close(fd); }
+    } closer{opened.fd};
+    std::string buffer;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t count = read(opened.fd, chunk, sizeof chunk);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (count == 0) break;
+        if (buffer.size() + static_cast<std::size_t>(count) > maxBytes) return false;
+        buffer.append(chunk, static_cast<std::size_t>(count));
+    }
     contents = std::move(buffer);
     return true;
 }

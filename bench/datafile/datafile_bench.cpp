@@ -17,9 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <vector>
 
+#include "common/ucExceptions.h"
 #include "datafile/uDataFile1V0.h"
 #include "datafile/uDataFileFormat.h"
 #include "datafile/uReadFileThread.h"
@@ -313,12 +315,51 @@ void BM_ContainerWrite(benchmark::State& state) {
     });
 }
 
+// The amplification attack: a small file whose 1 GiB of rows alternates one
+// sample and an event break. The load must end at the event bound (code
+// 1001) with a heap peak of a few megabytes, however many rows follow.
+struct AmplifiedLoad {
+    double seconds = 0;
+    std::size_t fileBytes = 0;
+    std::size_t heapPeak = 0;
+    int code = -1;
+    bool ran = false;
+};
+AmplifiedLoad gAmplified;
+
+void BM_AmplifyingFileLoad(benchmark::State& state) {
+    const std::string path = Dir().File("amplifying.j420");
+    const auto file = jov::fixtures::AlternatingEventRows(1ull << 30);
+    jov::fixtures::WriteZlibRepeated(path, file.head, file.unit, file.repeats);
+    for (auto _ : state) {
+        TEventList events;
+        TSensorList sensors;
+        TMissionData mission;
+        TLoadedChannels channels;
+        std::atomic<bool> stop{false};
+        const std::size_t before = gLiveBytes.load();
+        gPeakBytes.store(before);
+        const auto begin = std::chrono::steady_clock::now();
+        int code = 0;
+        try {
+            ReadDataFile(path, TReadFileModel{events, sensors, mission, channels}, stop);
+        } catch (const jov::common::EJov& error) {
+            code = error.iException;
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        state.SetIterationTime(took.count());
+        gAmplified = {took.count(), static_cast<std::size_t>(std::filesystem::file_size(path)),
+                      gPeakBytes.load() - before, code, true};
+    }
+}
+
 BENCHMARK(BM_BareInflate)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContainerReadBlocks)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDataFileDirect)->UseManualTime()->Iterations(JOV_DIRECT_ITERATIONS)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderThreadLoad)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareDeflate)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContainerWrite)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AmplifyingFileLoad)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -344,6 +385,12 @@ int main(int argc, char** argv) {
                     gEventSamples, static_cast<double>(gListBytes) / gEventSamples,
                     static_cast<double>(gPeakDuringLoad) / gEventSamples);
         std::printf("events: %zu, with regular sample times: %zu\n", gEvents, gRegularEvents);
+    }
+    if (gAmplified.ran) {
+        std::printf("amplifying file (%zu bytes, 1 GiB of alternating sample/break rows): code %d after %.3f s, "
+                    "heap peak %.1f MB  (bound: %d events)\n",
+                    gAmplified.fileBytes, gAmplified.code, gAmplified.seconds,
+                    static_cast<double>(gAmplified.heapPeak) / 1e6, kMaxFileEvents);
     }
     return 0;
 }

@@ -282,16 +282,16 @@ TEST(ReadFile, DamagedContainersAreReportedAsSuch) {
         std::intptr_t code;
     };
     const Case cases[] = {
-        {"truncated stream", fixtures::Truncated(stream, stream.size() * 2 / 3), kCodeFileDamaged},
-        {"trailer missing", fixtures::Truncated(stream, stream.size() - 2), kCodeFileDamaged},
-        {"bad checksum", fixtures::WithBadChecksum(stream), kCodeFileDamaged},
-        {"gzip wrapper", fixtures::CompressGzip(content.bytes()), kCodeFileDamaged},
-        {"raw deflate", fixtures::CompressRawDeflate(content.bytes()), kCodeFileDamaged},
-        {"zero-size block", fixtures::CompressZlib(zeroSize.bytes()), kCodeFileDamaged},
-        {"block cut short", fixtures::CompressZlib(cutBlock.bytes()), kCodeFileDamaged},
-        {"data after the stream", fixtures::Concatenated(stream, Bytes{1, 2, 3}), kCodeFileDamaged},
-        {"empty file", Bytes{}, kCodeFileDamaged},
-        {"cut inside the header", fixtures::Truncated(stream, 6), kCodeFileDamaged},
+        {"truncated stream", fixtures::Truncated(stream, stream.size() * 2 / 3), common::JovCode::FileDamaged},
+        {"trailer missing", fixtures::Truncated(stream, stream.size() - 2), common::JovCode::FileDamaged},
+        {"bad checksum", fixtures::WithBadChecksum(stream), common::JovCode::FileDamaged},
+        {"gzip wrapper", fixtures::CompressGzip(content.bytes()), common::JovCode::FileDamaged},
+        {"raw deflate", fixtures::CompressRawDeflate(content.bytes()), common::JovCode::FileDamaged},
+        {"zero-size block", fixtures::CompressZlib(zeroSize.bytes()), common::JovCode::FileDamaged},
+        {"block cut short", fixtures::CompressZlib(cutBlock.bytes()), common::JovCode::FileDamaged},
+        {"data after the stream", fixtures::Concatenated(stream, Bytes{1, 2, 3}), common::JovCode::FileDamaged},
+        {"empty file", Bytes{}, common::JovCode::FileDamaged},
+        {"cut inside the header", fixtures::Truncated(stream, 6), common::JovCode::FileDamaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,20 +302,21 @@ TEST(ReadFile, DamagedContainersAreReportedAsSuch) {
         const auto outcome = LoadWithReader(path);
         EXPECT_EQ(outcome.result, THREAD_ERROR);
         EXPECT_EQ(outcome.code, c.code);
-        EXPECT_FALSE(common::GetLastErrorText().empty());
+        EXPECT_FALSE(outcome.errorText.empty());
+        EXPECT_EQ(common::GetLastErrorText(), outcome.errorText);  // the diagnostic copy
         EXPECT_EQ(outcome.messagesAfterFinal, 0u);
     }
 }
 
 TEST(ReadFile, OpenFailuresAreCode1000) {
     TempDir dir;
-    EXPECT_EQ(LoadWithReader(dir.File("absent.j420")).code, kCodeFileOpen);
+    EXPECT_EQ(LoadWithReader(dir.File("absent.j420")).code, common::JovCode::FileOpen);
     // A length word in the leading block that runs past its payload.
     ContainerContent content;
     content.Block(0, PayloadBuilder().Word(200).Raw(Bytes(13, 'A')));
     const auto outcome = LoadWithReader(WriteZlib(dir, content));
     EXPECT_EQ(outcome.result, THREAD_ERROR);
-    EXPECT_EQ(outcome.code, kCodeFileOpen);
+    EXPECT_EQ(outcome.code, common::JovCode::FileOpen);
 }
 
 TEST(ReadFile, BlocksShorterThanTheirContentsEndWithCodeZero) {
@@ -396,7 +397,7 @@ TEST(ReadFile, RefusesDataAboveTheLoadLimit) {
     options.loadLimitBytes = 100000;
     const auto outcome = LoadWithReader(WriteZlib(dir, content), options);
     EXPECT_EQ(outcome.result, THREAD_ERROR);
-    EXPECT_EQ(outcome.code, kCodeFileDamaged);
+    EXPECT_EQ(outcome.code, common::JovCode::FileDamaged);
 }
 
 TEST(ReadFile, StopRequestEndsWithCode3AtTheNextBlock) {
@@ -416,7 +417,7 @@ TEST(ReadFile, StopRequestEndsWithCode3AtTheNextBlock) {
         ReadDataFile(path, model.Model(), terminated, stopAtSecond);
         FAIL() << "no stop";
     } catch (const common::EJov& error) {
-        EXPECT_EQ(error.iException, kCodeCancelled);
+        EXPECT_EQ(error.iException, common::JovCode::Cancelled);
     }
     EXPECT_EQ(blocksSeen, 2);
     EXPECT_EQ(model.sensorList.GetItem(0).Count(), 2);
@@ -437,7 +438,7 @@ TEST(ReadFile, DestroyingARunningReaderStopsAndJoinsIt) {
     const auto messages = receiver->messages();
     ASSERT_FALSE(messages.empty());
     const auto& last = messages.back();
-    EXPECT_TRUE(last.wParam == THREAD_DONE || (last.wParam == THREAD_ERROR && last.lParam == kCodeCancelled));
+    EXPECT_TRUE(last.wParam == THREAD_DONE || (last.wParam == THREAD_ERROR && last.lParam == common::JovCode::Cancelled));
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                             [](const platform::Message& m) { return m.wParam != THREAD_PROGRESS; }),
               1);

@@ -130,7 +130,7 @@ protected:
             break;
         }
         EXPECT_NE(result.kind, 0) << "no final message";
-        result.lastError = common::GetLastErrorText();
+        result.lastError = controller.transfer() != nullptr ? controller.transfer()->ErrorText() : std::string();
         controller.finishTransfer();
         return result;
     }

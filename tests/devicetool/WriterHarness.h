@@ -76,7 +76,8 @@ inline WriterOutcome RunWriter(devicetool::TController& controller,
         outcome.code = message.lParam;
         break;
     }
-    outcome.errorText = common::GetLastErrorText();
+    // The writer's own text, read after its final message as the tile does.
+    outcome.errorText = controller.transfer()->ErrorText();
     controller.finishTransfer();  // joins: nothing can be posted afterwards
     outcome.messagesAfterFinal = window->takeAll().size();
     return outcome;

@@ -42,7 +42,7 @@ public:
             outcome.code = message.lParam;
             break;
         }
-        outcome.errorText = common::GetLastErrorText();
+        outcome.errorText = controller.transfer() != nullptr ? controller.transfer()->ErrorText() : std::string();
         if (outcome.kind != 0) controller.finishTransfer();
         return outcome;
     }

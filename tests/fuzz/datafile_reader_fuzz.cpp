@@ -21,6 +21,9 @@ namespace {
 
 // Small enough that a file of many records ends quickly as too large.
 constexpr std::uint64_t kFuzzLoadLimit = 8u << 20;
+// "Temperature", "Temperature RH", "Temperature p", "RH", "L", "Pressure",
+// "Battery", "A1", "A2", "A3".
+constexpr int kSensorNames = 10;
 
 struct Model {
     jov::datafile::TEventList eventList;
@@ -35,6 +38,10 @@ void CheckModel(const Model& model) {
         // The reader stops at the first event that passes the limit.
         Check(model.eventList.GetItem(i).Count() <= jov::datafile::kMaxEventSamples + 1, "event past the limit");
     }
+    // Memory bounds: no more events than a logger memory can produce (the
+    // first one past it ends the load), no sensor series twice.
+    Check(model.eventList.Count() <= jov::datafile::kMaxFileEvents + 1, "more events than the bound");
+    Check(model.sensorList.Count() <= kSensorNames, "a sensor series twice");
     const int sensors = model.sensorList.Count();
     const auto& c = model.channels;
     for (const int index : {c.TemperatureIndex, c.RHIndex, c.LightIndex, c.PressureIndex, c.BatteryIndex, c.A1Index,
@@ -67,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         jov::datafile::ReadDataFile(file.Path(), target, terminated, onRecordBlock, options);
     } catch (const jov::common::EJov& error) {
         const auto code = error.iException;
-        Check(code == jov::datafile::kCodeFileOpen || code == jov::datafile::kCodeFileDamaged,
+        Check(code == jov::common::JovCode::FileOpen || code == jov::common::JovCode::FileDamaged,
               "load failed with an unexpected code");
     } catch (const jov::datafile::EReadError&) {
         // A block shorter than its contents.

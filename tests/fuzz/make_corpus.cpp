@@ -118,6 +118,42 @@ void WritePageSeeds(const fs::path& root) {
     WriteSeed(root, "pageinfo", "short-page.bin", PageSeed({0, 0, 0, 7, 3, 4}, Bytes{0x00, 0x01, 0x02}));
 }
 
+// Contents that try to make the reader's lists outgrow the file: rows that
+// alternate one sample and an event break (the fuzzer can multiply them
+// past the event bound), a channel named many times, and a second name list
+// that would let old column positions feed from the new rows.
+void WriteHostileReaderSeeds(const fs::path& root) {
+    using jov::fixtures::ContainerContent;
+    using jov::fixtures::PayloadBuilder;
+    const auto accepted = [] {
+        ContainerContent content;
+        content.Header().Block(1, PayloadBuilder().String("jov420_Dashboard.exe").Word(1).Word(0));
+        return content;
+    };
+    PayloadBuilder alternating;
+    for (int event = 0; event < 150; ++event) {
+        alternating.Double(0).SingleBits(0x3F800000u).SingleBits(0).SingleBits(0);
+        alternating.Double(0).SingleBits(0xFFFFFFFEu).SingleBits(0xFFFFFFFFu).SingleBits(0xFFFFFFFFu);
+    }
+    ContainerContent events = accepted();
+    events.Block(6, PayloadBuilder().String("ACC x").String("ACC y").String("ACC z")).Block(8, alternating);
+    WriteSeed(root, "datafile_reader", "alternating-events.bin", events.bytes());
+
+    PayloadBuilder names;
+    for (int i = 0; i < 50; ++i) names.String("T");
+    PayloadBuilder oneColumn;
+    for (int i = 0; i < 20; ++i) oneColumn.Double(i / 86400.0).SingleBits(0x41A00000u);
+    ContainerContent repeated = accepted();
+    repeated.Block(6, names).Block(8, oneColumn);
+    WriteSeed(root, "datafile_reader", "channel-named-twice.bin", repeated.bytes());
+
+    ContainerContent secondList = accepted();
+    secondList.Block(6, PayloadBuilder().String("T").String("RH"))
+        .Block(6, PayloadBuilder().String("L"))
+        .Block(8, oneColumn);
+    WriteSeed(root, "datafile_reader", "second-name-list.bin", secondList.bytes());
+}
+
 // Decompressed logger files for the reader target: the small file, one with
 // several channels, alarm limits and two shock events, and a foreign one.
 void WriteReaderSeeds(const fs::path& root) {
@@ -142,6 +178,7 @@ void WriteReaderSeeds(const fs::path& root) {
     foreign.creator = "other.exe";
     foreign.mission.reset();
     WriteSeed(root, "datafile_reader", "foreign.bin", jov::fixtures::LoggerDataContent(foreign));
+    WriteHostileReaderSeeds(root);
 }
 
 Bytes ImageOf(const std::vector<jov::fixtures::LoggerPage>& pages) { return jov::fixtures::MemoryImage(pages); }

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/ucExceptions.h"
 #include "datafile/uReadFileThread.h"
 #include "datafile/uTChartTools.h"
 #include "platform/messages.h"
@@ -29,6 +28,7 @@ struct TDumpModel {
 struct TLoad {
     TDumpResult result = TDumpResult::Error;
     std::int32_t code = 0;
+    std::string errorText;  // the reader's own failure text
 };
 
 // Runs the reader thread and waits for its final message, as the viewer's
@@ -46,6 +46,7 @@ TLoad LoadFile(const std::string& fileName, TDumpModel& model) {
         reader.WaitFor();
         if (message.wParam == THREAD_ERROR) {
             load.code = static_cast<std::int32_t>(message.lParam);
+            load.errorText = reader.ErrorText();
             return load;
         }
         break;
@@ -66,6 +67,37 @@ std::string_view ResultText(TDumpResult result) {
     }
     return "error";
 }
+
+// The output goes out piece by piece as it is made: with --samples a file
+// gives millions of values, and the text of all of them must never be held
+// in memory at once. Small parts (one event's fields, the mission record)
+// are composed with a JsonWriter; the value arrays are written number by
+// number.
+class TDumpOutput {
+public:
+    explicit TDumpOutput(std::FILE* out) : out_(out) {}
+
+    void Raw(std::string_view text) { std::fwrite(text.data(), 1, text.size(), out_); }
+    // The members of a composed object without its closing brace, so more
+    // members can follow; `withBrace` keeps the opening one.
+    void OpenObject(const JsonWriter& json, bool withBrace) {
+        std::string_view text = json.text();
+        text.remove_suffix(1);
+        if (!withBrace) text.remove_prefix(1);
+        Raw(text);
+    }
+    // One [a,b,...] row of a value array, with the separating comma.
+    template <typename... T>
+    void Row(bool first, T... values) {
+        Raw(first ? "[" : ",[");
+        bool firstValue = true;
+        ((Raw(firstValue ? "" : ","), Raw(JsonNumber(values)), firstValue = false), ...);
+        Raw("]");
+    }
+
+private:
+    std::FILE* out_;
+};
 
 void WriteMission(JsonWriter& json, const TMissionData& m) {
     json.Key("mission").BeginObject();
@@ -95,9 +127,13 @@ void WriteMission(JsonWriter& json, const TMissionData& m) {
     json.EndObject();
 }
 
-void WriteEvents(JsonWriter& json, const TDumpModel& model, bool withSamples) {
-    json.Key("events").BeginArray();
+void WriteEvents(TDumpOutput& out, const TDumpModel& model, bool withSamples) {
+    out.Raw(",\"events\":[");
+    bool firstEvent = true;
     for (const TEvent& event : model.eventList.Items()) {
+        if (!firstEvent) out.Raw(",");
+        firstEvent = false;
+        JsonWriter json;
         json.BeginObject();
         json.Field("id", event.ID);
         json.Field("samples", event.Count());
@@ -106,41 +142,46 @@ void WriteEvents(JsonWriter& json, const TDumpModel& model, bool withSamples) {
         json.Field("max_axis", event.MaxAxis());
         json.Field("duration", GetEventDuration(event, model.missionData));
         json.Field("intensity", GetEventIntensity(event));
+        json.EndObject();
+        out.OpenObject(json, true);
         if (withSamples) {
-            json.Key("values").BeginArray();
+            out.Raw(",\"values\":[");
             for (int i = 0; i < event.Count(); ++i) {
                 const TEventValue value = event.GetItem(i);
-                json.BeginArray().Number(value.time).Number(value.xvalue).Number(value.yvalue)
-                    .Number(value.zvalue).EndArray();
+                out.Row(i == 0, value.time, value.xvalue, value.yvalue, value.zvalue);
             }
-            json.EndArray();
+            out.Raw("]");
         }
-        json.EndObject();
+        out.Raw("}");
     }
-    json.EndArray();
+    out.Raw("]");
 }
 
-void WriteSensors(JsonWriter& json, const TSensorList& sensors, bool withSamples) {
-    json.Key("sensors").BeginArray();
+void WriteSensors(TDumpOutput& out, const TSensorList& sensors, bool withSamples) {
+    out.Raw(",\"sensors\":[");
+    bool firstSensor = true;
     for (const TSensor& sensor : sensors.Items()) {
+        if (!firstSensor) out.Raw(",");
+        firstSensor = false;
+        JsonWriter json;
         json.BeginObject();
         json.Field("name", sensor.Name);
         json.Field("samples", sensor.Count());
         json.Field("alarm_mode", sensor.AlarmMode);
         json.Field("p1", sensor.P1);
         json.Field("p2", sensor.P2);
+        json.EndObject();
+        out.OpenObject(json, true);
         if (withSamples) {
-            json.Key("values").BeginArray();
+            out.Raw(",\"values\":[");
             const auto times = sensor.Times();
             const auto values = sensor.Values();
-            for (std::size_t i = 0; i < times.size(); ++i) {
-                json.BeginArray().Number(times[i]).Number(values[i]).EndArray();
-            }
-            json.EndArray();
+            for (std::size_t i = 0; i < times.size(); ++i) out.Row(i == 0, times[i], values[i]);
+            out.Raw("]");
         }
-        json.EndObject();
+        out.Raw("}");
     }
-    json.EndArray();
+    out.Raw("]");
 }
 
 int Usage() {
@@ -168,21 +209,22 @@ int RunDump(int argc, char** argv) {
     TDumpModel model;
     const TLoad load = LoadFile(fileName, model);
     if (load.result == TDumpResult::Error) {
-        std::fprintf(stderr, "jovdiag: reading failed (code %d): %s\n", load.code,
-                     common::GetLastErrorText().c_str());
+        std::fprintf(stderr, "jovdiag: reading failed (code %d): %s\n", load.code, load.errorText.c_str());
     }
-    JsonWriter json;
-    json.BeginObject();
-    json.Field("result", ResultText(load.result));
-    json.Field("code", load.code);
-    json.Field("valid_creator", model.eventList.ValidCreator);
-    json.Field("start_time", model.eventList.StartTime);
-    WriteMission(json, model.missionData);
-    WriteEvents(json, model, withSamples);
-    WriteSensors(json, model.sensorList, withSamples);
-    json.EndObject();
-    std::fwrite(json.text().data(), 1, json.text().size(), stdout);
-    std::fputc('\n', stdout);
+    JsonWriter head;
+    head.BeginObject();
+    head.Field("result", ResultText(load.result));
+    head.Field("code", load.code);
+    head.Field("valid_creator", model.eventList.ValidCreator);
+    head.Field("start_time", model.eventList.StartTime);
+    WriteMission(head, model.missionData);
+    head.EndObject();
+    TDumpOutput out(stdout);
+    out.OpenObject(head, true);
+    WriteEvents(out, model, withSamples);
+    WriteSensors(out, model.sensorList, withSamples);
+    out.Raw("}\n");
+    std::fflush(stdout);
     switch (load.result) {
         case TDumpResult::Done: return 0;
         case TDumpResult::Rejected: return 1;

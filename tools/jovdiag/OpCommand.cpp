@@ -1,5 +1,8 @@
 #include "tools/jovdiag/OpCommand.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -205,6 +208,15 @@ struct StepOutcome {
     std::string text;
 };
 
+// For tests that interrupt a save at the moment its file is created: with
+// JOVDIAG_STOP_AFTER_CREATE set, the process stops itself (SIGSTOP) once the
+// writer's temporary file exists and before anything is written to it.
+devicetool::TTargetFileOptions diagTargetFileOptions() {
+    devicetool::TTargetFileOptions options;
+    if (std::getenv("JOVDIAG_STOP_AFTER_CREATE") != nullptr) options.afterCreate = [] { ::kill(::getpid(), SIGSTOP); };
+    return options;
+}
+
 // Stores the read-out samples as the data file `out` through the writer
 // thread, as the device tool does after a readout. The writer never
 // replaces a file: an existing `out` fails with code 0 ("File exists").
@@ -215,18 +227,19 @@ StepOutcome storeRecord(DiagController& controller, const std::string& out) {
     platform::ScopedReceiver registration(window);
     auto param = std::make_unique<devicetool::TTransferFileParamJOV420>();
     param->nCommand = 12;
-    controller.setTransfer(std::make_unique<devicetool::TTransferFileJOV420>(std::move(param)));
-    common::SetLastErrorText("");
+    auto writer = std::make_unique<devicetool::TTransferFileJOV420>(std::move(param));
+    writer->setTargetFileOptions(diagTargetFileOptions());
+    controller.setTransfer(std::move(writer));
     if (!controller.startTransfer(registration.handle(), 0)) {
         return {true, false, common::JovCode::Other, "the writer did not start"};
     }
     platform::Message message;
     while (!window->waitNext(message, std::chrono::seconds(1)) || message.wParam == devicelink::THREAD_PROGRESS) {
     }
+    std::string text = controller.transfer()->ErrorText();
     controller.finishTransfer();
     if (message.wParam == devicelink::THREAD_DONE) return {true, true, 0, {}};
     const int code = static_cast<int>(message.lParam);
-    std::string text = common::GetLastErrorText();
     if (text.empty()) text = common::GetExceptionText(code);
     return {true, false, code, text};
 }

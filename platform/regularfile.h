@@ -1,0 +1,30 @@
+// Opening a file that must be a regular file (a data file, a settings store)
+// without ever waiting on it. A plain open of a FIFO blocks until a writer
+// appears, and a device may block or react to being opened; so the file is
+// opened without blocking and without becoming a controlling terminal, its
+// type is checked on the open descriptor (no race with a rename), and only
+// then is it made an ordinary blocking descriptor.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace jov::platform {
+
+struct TRegularFileOpen {
+    int fd = -1;             // open for reading, close-on-exec; -1 on failure
+    int error = 0;           // errno of a failing open or fstat; 0 otherwise
+    bool notRegular = false; // the path names a file of another type
+    mode_t type = 0;         // S_IFMT bits of what was found
+};
+
+// The caller owns a returned fd (>= 0) and closes it.
+TRegularFileOpen OpenRegularFileForReading(const std::string& path);
+
+// "regular file", "directory", "FIFO", "socket", "character device",
+// "block device", "symbolic link" or "unknown file type".
+std::string_view FileTypeName(mode_t type);
+
+}  // namespace jov::platform

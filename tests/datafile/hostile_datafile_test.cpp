@@ -1,0 +1,292 @@
+// The reader against hostile data files: paths that are not regular files
+// (refused at once with code 1000 naming the type, never waited on), files
+// that would amplify into gigabytes of events or sensor series (refused
+// with code 1001 or loaded within the memory bound). Reading never changes
+// anything: the folder keeps every entry's type, mode and bytes.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "common/ucExceptions.h"
+#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/ProgramRunner.h"
+#include "tests/fixtures/ReaderHarness.h"
+
+extern char** environ;
+
+namespace jov::datafile {
+namespace {
+
+using fixtures::Bytes;
+using fixtures::ContainerContent;
+using fixtures::LoadWithReader;
+using fixtures::PayloadBuilder;
+using fixtures::TempDir;
+namespace fs = std::filesystem;
+
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat info {};
+        const std::string path = entry.path().string();
+        ::lstat(path.c_str(), &info);
+        std::string state = std::to_string(info.st_mode) + " " + std::to_string(info.st_size);
+        if (S_ISREG(info.st_mode)) state += " " + FileText(path);
+        entries[path] = state;
+    }
+    return entries;
+}
+
+ContainerContent Accepted() {
+    ContainerContent content;
+    content.Header().Block(1, PayloadBuilder().String("jov420_Dashboard.exe").Word(1).Word(0));
+    return content;
+}
+
+PayloadBuilder Names(std::initializer_list<const char*> names) {
+    PayloadBuilder payload;
+    for (const char* name : names) payload.String(name);
+    return payload;
+}
+
+void WriteContent(const std::string& path, const ContainerContent& content) {
+    fixtures::WriteBytes(path, fixtures::CompressZlib(content.bytes()));
+}
+
+// A listening Unix socket at `path`; closed with the object.
+class Socket {
+public:
+    explicit Socket(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+    ~Socket() { ::close(fd_); }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+private:
+    int fd_;
+};
+
+TEST(HostileDataFile, PathsThatAreNotRegularFilesAreRefusedAtOnce) {
+    TempDir dir;
+    const std::string fifo = dir.File("fifo.j420");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, dir.File("link-to-fifo.j420"));
+    fs::create_directory(dir.File("folder.j420"));
+    Socket socket(dir.File("socket.j420"));
+    struct Case {
+        std::string path;
+        std::string typeText;
+    };
+    const Case cases[] = {
+        {fifo, "FIFO"},
+        {dir.File("link-to-fifo.j420"), "FIFO"},
+        {dir.File("folder.j420"), "directory"},
+        {dir.File("socket.j420"), "socket"},  // cannot even be opened
+        {"/dev/null", "character device"},
+    };
+    const auto before = Snapshot(dir.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto outcome = LoadWithReader(c.path, {}, std::chrono::seconds(10));
+        EXPECT_EQ(outcome.result, THREAD_ERROR);
+        EXPECT_EQ(outcome.code, common::JovCode::FileOpen);
+        if (c.typeText != "socket") {
+            EXPECT_NE(outcome.errorText.find("not a regular file but a " + c.typeText), std::string::npos)
+                << outcome.errorText;
+        }
+        EXPECT_EQ(outcome.model->eventList.Count(), 0);
+    }
+    EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+TEST(HostileDataFile, JovdiagDumpOfAFifoEndsAtOnceWithJson) {
+    TempDir dir;
+    const std::string fifo = dir.File("pipe.j420");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto run = fixtures::RunJovdiag({"dump", fifo});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out.rfind("{\"result\":\"error\",\"code\":1000,", 0), 0u) << run.out;
+    EXPECT_NE(run.err.find("FIFO"), std::string::npos) << run.err;
+}
+
+TEST(HostileDataFile, ContentsThatWouldAmplifyAreRefusedOrBounded) {
+    const auto sampleRow = [](PayloadBuilder& rows, std::uint32_t x) {
+        rows.Double(0).SingleBits(x).SingleBits(0).SingleBits(0);
+    };
+    // More events than a logger memory can produce: one sample, one break.
+    PayloadBuilder alternating;
+    ContainerContent tooManyEvents = Accepted();
+    tooManyEvents.Block(6, Names({"ACC x", "ACC y", "ACC z"}));
+    for (int event = 0; event <= kMaxFileEvents; ++event) {
+        sampleRow(alternating, Bits(1.0f));
+        sampleRow(alternating, 0xFFFFFFFEu);
+        if (alternating.size() > 60000) {
+            tooManyEvents.Block(8, alternating);
+            alternating.clear();
+        }
+    }
+    tooManyEvents.Block(8, alternating);
+    // Exactly as many as a full memory can give: loaded.
+    ContainerContent fullMemory = Accepted();
+    fullMemory.Block(6, Names({"ACC x", "ACC y", "ACC z"}));
+    alternating.clear();
+    for (int event = 0; event < kMaxFileEvents; ++event) {
+        sampleRow(alternating, Bits(1.0f));
+        sampleRow(alternating, 0xFFFFFFFEu);
+        if (alternating.size() > 60000) {
+            fullMemory.Block(8, alternating);
+            alternating.clear();
+        }
+    }
+    fullMemory.Block(8, alternating);
+    // One column feeding a thousand "Temperature" series.
+    PayloadBuilder manyT;
+    for (int i = 0; i < 1000; ++i) manyT.String("T");
+    ContainerContent duplicateNames = Accepted();
+    duplicateNames.Block(6, manyT);
+    // A second name list: its positions replace the first list's, so the
+    // temperature of the first list does not feed from the humidity column.
+    PayloadBuilder humidityRows;
+    for (int i = 0; i < 100; ++i) humidityRows.Double(i / 86400.0).SingleBits(Bits(50.0f));
+    ContainerContent secondList = Accepted();
+    secondList.Block(6, Names({"T"})).Block(6, Names({"RH"})).Block(8, humidityRows);
+
+    struct Case {
+        const char* name;
+        const ContainerContent* content;
+        std::intptr_t result;
+        std::intptr_t code;
+        std::function<void(const fixtures::LoadedModel&)> check;
+    };
+    const Case cases[] = {
+        {"one event more than a full memory", &tooManyEvents, THREAD_ERROR, common::JovCode::FileDamaged,
+         [](const fixtures::LoadedModel& m) { EXPECT_LE(m.eventList.Count(), kMaxFileEvents + 1); }},
+        {"a full memory's events", &fullMemory, THREAD_DONE, 0,
+         [](const fixtures::LoadedModel& m) { EXPECT_EQ(m.eventList.Count(), kMaxFileEvents); }},
+        {"a channel named a thousand times", &duplicateNames, THREAD_ERROR, common::JovCode::FileDamaged,
+         [](const fixtures::LoadedModel& m) { EXPECT_EQ(m.sensorList.Count(), 1); }},
+        {"a second name list", &secondList, THREAD_DONE, 0,
+         [](const fixtures::LoadedModel& m) {
+             ASSERT_EQ(m.sensorList.Count(), 2);
+             EXPECT_EQ(m.sensorList.GetItem(0).Count(), 0);
+             EXPECT_EQ(m.sensorList.GetItem(1).Count(), 100);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("crafted.j420");
+        WriteContent(path, *c.content);
+        const auto before = Snapshot(dir.path());
+        const auto outcome = LoadWithReader(path);
+        EXPECT_EQ(outcome.result, c.result) << outcome.errorText;
+        EXPECT_EQ(outcome.code, c.code);
+        c.check(*outcome.model);
+        EXPECT_EQ(Snapshot(dir.path()), before);
+    }
+}
+
+// Rows that feed every sensor in every row: the most memory per row byte a
+// file can make the lists hold. They stay within 2.5 bytes per row byte.
+TEST(HostileDataFile, SensorSeriesStayWithinTheMemoryBound) {
+    ContainerContent content = Accepted();
+    content.Block(6, Names({"T", "T(RH)", "T(p)", "RH", "L", "p", "BAT", "Pos x", "Pos y", "Pos z"}));
+    std::uint64_t rowBytes = 0;
+    for (int block = 0; block < 64; ++block) {
+        PayloadBuilder rows;
+        while (rows.size() + 48 <= 65535) {
+            rows.Double(static_cast<double>(rowBytes) / 1e9);
+            for (int column = 0; column < 10; ++column) rows.SingleBits(Bits(1.5f));
+            rowBytes += 48;
+        }
+        content.Block(8, rows);
+    }
+    TempDir dir;
+    const std::string path = dir.File("sensors.j420");
+    WriteContent(path, content);
+    const auto outcome = LoadWithReader(path);
+    ASSERT_EQ(outcome.result, THREAD_DONE) << outcome.errorText;
+    const std::size_t bytes = outcome.model->sensorList.MemoryBytes();
+    EXPECT_LE(static_cast<double>(bytes), 2.5 * static_cast<double>(rowBytes) + 4096.0);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMeasuresMemory = false;  // the sanitizer's shadow memory swamps the figure
+#else
+constexpr bool kMeasuresMemory = true;
+#endif
+
+struct ChildRun {
+    int exitCode = -1;
+    long maxRssKiB = 0;
+};
+
+// Runs jovdiag with its output thrown away and reports its peak memory.
+ChildRun RunJovdiagMeasured(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{JOVDIAG_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (auto& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ChildRun run;
+    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    struct rusage usage {};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.maxRssKiB = usage.ru_maxrss;
+    return run;
+}
+
+// 256 MiB of rows alternating one sample and an event break, in a file of
+// a few hundred kilobytes: it used to load 6.7 million one-sample events
+// (some 1.7 GB). Now the load stops at the event bound.
+TEST(HostileDataFile, ASmallFileOfEndlessEventsStaysSmallInMemory) {
+    TempDir dir;
+    const std::string path = dir.File("endless.j420");
+    const auto file = fixtures::AlternatingEventRows(256ull << 20);
+    fixtures::WriteZlibRepeated(path, file.head, file.unit, file.repeats);
+    EXPECT_LT(fs::file_size(path), 2u << 20);
+    const auto run = RunJovdiagMeasured({"dump", path});
+    EXPECT_EQ(run.exitCode, 2);
+    if (kMeasuresMemory) EXPECT_LT(run.maxRssKiB, 64 * 1024) << "peak RSS in KiB";
+}
+
+}  // namespace
+}  // namespace jov::datafile

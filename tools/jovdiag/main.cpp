@@ -8,6 +8,7 @@
 #include "tools/jovdiag/DumpCommand.h"
 #include "tools/jovdiag/OpCommand.h"
 #include "tools/jovdiag/ScanCommand.h"
+#include "tools/jovdiag/TablesCommand.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ constexpr std::string_view kUsage =
     "  help                     show this text\n"
     "  version                  print the program version as JSON\n"
     "  dump FILE [--samples]    load a logger data file as the viewer does\n"
+    "  tables FILE [--from MS --to MS]\n"
+    "                           the shock, sensor and battery rows the viewer shows\n"
     "  scan [PORT...]           scan the serial ports (or the ports given) for loggers\n"
     "  op N --port PATH [...]   run device operation N on a logger (op without N: its options)\n";
 
@@ -33,6 +36,7 @@ int main(int argc, char** argv) {
     const std::string_view command = argv[1];
     if (command == "help" || command == "--help" || command == "-h") return printUsage(stdout);
     if (command == "dump") return jov::jovdiag::RunDump(argc - 2, argv + 2);
+    if (command == "tables") return jov::jovdiag::RunTables(argc - 2, argv + 2, stdout, stderr);
     if (command == "version") {
         std::printf("{\"version\": \"%s\"}\n", JOV_VERSION_TEXT);
         return 0;

@@ -1,5 +1,6 @@
 // The in-memory tables built from event and sensor lists made in memory.
 #include "viewer/uJovTables.h"
+#include "tests/viewer/TablesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,6 @@
 namespace jov::viewer {
 namespace {
 
-using datafile::TEventList;
-using datafile::TMissionData;
-using datafile::TSensorList;
 using platform::MemTable;
 
 std::vector<std::string> FieldNames(const MemTable& table) {
@@ -26,37 +24,6 @@ std::vector<std::string> IndexNames(const MemTable& table) {
     for (const auto& def : table.IndexDefs()) names.push_back(def.Name);
     return names;
 }
-
-// Values of one field down the current view.
-std::vector<std::optional<double>> Column(const MemTable& table, std::string_view field) {
-    std::vector<std::optional<double>> values;
-    const int f = table.FieldByName(field);
-    for (std::size_t i = 0; i < table.RecordCount(); ++i) values.push_back(table.NumberAt(table.ViewRow(i), f));
-    return values;
-}
-
-struct Lists {
-    TEventList events;
-    TSensorList sensors;
-    TMissionData mission;
-
-    Lists() { events.StartTime = 45000.0; }
-    // An event of two samples 1 ms apart at `g` on z: intensity g - 1.
-    Lists& Event(double startMs, float g) {
-        events.NewEvent();
-        events.AddValues(startMs, 0, 0, g);
-        events.AddValues(startMs + 1, 0, 0, g);
-        return *this;
-    }
-    Lists& Sensor(const std::string& name, const std::vector<std::pair<double, float>>& samples) {
-        datafile::TSensor& sensor = sensors.Add(name);
-        for (const auto& [t, v] : samples) sensor.AddValues(t, v);
-        return *this;
-    }
-    TJovTablesResult Load(TJovTables& tables, TJovTablesOptions options = {}) {
-        return LoadJovFileData(tables, {events, sensors, mission}, options);
-    }
-};
 
 const std::vector<std::pair<double, float>> kThree{{0, 20}, {60000, 21}, {120000, 22}};
 

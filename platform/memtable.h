@@ -12,7 +12,9 @@
 // index, reduced by the filter when it is on. Both are computed when first
 // needed and kept until the data changes, so switching between indexes that
 // were already used costs nothing. Sorting is stable: equal values keep their
-// posting order in either direction, and a null is lower than every value.
+// posting order in either direction, and a null is lower than every value (a
+// NaN single, which a formula on undefined input may leave, sorts just above
+// the nulls so that the order stays total).
 //
 // Errors (unknown field or index, another filter text, a required field left
 // empty, a field name twice) throw EDatabaseError and change nothing.
@@ -112,7 +114,9 @@ public:
     // The one filter form: "ID >= a AND ID <= b" with decimal integers (keywords
     // and the field name in any case, blanks anywhere between the parts), or ""
     // for none. Any other text throws. A changed filter that is on moves the
-    // cursor to the first row.
+    // cursor to the first row; the same range again (in any spelling) changes
+    // and reports nothing. Rows with an empty "ID", and every row of a table
+    // without that field, never pass.
     void SetFilter(std::string_view text);
     const std::string& Filter() const { return filterText_; }
     void SetFiltered(bool on);
@@ -133,6 +137,8 @@ public:
     void SetNull(int field);
 
     // ---- cursor over the view ------------------------------------------------
+    // Moving, switching the index or changing the filter posts a new row
+    // still open first, as the original does.
     std::size_t RecordCount() const;  // rows in the view
     bool IsEmpty() const { return RecordCount() == 0; }
     void First();
@@ -148,8 +154,8 @@ public:
     bool Bof() const { return bof_; }
     // The current row's position in the view; nullopt when the view is empty.
     std::optional<std::size_t> CursorPosition() const;
-    // Moves to the first row of the view whose field equals `value`; on a miss
-    // (or a null-only field) the cursor stays and false is returned.
+    // Moves to the first row of the view whose field equals `value` (empty
+    // cells never match); on a miss the cursor stays and false is returned.
     bool Locate(std::string_view field, double value);
 
     // Values of the current row (of the new row while appending).

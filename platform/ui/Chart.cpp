@@ -439,7 +439,8 @@ void Chart::layoutLegend() {
     legend->update(QCPLayoutElement::upLayout);
 }
 
-void Chart::onLegendClick(QCPLegend* /*legend*/, QCPAbstractLegendItem* item, QMouseEvent* /*event*/) {
+void Chart::onLegendClick(QCPLegend* /*legend*/, QCPAbstractLegendItem* item, QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
     auto* entry = qobject_cast<QCPPlottableLegendItem*>(item);
     emit legendEntryClicked(entry ? seriesOf(entry->plottable()) : nullptr);
 }
@@ -447,10 +448,12 @@ void Chart::onLegendClick(QCPLegend* /*legend*/, QCPAbstractLegendItem* item, QM
 // --- clicks and mouse --------------------------------------------------------
 
 void Chart::onAxisClick(QCPAxis* axis, QCPAxis::SelectablePart /*part*/, QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
     emit axisClicked(axis, event->pos());
 }
 
-void Chart::onPlottableClick(QCPAbstractPlottable* plottable, int dataIndex, QMouseEvent* /*event*/) {
+void Chart::onPlottableClick(QCPAbstractPlottable* plottable, int dataIndex, QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
     if (ChartSeries* series = seriesOf(plottable)) emit seriesClicked(series, dataIndex);
 }
 
@@ -568,6 +571,7 @@ void Chart::trackMouse(const QPointF& pos) {
 // --- export ------------------------------------------------------------------
 
 QImage Chart::toImage() {
+    updateRanges();
     QImage image(size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QCPPainter painter(&image);

@@ -125,6 +125,8 @@ public:
 signals:
     void zoomed(const QRect& pixelRect);
     void zoomUndone();
+    // Left clicks (press and release without a drag) on an axis, a legend
+    // entry or a series point.
     void axisClicked(QCPAxis* axis, const QPoint& pos);
     // nullptr: the legend was hit outside any entry.
     void legendEntryClicked(ChartSeries* series);

@@ -340,6 +340,11 @@ TEST_F(ChartTest, DateTimeAxisLabelsDaysThroughThePlatformFormatter) {
     EXPECT_TRUE(ticker->twoLines());
     EXPECT_EQ(chart.axisText(chart.xAxis, start + 0.5), QStringLiteral("24-03-01 12:00:00"));
     EXPECT_EQ(chart.axisText(chart.yAxis, 0.25), QStringLiteral("0.25"));
+    // A blank inside quotes does not split the lines; one line without twoLines.
+    ticker->setFormat("'day 'dd hh:nn", true);
+    EXPECT_EQ(ticker->label(start), QStringLiteral("day 01\n00:00"));
+    ticker->setFormat("'day 'dd hh:nn", false);
+    EXPECT_EQ(ticker->label(start), QStringLiteral("day 01 00:00"));
 }
 
 TEST_F(ChartTest, SharedDataFollowsItsSource) {

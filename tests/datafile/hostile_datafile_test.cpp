@@ -5,13 +5,11 @@
 // anything: the folder keeps every entry's type, mode and bytes.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <bit>
@@ -27,12 +25,13 @@
 #include "tests/fixtures/ProgramRunner.h"
 #include "tests/fixtures/ReaderHarness.h"
 
-extern char** environ;
-
 namespace jov::datafile {
 namespace {
 
+using fixtures::AcceptedContent;
 using fixtures::Bytes;
+using fixtures::FolderSnapshot;
+using fixtures::NamesPayload;
 using fixtures::ContainerContent;
 using fixtures::LoadWithReader;
 using fixtures::PayloadBuilder;
@@ -40,38 +39,6 @@ using fixtures::TempDir;
 namespace fs = std::filesystem;
 
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        struct stat info {};
-        const std::string path = entry.path().string();
-        ::lstat(path.c_str(), &info);
-        std::string state = std::to_string(info.st_mode) + " " + std::to_string(info.st_size);
-        if (S_ISREG(info.st_mode)) state += " " + FileText(path);
-        entries[path] = state;
-    }
-    return entries;
-}
-
-ContainerContent Accepted() {
-    ContainerContent content;
-    content.Header().Block(1, PayloadBuilder().String("jov420_Dashboard.exe").Word(1).Word(0));
-    return content;
-}
-
-PayloadBuilder Names(std::initializer_list<const char*> names) {
-    PayloadBuilder payload;
-    for (const char* name : names) payload.String(name);
-    return payload;
-}
 
 void WriteContent(const std::string& path, const ContainerContent& content) {
     fixtures::WriteBytes(path, fixtures::CompressZlib(content.bytes()));
@@ -112,7 +79,7 @@ TEST(HostileDataFile, PathsThatAreNotRegularFilesAreRefusedAtOnce) {
         {dir.File("socket.j420"), "socket"},  // cannot even be opened
         {"/dev/null", "character device"},
     };
-    const auto before = Snapshot(dir.path());
+    const auto before = FolderSnapshot(dir.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const auto outcome = LoadWithReader(c.path, {}, std::chrono::seconds(10));
@@ -124,7 +91,7 @@ TEST(HostileDataFile, PathsThatAreNotRegularFilesAreRefusedAtOnce) {
         }
         EXPECT_EQ(outcome.model->eventList.Count(), 0);
     }
-    EXPECT_EQ(Snapshot(dir.path()), before);
+    EXPECT_EQ(FolderSnapshot(dir.path()), before);
 }
 
 TEST(HostileDataFile, JovdiagDumpOfAFifoEndsAtOnceWithJson) {
@@ -141,43 +108,35 @@ TEST(HostileDataFile, ContentsThatWouldAmplifyAreRefusedOrBounded) {
     const auto sampleRow = [](PayloadBuilder& rows, std::uint32_t x) {
         rows.Double(0).SingleBits(x).SingleBits(0).SingleBits(0);
     };
-    // More events than a logger memory can produce: one sample, one break.
-    PayloadBuilder alternating;
-    ContainerContent tooManyEvents = Accepted();
-    tooManyEvents.Block(6, Names({"ACC x", "ACC y", "ACC z"}));
-    for (int event = 0; event <= kMaxFileEvents; ++event) {
-        sampleRow(alternating, Bits(1.0f));
-        sampleRow(alternating, 0xFFFFFFFEu);
-        if (alternating.size() > 60000) {
-            tooManyEvents.Block(8, alternating);
-            alternating.clear();
+    // `events` events of one sample each: sample, break, sample, break...
+    const auto alternatingEvents = [&](int events) {
+        ContainerContent content = AcceptedContent();
+        content.Block(6, NamesPayload({"ACC x", "ACC y", "ACC z"}));
+        PayloadBuilder rows;
+        for (int event = 0; event < events; ++event) {
+            sampleRow(rows, Bits(1.0f));
+            sampleRow(rows, 0xFFFFFFFEu);
+            if (rows.size() > 60000) {
+                content.Block(8, rows);
+                rows.clear();
+            }
         }
-    }
-    tooManyEvents.Block(8, alternating);
-    // Exactly as many as a full memory can give: loaded.
-    ContainerContent fullMemory = Accepted();
-    fullMemory.Block(6, Names({"ACC x", "ACC y", "ACC z"}));
-    alternating.clear();
-    for (int event = 0; event < kMaxFileEvents; ++event) {
-        sampleRow(alternating, Bits(1.0f));
-        sampleRow(alternating, 0xFFFFFFFEu);
-        if (alternating.size() > 60000) {
-            fullMemory.Block(8, alternating);
-            alternating.clear();
-        }
-    }
-    fullMemory.Block(8, alternating);
+        return content.Block(8, rows);
+    };
+    // More events than a logger memory can produce; exactly as many.
+    const ContainerContent tooManyEvents = alternatingEvents(kMaxFileEvents + 1);
+    const ContainerContent fullMemory = alternatingEvents(kMaxFileEvents);
     // One column feeding a thousand "Temperature" series.
     PayloadBuilder manyT;
     for (int i = 0; i < 1000; ++i) manyT.String("T");
-    ContainerContent duplicateNames = Accepted();
+    ContainerContent duplicateNames = AcceptedContent();
     duplicateNames.Block(6, manyT);
     // A second name list: its positions replace the first list's, so the
     // temperature of the first list does not feed from the humidity column.
     PayloadBuilder humidityRows;
     for (int i = 0; i < 100; ++i) humidityRows.Double(i / 86400.0).SingleBits(Bits(50.0f));
-    ContainerContent secondList = Accepted();
-    secondList.Block(6, Names({"T"})).Block(6, Names({"RH"})).Block(8, humidityRows);
+    ContainerContent secondList = AcceptedContent();
+    secondList.Block(6, NamesPayload({"T"})).Block(6, NamesPayload({"RH"})).Block(8, humidityRows);
 
     struct Case {
         const char* name;
@@ -205,20 +164,20 @@ TEST(HostileDataFile, ContentsThatWouldAmplifyAreRefusedOrBounded) {
         TempDir dir;
         const std::string path = dir.File("crafted.j420");
         WriteContent(path, *c.content);
-        const auto before = Snapshot(dir.path());
+        const auto before = FolderSnapshot(dir.path());
         const auto outcome = LoadWithReader(path);
         EXPECT_EQ(outcome.result, c.result) << outcome.errorText;
         EXPECT_EQ(outcome.code, c.code);
         c.check(*outcome.model);
-        EXPECT_EQ(Snapshot(dir.path()), before);
+        EXPECT_EQ(FolderSnapshot(dir.path()), before);
     }
 }
 
 // Rows that feed every sensor in every row: the most memory per row byte a
 // file can make the lists hold. They stay within 2.5 bytes per row byte.
 TEST(HostileDataFile, SensorSeriesStayWithinTheMemoryBound) {
-    ContainerContent content = Accepted();
-    content.Block(6, Names({"T", "T(RH)", "T(p)", "RH", "L", "p", "BAT", "Pos x", "Pos y", "Pos z"}));
+    ContainerContent content = AcceptedContent();
+    content.Block(6, NamesPayload({"T", "T(RH)", "T(p)", "RH", "L", "p", "BAT", "Pos x", "Pos y", "Pos z"}));
     std::uint64_t rowBytes = 0;
     for (int block = 0; block < 64; ++block) {
         PayloadBuilder rows;
@@ -251,20 +210,9 @@ struct ChildRun {
 
 // Runs jovdiag with its output thrown away and reports its peak memory.
 ChildRun RunJovdiagMeasured(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{JOVDIAG_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (auto& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
     ChildRun run;
-    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
+    const int pid = fixtures::StartJovdiagSilently(args);
+    if (pid < 0) return run;
     int status = 0;
     struct rusage usage {};
     while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {

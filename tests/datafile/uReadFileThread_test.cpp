@@ -15,9 +15,11 @@
 namespace jov::datafile {
 namespace {
 
+using fixtures::AcceptedContent;
 using fixtures::Bytes;
 using fixtures::ContainerContent;
 using fixtures::LoadWithReader;
+using fixtures::NamesPayload;
 using fixtures::PayloadBuilder;
 using fixtures::TempDir;
 
@@ -26,23 +28,10 @@ constexpr std::uint32_t kBreak = 0xFFFFFFFEu;
 
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
-PayloadBuilder Names(std::initializer_list<const char*> names) {
-    PayloadBuilder payload;
-    for (const char* name : names) payload.String(name);
-    return payload;
-}
-
 PayloadBuilder Row(PayloadBuilder payload, double days, std::initializer_list<std::uint32_t> values) {
     payload.Double(days);
     for (auto bits : values) payload.SingleBits(bits);
     return payload;
-}
-
-// Header block, then a creator block of an accepted name.
-ContainerContent Accepted() {
-    ContainerContent content;
-    content.Header().Block(1, PayloadBuilder().String("jov420_Dashboard.exe").Word(1).Word(0));
-    return content;
 }
 
 std::string WriteZlib(const TempDir& dir, const ContainerContent& content) {
@@ -63,7 +52,7 @@ PayloadBuilder MissionPayload(std::string_view type) {
 
 TEST(ReadFile, HeaderAndCreatorAloneGiveAValidEmptyFile) {
     TempDir dir;
-    const auto outcome = LoadWithReader(WriteZlib(dir, Accepted()));
+    const auto outcome = LoadWithReader(WriteZlib(dir, AcceptedContent()));
     EXPECT_EQ(outcome.result, THREAD_DONE);
     EXPECT_TRUE(outcome.model->eventList.ValidCreator);
     EXPECT_EQ(outcome.model->eventList.Count(), 0);
@@ -84,7 +73,7 @@ TEST(ReadFile, CreatorAndLoggerTypeDecideValidity) {
         return c;
     };
     auto withMission = [](std::string_view type) {
-        ContainerContent c = Accepted();
+        ContainerContent c = AcceptedContent();
         c.Block(27, MissionPayload(type));
         return c;
     };
@@ -94,7 +83,7 @@ TEST(ReadFile, CreatorAndLoggerTypeDecideValidity) {
         {"other letter case", withCreator("JOV420_Dashboard.exe"), false},
         {"no creator block", ContainerContent().Header(), false},
         {"later creator of another name",
-         Accepted().Block(1, PayloadBuilder().String("other.exe").Word(1).Word(0)), true},
+         AcceptedContent().Block(1, PayloadBuilder().String("other.exe").Word(1).Word(0)), true},
         {"mission JOV420", withMission("JOV420"), true},
         {"mission of another model", withMission("JOV310"), false},
         {"mission with an extra character", withMission("JOV4200"), false},
@@ -113,7 +102,7 @@ TEST(ReadFile, CreatorAndLoggerTypeDecideValidity) {
 
 TEST(ReadFile, StartTimeIsCountedFromTheYear2000) {
     TempDir dir;
-    const auto outcome = LoadWithReader(WriteZlib(dir, Accepted().Block(2, PayloadBuilder().Double(8892.25))));
+    const auto outcome = LoadWithReader(WriteZlib(dir, AcceptedContent().Block(2, PayloadBuilder().Double(8892.25))));
     EXPECT_EQ(outcome.model->eventList.StartTime, 36526.0 + 8892.25);
 }
 
@@ -127,7 +116,7 @@ TEST(ReadFile, RowsSplitIntoEventsAtBreaks) {
     rows = Row(rows, 4e-8, {Bits(0), kBreak, Bits(1)});    // any axis breaks
     rows = Row(rows, 5e-8, {Bits(-3), Bits(0), Bits(0)});
     const auto outcome = LoadWithReader(
-        WriteZlib(dir, Accepted().Block(6, Names({"ACC x", "ACC y", "ACC z"})).Block(8, rows)));
+        WriteZlib(dir, AcceptedContent().Block(6, NamesPayload({"ACC x", "ACC y", "ACC z"})).Block(8, rows)));
     ASSERT_EQ(outcome.result, THREAD_DONE);
     const auto& events = outcome.model->eventList;
     ASSERT_EQ(events.Count(), 3);
@@ -146,7 +135,7 @@ TEST(ReadFile, MissingAxisCountsAsNoValue) {
     TempDir dir;
     PayloadBuilder rows = Row(PayloadBuilder(), 0.0, {Bits(1), Bits(2)});
     const auto outcome =
-        LoadWithReader(WriteZlib(dir, Accepted().Block(6, Names({"ACC x", "ACC y"})).Block(8, rows)));
+        LoadWithReader(WriteZlib(dir, AcceptedContent().Block(6, NamesPayload({"ACC x", "ACC y"})).Block(8, rows)));
     EXPECT_EQ(outcome.result, THREAD_DONE);
     EXPECT_EQ(outcome.model->eventList.Count(), 0);
     EXPECT_FALSE(outcome.model->channels.HasAccZ);
@@ -156,7 +145,7 @@ TEST(ReadFile, RecordsBeforeTheNamesHoldOnlyTheirTime) {
     TempDir dir;
     PayloadBuilder rows = PayloadBuilder().Double(0.0).Double(1e-6).Double(2e-6);
     const auto outcome = LoadWithReader(
-        WriteZlib(dir, Accepted().Block(8, rows).Block(6, Names({"ACC x", "ACC y", "ACC z", "T"}))));
+        WriteZlib(dir, AcceptedContent().Block(8, rows).Block(6, NamesPayload({"ACC x", "ACC y", "ACC z", "T"}))));
     EXPECT_EQ(outcome.result, THREAD_DONE);
     EXPECT_EQ(outcome.model->eventList.Count(), 0);
     ASSERT_EQ(outcome.model->sensorList.Count(), 1);
@@ -177,7 +166,7 @@ TEST(ReadFile, InvalidDayCountSkipsTheRestOfItsBlockOnly) {
     PayloadBuilder fourth;
     fourth = Row(fourth, 0.003, {Bits(23.0f)});
     const auto outcome = LoadWithReader(WriteZlib(
-        dir, Accepted().Block(6, Names({"T"})).Block(8, first).Block(8, second).Block(8, third).Block(8, fourth)));
+        dir, AcceptedContent().Block(6, NamesPayload({"T"})).Block(8, first).Block(8, second).Block(8, third).Block(8, fourth)));
     ASSERT_EQ(outcome.result, THREAD_DONE);
     const TSensor& temperature = outcome.model->sensorList.GetItem(0);
     ASSERT_EQ(temperature.Count(), 2);
@@ -189,7 +178,7 @@ TEST(ReadFile, InvalidDayCountSkipsTheRestOfItsBlockOnly) {
 
 TEST(ReadFile, ChannelNamesMakeSensorsAndLimitsReachTheirOwn) {
     TempDir dir;
-    const auto names = Names({"BAT", "T", "RH", "p", "L", "L level", "Pos x", "Pos y", "Pos z", "T(RH)",
+    const auto names = NamesPayload({"BAT", "T", "RH", "p", "L", "L level", "Pos x", "Pos y", "Pos z", "T(RH)",
                               "T(p)", "Marker", "state", "ACC x"});
     PayloadBuilder limits;
     for (std::uint16_t i = 0; i < 14; ++i) limits.Word(i + 1).Word(0).Single(10.0f * i).Single(10.0f * i + 1);
@@ -198,7 +187,7 @@ TEST(ReadFile, ChannelNamesMakeSensorsAndLimitsReachTheirOwn) {
                            Bits(0.2f), Bits(0.3f), Bits(21), Bits(22), Bits(9), Bits(7), kNoValue});
     rows = Row(rows, 0.5, {kNoValue, kBreak, Bits(41), kNoValue, kNoValue, kNoValue, kNoValue, kNoValue,
                            kNoValue, kNoValue, kNoValue, kNoValue, kNoValue, kNoValue});
-    const auto outcome = LoadWithReader(WriteZlib(dir, Accepted().Block(6, names).Block(11, limits).Block(8, rows)));
+    const auto outcome = LoadWithReader(WriteZlib(dir, AcceptedContent().Block(6, names).Block(11, limits).Block(8, rows)));
     ASSERT_EQ(outcome.result, THREAD_DONE);
     const auto& sensors = outcome.model->sensorList;
     struct Expected {
@@ -243,9 +232,9 @@ TEST(ReadFile, ChannelNamesMakeSensorsAndLimitsReachTheirOwn) {
 TEST(ReadFile, MissionDataIsResetAtEveryLoad) {
     TempDir dir;
     const std::string withMission = dir.File("with.j420");
-    fixtures::WriteBytes(withMission, fixtures::CompressZlib(Accepted().Block(27, MissionPayload("JOV420")).bytes()));
+    fixtures::WriteBytes(withMission, fixtures::CompressZlib(AcceptedContent().Block(27, MissionPayload("JOV420")).bytes()));
     const std::string without = dir.File("without.j420");
-    fixtures::WriteBytes(without, fixtures::CompressZlib(Accepted().bytes()));
+    fixtures::WriteBytes(without, fixtures::CompressZlib(AcceptedContent().bytes()));
 
     fixtures::LoadedModel model;
     auto load = [&](const std::string& path) {
@@ -263,8 +252,8 @@ TEST(ReadFile, MissionDataIsResetAtEveryLoad) {
 }
 
 TEST(ReadFile, DamagedContainersAreReportedAsSuch) {
-    ContainerContent content = Accepted();
-    content.Block(6, Names({"T"}));
+    ContainerContent content = AcceptedContent();
+    content.Block(6, NamesPayload({"T"}));
     for (int block = 0; block < 20; ++block) {
         PayloadBuilder rows;
         for (int i = 0; i < 600; ++i) rows = Row(rows, (block * 600 + i) * 1e-5, {Bits(float(i))});
@@ -332,9 +321,9 @@ TEST(ReadFile, BlocksShorterThanTheirContentsEndWithCodeZero) {
         int samplesKept;
     };
     const Case cases[] = {
-        {"short last row", Accepted().Block(6, Names({"T", "RH"})).Block(8, rows), 2},
-        {"names cut short", Accepted().Block(6, cutNames), 0},
-        {"limits cut short", Accepted().Block(6, Names({"T"})).Block(11, PayloadBuilder().Word(1).Word(0).Single(1)), 0},
+        {"short last row", AcceptedContent().Block(6, NamesPayload({"T", "RH"})).Block(8, rows), 2},
+        {"names cut short", AcceptedContent().Block(6, cutNames), 0},
+        {"limits cut short", AcceptedContent().Block(6, NamesPayload({"T"})).Block(11, PayloadBuilder().Word(1).Word(0).Single(1)), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,8 +339,8 @@ TEST(ReadFile, BlocksShorterThanTheirContentsEndWithCodeZero) {
 
 TEST(ReadFile, StopsAsSoonAsAnEventPassesTheSampleLimit) {
     TempDir dir;
-    ContainerContent content = Accepted();
-    content.Block(6, Names({"ACC x", "ACC y", "ACC z"}));
+    ContainerContent content = AcceptedContent();
+    content.Block(6, NamesPayload({"ACC x", "ACC y", "ACC z"}));
     PayloadBuilder rows;
     for (int i = 0; i < kMaxEventSamples + 10; ++i) {
         rows = Row(rows, i * 1e-9, {Bits(1), Bits(1), Bits(1)});
@@ -371,8 +360,8 @@ TEST(ReadFile, StopsAsSoonAsAnEventPassesTheSampleLimit) {
 
 TEST(ReadFile, AnEventOfExactlyTheLimitIsReadOn) {
     TempDir dir;
-    ContainerContent content = Accepted();
-    content.Block(6, Names({"ACC x", "ACC y", "ACC z"}));
+    ContainerContent content = AcceptedContent();
+    content.Block(6, NamesPayload({"ACC x", "ACC y", "ACC z"}));
     PayloadBuilder rows;
     for (int i = 0; i < kMaxEventSamples; ++i) {
         rows = Row(rows, i * 1e-9, {Bits(1), Bits(1), Bits(1)});
@@ -391,7 +380,7 @@ TEST(ReadFile, AnEventOfExactlyTheLimitIsReadOn) {
 
 TEST(ReadFile, RefusesDataAboveTheLoadLimit) {
     TempDir dir;
-    ContainerContent content = Accepted();
+    ContainerContent content = AcceptedContent();
     for (int i = 0; i < 50; ++i) content.Block(99, PayloadBuilder().Raw(Bytes(10000, 0)));
     TReadFileOptions options;
     options.loadLimitBytes = 100000;
@@ -402,8 +391,8 @@ TEST(ReadFile, RefusesDataAboveTheLoadLimit) {
 
 TEST(ReadFile, StopRequestEndsWithCode3AtTheNextBlock) {
     TempDir dir;
-    ContainerContent content = Accepted();
-    content.Block(6, Names({"T"}));
+    ContainerContent content = AcceptedContent();
+    content.Block(6, NamesPayload({"T"}));
     for (int i = 0; i < 5; ++i) content.Block(8, Row(PayloadBuilder(), i * 1e-3, {Bits(1)}));
     const std::string path = WriteZlib(dir, content);
     fixtures::LoadedModel model;
@@ -425,8 +414,8 @@ TEST(ReadFile, StopRequestEndsWithCode3AtTheNextBlock) {
 
 TEST(ReadFile, DestroyingARunningReaderStopsAndJoinsIt) {
     TempDir dir;
-    ContainerContent content = Accepted();
-    content.Block(6, Names({"T"}));
+    ContainerContent content = AcceptedContent();
+    content.Block(6, NamesPayload({"T"}));
     PayloadBuilder rows;
     for (int i = 0; i < 800; ++i) rows = Row(rows, i * 1e-6, {Bits(1)});
     for (int i = 0; i < 300; ++i) content.Block(8, rows);
@@ -447,7 +436,7 @@ TEST(ReadFile, DestroyingARunningReaderStopsAndJoinsIt) {
 TEST(ReadFile, GlobalModelIsTheDefaultTarget) {
     TempDir dir;
     PayloadBuilder rows = Row(PayloadBuilder(), 0.0, {Bits(2), Bits(0), Bits(0), Bits(50)});
-    const std::string path = WriteZlib(dir, Accepted().Block(6, Names({"ACC x", "ACC y", "ACC z", "RH"})).Block(8, rows));
+    const std::string path = WriteZlib(dir, AcceptedContent().Block(6, NamesPayload({"ACC x", "ACC y", "ACC z", "RH"})).Block(8, rows));
     EventList.Clear();
     SensorList.Clear();
     auto receiver = std::make_shared<platform::RecordingReceiver>();

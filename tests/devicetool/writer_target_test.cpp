@@ -19,6 +19,7 @@
 #include "datafile/uReadFileThread.h"
 #include "devicetool/uTransferFilePXNJOV420.h"
 #include "tests/devicetool/WriterHarness.h"
+#include "tests/fixtures/ContainerFixtures.h"
 
 namespace {
 
@@ -37,21 +38,6 @@ std::string FileText(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Type, mode, link target and bytes of every entry below a folder.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        struct stat info {};
-        const std::string path = entry.path().string();
-        ::lstat(path.c_str(), &info);
-        std::string state = std::to_string(info.st_mode);
-        if (S_ISLNK(info.st_mode)) state += " -> " + fs::read_symlink(entry.path()).string();
-        if (S_ISREG(info.st_mode)) state += " " + FileText(path);
-        entries[path.substr(folder.size())] = state;
-    }
-    return entries;
 }
 
 // A readout of one temperature channel: 5000 rows, several record blocks.
@@ -91,9 +77,12 @@ public:
         controller->buffers().FileNameEx = {folder.path() + "/out", name, "", ".j420"};
         return folder.path() + "/out/" + name + ".j420";
     }
-    void resetController() {
+    // A new readout and an empty target folder "out".
+    void freshStart() {
         controller = TController::Create<HandController>();
         FillTemperatures(*controller);
+        fs::remove_all(folder.path() + "/out");
+        fs::create_directory(folder.path() + "/out");
     }
 };
 
@@ -118,12 +107,10 @@ TEST_F(WriterTarget, TakenNamesAreNeverTouched) {
     for (const Mode& mode : kModes) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(mode.name) + ": " + c.name);
-            resetController();
-            fs::remove_all(folder.path() + "/out");
-            fs::create_directory(folder.path() + "/out");
+            freshStart();
             const std::string path = target("taken");
             c.occupy(path, victim);
-            const auto before = Snapshot(folder.path());
+            const auto before = fixtures::FolderSnapshot(folder.path());
 
             TTargetFileOptions options;
             options.unnamedTemporary = mode.unnamed;
@@ -131,7 +118,7 @@ TEST_F(WriterTarget, TakenNamesAreNeverTouched) {
             EXPECT_EQ(outcome.kind, THREAD_ERROR);
             EXPECT_EQ(outcome.code, 0);
             EXPECT_NE(outcome.errorText.find(c.textPart), std::string::npos) << outcome.errorText;
-            EXPECT_EQ(Snapshot(folder.path()), before);
+            EXPECT_EQ(fixtures::FolderSnapshot(folder.path()), before);
             EXPECT_EQ(controller->buffers().Count(), 1) << "the readout is kept for another try";
         }
     }
@@ -160,16 +147,16 @@ TEST_F(WriterTarget, FoldersThatCannotTakeTheFile) {
         for (const auto& c : cases) {
             if (::geteuid() == 0 && std::string(c.name) == "read-only folder") continue;  // root writes anyway
             SCOPED_TRACE(std::string(mode.name) + ": " + c.name);
-            resetController();
+            freshStart();
             fs::remove_all(folder.path() + "/out");
             c.prepare(*this);
-            const auto before = Snapshot(folder.path());
+            const auto before = fixtures::FolderSnapshot(folder.path());
             TTargetFileOptions options;
             options.unnamedTemporary = mode.unnamed;
             const auto outcome = RunWriter(*controller, MakeWriter(options));
             EXPECT_EQ(outcome.kind, THREAD_ERROR);
             EXPECT_NE(outcome.errorText.find(c.textPart), std::string::npos) << outcome.errorText;
-            EXPECT_EQ(Snapshot(folder.path()), before);
+            EXPECT_EQ(fixtures::FolderSnapshot(folder.path()), before);
             ::chmod((folder.path() + "/out").c_str(), 0755);
         }
     }
@@ -192,9 +179,7 @@ TEST_F(WriterTarget, ANameTakenDuringTheWriteIsLeftAsItIs) {
     for (const Mode& mode : kModes) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(mode.name) + ": " + c.name);
-            resetController();
-            fs::remove_all(folder.path() + "/out");
-            fs::create_directory(folder.path() + "/out");
+            freshStart();
             const std::string path = target("raced");
             std::map<std::string, std::string> afterRace;
             TTargetFileOptions options;
@@ -202,12 +187,12 @@ TEST_F(WriterTarget, ANameTakenDuringTheWriteIsLeftAsItIs) {
             options.afterCreate = [&] {
                 EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "nothing under the final name yet";
                 c.occupy(path, victim);
-                afterRace = Snapshot(folder.path());
+                afterRace = fixtures::FolderSnapshot(folder.path());
             };
             const auto outcome = RunWriter(*controller, MakeWriter(options));
             EXPECT_EQ(outcome.kind, THREAD_ERROR);
             EXPECT_NE(outcome.errorText.find("File exists"), std::string::npos) << outcome.errorText;
-            auto after = Snapshot(folder.path());
+            auto after = fixtures::FolderSnapshot(folder.path());
             // The hidden temporary name (mode 2) was there during the race only.
             std::erase_if(afterRace, [](const auto& entry) { return entry.first.find("/.raced") == 4; });
             EXPECT_EQ(after, afterRace);
@@ -219,8 +204,7 @@ TEST_F(WriterTarget, ANameTakenDuringTheWriteIsLeftAsItIs) {
 // The hidden temporary name swapped for a link to another file while the
 // writer works: it neither renames nor removes what is there now.
 TEST_F(WriterTarget, ASwappedTemporaryNameIsNeitherRenamedNorRemoved) {
-    resetController();
-    fs::create_directory(folder.path() + "/out");
+    freshStart();
     const std::string path = target("swapped");
     std::string temporary;
     TTargetFileOptions options;
@@ -241,9 +225,7 @@ TEST_F(WriterTarget, ASwappedTemporaryNameIsNeitherRenamedNorRemoved) {
 TEST_F(WriterTarget, TheFileAppearsOnlyComplete) {
     for (const Mode& mode : kModes) {
         SCOPED_TRACE(mode.name);
-        resetController();
-        fs::remove_all(folder.path() + "/out");
-        fs::create_directory(folder.path() + "/out");
+        freshStart();
         const std::string path = target("whole");
         TTargetFileOptions options;
         options.unnamedTemporary = mode.unnamed;
@@ -275,9 +257,7 @@ TEST_F(WriterTarget, TheFileAppearsOnlyComplete) {
 TEST_F(WriterTarget, AStopEndsTheWriteWithCode3AndNoFile) {
     for (const Mode& mode : kModes) {
         SCOPED_TRACE(mode.name);
-        resetController();
-        fs::remove_all(folder.path() + "/out");
-        fs::create_directory(folder.path() + "/out");
+        freshStart();
         target("stopped");
         auto writer = MakeWriter({});
         devicetool::TTransferFileJOV420* running = writer.get();

@@ -1,8 +1,11 @@
 // jovdiag op 12 --out: the readout stored as a data file through the writer
 // thread, the logger acknowledged only after the writer reported the file
-// complete, and the file loadable by jovdiag dump.
+// complete, and the file loadable by jovdiag dump; killed while it writes,
+// nothing is left.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -143,6 +146,44 @@ TEST(JovdiagOp12, OutIsForTheReadoutOnly) {
         EXPECT_TRUE(result.out.empty());
         EXPECT_FALSE(result.err.empty());
     }
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    return names;
+}
+
+// Killed by SIGTERM at the moment its data file would have appeared: nothing
+// is left under the final name or beside it, the logger is not
+// acknowledged, and the next save under the same name works. The moment is
+// exact: with JOVDIAG_STOP_AFTER_CREATE the program stops itself once the
+// writer's file exists, before its first byte.
+TEST(JovdiagOp12, SigtermWhenTheFileWouldAppearLeavesNothingAndTheNextSaveWorks) {
+    testsim::SimLogger sim(Logger(RecordImage(), 1));
+    Folder folder;
+    const std::string out = folder.file("trip.j420");
+    const std::string path = out.substr(0, out.size() - std::string("/trip.j420").size());
+    const int pid = fixtures::StartJovdiagSilently({"op", "12", "--port", sim.portPath(), "--out", out},
+                                                   {"JOVDIAG_STOP_AFTER_CREATE=1"});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the writer never created its file; exit status " << status;
+    EXPECT_TRUE(Entries(path).empty()) << "nothing visible while the file is being written";
+    ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(Entries(path).empty()) << "no file, no temporary file";
+    EXPECT_FALSE(Acknowledged(sim));
+
+    testsim::SimLogger again(Logger(RecordImage(), 1));
+    const auto result = Jovdiag({"op", "12", "--port", again.portPath(), "--out", out});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(Entries(path), std::vector<std::string>{"trip.j420"});
+    EXPECT_TRUE(Acknowledged(again));
 }
 
 }  // namespace

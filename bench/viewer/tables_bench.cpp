@@ -21,23 +21,9 @@
 #include "viewer/uLoadPipeline.h"
 #include "viewer/uNavigatorFilter.h"
 
-namespace {
-std::atomic<std::size_t> gAllocations{0};
+#include "bench/AllocationCount.h"
 
-void* CountedAlloc(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using jov::bench::gAllocations;
 
 namespace {
 

@@ -393,6 +393,16 @@ void BuildBattery(MemTable& table, const TJovTablesInput& input, const TJovTable
 
 }  // namespace
 
+std::span<const std::string> FixedFieldNames() {
+    static const std::array<std::string, 13> names{
+        std::string(fields::ID),          std::string(fields::DateTime), std::string(fields::MaxAcc),
+        std::string(fields::Intensity),   std::string(fields::DBC),      std::string(fields::Temperature),
+        std::string(fields::TempP),       std::string(fields::TempRH),   std::string(fields::Humidity),
+        std::string(fields::DewPoint),    std::string(fields::Light),    std::string(fields::Pressure),
+        std::string(fields::Battery)};
+    return names;
+}
+
 bool TSensorFlags::AnyNavigatorSensor() const {
     return HasTemperature || HasTemperatureP || HasTemperatureRH || HasLight || HasPressure || HasRH || HasA1 ||
            HasA2 || HasA3 || HasA4;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -111,6 +112,10 @@ inline constexpr std::string_view Light = "Light";
 inline constexpr std::string_view Pressure = "Pressure";
 inline constexpr std::string_view Battery = "Battery";
 }  // namespace fields
+
+// The fixed field names of the tables the A names go into: an A name may
+// equal none of them (ignoring case), or a table would hold a name twice.
+std::span<const std::string> FixedFieldNames();
 
 // The index every grid shows after a load.
 inline constexpr std::string_view kDateTimeAscIndex = "Date/TimeASC";

@@ -1,6 +1,7 @@
 // The in-memory tables built from event and sensor lists made in memory.
 #include "viewer/uJovTables.h"
 #include "tests/viewer/TablesTestSupport.h"
+#include "viewer/ViewerSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,13 @@ TEST(JovTables, ANamesNameTheFieldsAndTheirIndexes) {
     EXPECT_EQ(tables.CLDS.FieldDef(1).DisplayFormat, "dd.mm.yyyy hh:nn:ss.z");
     const auto row = tables.CLDS.ViewRow(0);
     EXPECT_EQ(tables.CLDS.DisplayTextAt(row, 1).substr(10), " 00:00:01.0");
+}
+
+TEST(JovTables, ANamesThatEqualAFixedFieldAreRefused) {
+    const std::array<std::string, 4> names{"Position X", "Position Y", "Position Z", "A4"};
+    EXPECT_EQ(AcceptedAName(names, 0, "humidity", FixedFieldNames()), "Position X");
+    EXPECT_EQ(AcceptedAName(names, 0, "DEW POINT", FixedFieldNames()), "Position X");
+    EXPECT_EQ(AcceptedAName(names, 0, "Tilt", FixedFieldNames()), "Tilt");
 }
 
 TEST(JovTables, ProgressCountsRowsFromOneAndThrottlesTheRowTexts) {

@@ -135,7 +135,7 @@ protected:
             break;
         }
         EXPECT_NE(result.kind, 0) << "no final message";
-        result.lastError = common::GetLastErrorText();
+        result.lastError = controller.transfer() != nullptr ? controller.transfer()->ErrorText() : std::string();
         if (auto* transfer = dynamic_cast<ScriptedTransferCom*>(controller.transfer())) {
             transfer->WaitFor();
             result.portLeftOpen = transfer->portOpen();

@@ -42,6 +42,8 @@ protected:
     platform::ScopedReceiver registration{window};
     platform::FakeClock clock;
     PlainController controller;
+    // The failure text of the last transfer run, read after its final message.
+    std::string errorText;
 
     // Runs one transfer to its final message, as the tile does, and returns
     // every message it posted.
@@ -54,6 +56,7 @@ protected:
             posted.push_back(message);
             if (message.wParam != THREAD_PROGRESS) break;
         }
+        errorText = controller.transfer()->ErrorText();
         EXPECT_TRUE(controller.finishTransfer());
         return posted;
     }
@@ -85,7 +88,11 @@ TEST_F(TransferTest, FinalMessageCarriesResultOrCode) {
         EXPECT_EQ(posted[0].wParam, row.kind);
         EXPECT_EQ(posted[0].lParam, row.value);
         if (row.lastError) {
-            EXPECT_EQ(common::GetLastErrorText(), row.lastError);
+            EXPECT_EQ(errorText, row.lastError);
+            EXPECT_EQ(common::GetLastErrorText(), row.lastError);  // the diagnostic copy
+        }
+        if (row.kind == THREAD_DONE) {
+            EXPECT_EQ(errorText, "");
         }
     }
 }

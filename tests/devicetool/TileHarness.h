@@ -92,7 +92,7 @@ public:
             outcome.code = message.lParam;
             break;
         }
-        outcome.errorText = common::GetLastErrorText();
+        outcome.errorText = controller.transfer() != nullptr ? controller.transfer()->ErrorText() : std::string();
         controller.finishTransfer();
         return outcome;
     }

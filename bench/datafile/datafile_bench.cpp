@@ -27,6 +27,7 @@
 #include "datafile/uReadFileThread.h"
 #include "platform/messages.h"
 #include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/FullMemoryFile.h"
 #include "tests/fixtures/LoggerFileFixtures.h"
 
 // ---- heap accounting: live and peak bytes of operator new ------------------
@@ -69,83 +70,11 @@ using namespace jov::datafile;
 #ifndef JOV_DIRECT_ITERATIONS
 #define JOV_DIRECT_ITERATIONS 3
 #endif
-constexpr std::size_t kRows = 1'400'000;
-constexpr std::size_t kChannels = 21;
-constexpr std::size_t kEventEvery = 2000;  // rows per shock event
-constexpr std::size_t kEnvironmentEvery = 97;
-constexpr std::int64_t kTicksPerRow = 640;  // 0.625 ms between shock samples, the ADXL345 rate
+using fixtures::EmitRows;
+using fixtures::kChannels;
+using fixtures::kRows;
 
-constexpr std::uint16_t kSources[kChannels] = {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14,
-                                                15, 16, 17, 18, 19, 20, 21, 22, 23, 100};
-
-// One row's time and channel values: shock rows at the shock rate, a break
-// row 10 ticks before each event, and now and then an environment row between
-// two shock samples, as a read-out of a busy transport looks.
-struct RowSource {
-    std::uint32_t state = 12345;
-    std::int64_t nextShockTick = 10;
-    float Noise() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(static_cast<int>(state >> 20) - 2048) / 256.0f;
-    }
-    std::int64_t Fill(std::size_t row, std::uint32_t* bits) {
-        std::fill(bits, bits + kChannels, 0xFFFFFFFFu);
-        if (row % kEventEvery == 0) {
-            bits[0] = bits[1] = bits[2] = 0xFFFFFFFEu;
-            bits[4] = std::bit_cast<std::uint32_t>(static_cast<float>(row / kEventEvery));
-            return nextShockTick - 10;
-        }
-        if (row % kEnvironmentEvery == 0) {
-            for (std::size_t c = 6; c < kChannels; ++c) bits[c] = std::bit_cast<std::uint32_t>(20.0f + Noise() / 16);
-            return nextShockTick - kTicksPerRow / 2;
-        }
-        for (std::size_t c = 0; c < 3; ++c) bits[c] = std::bit_cast<std::uint32_t>(Noise());
-        nextShockTick += kTicksPerRow;
-        return nextShockTick - kTicksPerRow;
-    }
-};
-
-// Emits the rows through a writer with the device tool's block rule.
-template <typename BeginBlock, typename Row, typename EndBlock>
-void EmitRows(BeginBlock begin, Row row, EndBlock end) {
-    RowSource source;
-    std::uint32_t bits[kChannels];
-    std::size_t blockBytes = 0;
-    begin();
-    for (std::size_t r = 0; r < kRows; ++r) {
-        const std::int64_t tick = source.Fill(r, bits);
-        row(fixtures::TicksToDays(tick), bits);
-        blockBytes += RecordRowBytes(kChannels);
-        if (blockBytes > kRecordBlockCloseBytes) {
-            end();
-            begin();
-            blockBytes = 0;
-        }
-    }
-    end();
-}
-
-// The whole decompressed file, header blocks included.
-const fixtures::Bytes& Content() {
-    static const fixtures::Bytes content = [] {
-        fixtures::LoggerFileSpec fileSpec;
-        for (std::uint16_t source : kSources) fileSpec.channels.push_back(fixtures::MakeChannel(source));
-        fileSpec.mission = fixtures::DefaultMission();
-        fileSpec.startTick = 0;
-        fixtures::Bytes bytes = fixtures::LoggerDataContent(fileSpec);  // headers only: no samples
-        fixtures::PayloadBuilder block;
-        fixtures::ContainerContent records;
-        EmitRows([&] { block.clear(); },
-                 [&](double days, const std::uint32_t* bits) {
-                     block.Double(days);
-                     for (std::size_t c = 0; c < kChannels; ++c) block.SingleBits(bits[c]);
-                 },
-                 [&] { if (block.size() > 0) records.Block(8, block); });
-        bytes.insert(bytes.end(), records.bytes().begin(), records.bytes().end());
-        return bytes;
-    }();
-    return content;
-}
+const fixtures::Bytes& Content() { return fixtures::FullMemoryContent(); }
 
 const fixtures::TempDir& Dir() {
     static const fixtures::TempDir dir;

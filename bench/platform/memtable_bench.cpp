@@ -23,24 +23,9 @@
 #include "platform/format.h"
 #include "platform/memtable.h"
 
-// ---- heap accounting: the number of calls of operator new ------------------
+#include "bench/AllocationCount.h"
 
-namespace {
-std::atomic<std::size_t> gAllocations{0};
-
-void* CountedAlloc(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using jov::bench::gAllocations;
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "datafile/uReadFileThread.h"
 #include "platform/messages.h"
+#include "viewer/uLoadPipeline.h"
 
 namespace jov::jovdiag {
 
@@ -31,9 +32,7 @@ TLoad LoadFile(const std::string& fileName, TDumpModel& model) {
     }
     load.result = TDumpResult::Done;
     // The viewer's rules for a file it will not show.
-    bool tooLong = false;
-    for (const TEvent& event : model.eventList.Items()) tooLong = tooLong || event.Count() > kMaxEventSamples;
-    if (!model.eventList.ValidCreator || tooLong) load.result = TDumpResult::Rejected;
+    if (viewer::AcceptLoadedFile(model.eventList) != viewer::TAcceptance::Accepted) load.result = TDumpResult::Rejected;
     return load;
 }
 

@@ -11,6 +11,7 @@
 #include "tools/jovdiag/Json.h"
 #include "tools/jovdiag/OpCommand.h"
 #include "tools/jovdiag/ScanCommand.h"
+#include "tools/jovdiag/TablesCommand.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ constexpr std::string_view kUsage =
     "  dump FILE [--samples]    load a logger data file as the viewer does\n"
     "  event FILE [--index N] [--type 0-6] [--window 0-7] [--hp] [--curves]\n"
     "                           select a shock event as the viewer does, print its spectrum\n"
+    "  tables FILE [--from MS --to MS]\n"
+    "                           the shock, sensor and battery rows the viewer shows\n"
     "  scan [PORT...]           scan the serial ports (or the ports given) for loggers\n"
     "  op N --port PATH [...]   run device operation N on a logger (op without N: its options)\n";
 
@@ -37,6 +40,7 @@ int runCommand(int argc, char** argv) {
     if (command == "help" || command == "--help" || command == "-h") return printUsage(stdout);
     if (command == "dump") return jov::jovdiag::RunDump(argc - 2, argv + 2);
     if (command == "event") return jov::jovdiag::RunEvent(argc - 2, argv + 2);
+    if (command == "tables") return jov::jovdiag::RunTables(argc - 2, argv + 2, stdout, stderr);
     if (command == "version") {
         jov::jovdiag::JsonWriter json;
         json.BeginObject().Field("version", std::string_view(JOV_VERSION_TEXT)).EndObject();

@@ -1,0 +1,105 @@
+// jovdiag tables: the program run on fixture files, its JSON compared whole.
+#include <gtest/gtest.h>
+
+#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/LoggerFileFixtures.h"
+#include "tests/fixtures/ProgramRunner.h"
+
+namespace jov::viewer {
+namespace {
+
+using fixtures::RunJovdiag;
+using fixtures::TempDir;
+
+// Two shocks at 1 s and 3 s; temperature and humidity every second from 0 to
+// 4 s (humidity missing at 2 s); battery at 0 and 4 s. Temperature alarms
+// above 22, humidity below 45.
+fixtures::LoggerFileSpec SmallFile() {
+    fixtures::LoggerFileSpec spec;
+    spec.AddShockEvent(1024 * 1000, 1024, {{0, 0, 3}, {0, 0, 3}});
+    spec.AddShockEvent(1024 * 3000, 1024, {{0, 0, 5}, {0, 0, 5}});
+    auto temperature = fixtures::MakeChannel(11);
+    auto humidity = fixtures::MakeChannel(12);
+    for (int s = 0; s <= 4; ++s) {
+        temperature.Add(1024 * 1000LL * s, 20.5f + static_cast<float>(s));
+        if (s != 2) humidity.Add(1024 * 1000LL * s, 40.0f + 5.0f * static_cast<float>(s));
+    }
+    spec.channels.push_back(temperature);
+    spec.channels.push_back(humidity);
+    auto& battery = spec.channels.emplace_back(fixtures::MakeChannel(10));
+    battery.Add(0, 3.6f).Add(1024 * 4000LL, 3.5f);
+    std::array<fixtures::FixtureAlarm, 15> alarms{};
+    alarms[1] = {true, 1, 22.0f, 0.0f};
+    alarms[2] = {true, 2, 45.0f, 0.0f};
+    spec.alarms = alarms;
+    spec.mission = fixtures::DefaultMission();
+    spec.mission->adxl_level_on = 2;
+    spec.mission->adxl_level_off = 2;
+    return spec;
+}
+
+TEST(JovdiagTables, PrintsTheShownRowsWithTheirAlarms) {
+    TempDir dir;
+    const std::string path = dir.File("small.j420");
+    fixtures::WriteLoggerDataFile(path, SmallFile());
+    const auto run = RunJovdiag({"tables", path, "--from", "500", "--to", "2500"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Start 36526 (days); T 21.5 and RH 45 give the dew point 9.06.
+    const std::string expected =
+        R"({"shocks":[{"ID":0,"Date/Time":36526.00001157408,"Maximum Acceleration":3,"Intensity":2,"DBC":1,)"
+        R"("Temperature":21.5,"Humidity":45,"Dew Point":9.06,"Battery":3.6,"alarms":[]}],)"
+        R"("sensors":[{"ID":1,"Date/Time":36526.00001157408,"Temperature":21.5,"Humidity":45,"Dew Point":9.06,)"
+        R"("alarms":[]},{"ID":2,"Date/Time":36526.000023148146,"Temperature":22.5,"Humidity":null,)"
+        R"("Dew Point":null,"alarms":["Temperature"]}],)"
+        R"("battery":[]})"
+        "\n";
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST(JovdiagTables, WithoutABandEveryRowIsShown) {
+    TempDir dir;
+    const std::string path = dir.File("small.j420");
+    fixtures::WriteLoggerDataFile(path, SmallFile());
+    const auto run = RunJovdiag({"tables", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(R"("ID":1,"Date/Time")"), std::string::npos);
+    EXPECT_NE(run.out.find(R"("battery":[{"ID":0,"Date/Time":36526,"Battery":3.6,"alarms":[]},{"ID":1,)"),
+              std::string::npos);
+    EXPECT_NE(run.out.find(R"("ID":0,"Date/Time":36526,"Temperature":20.5,"Humidity":40,)"), std::string::npos);
+    EXPECT_NE(run.out.find(R"("alarms":["Humidity"])"), std::string::npos);  // 40 < 45
+}
+
+TEST(JovdiagTables, ExitStatusTellsShownRejectedAndError) {
+    TempDir dir;
+    const std::string good = dir.File("good.j420");
+    fixtures::WriteLoggerDataFile(good, SmallFile());
+    auto foreign = SmallFile();
+    foreign.creator = "other.exe";
+    const std::string rejected = dir.File("rejected.j420");
+    fixtures::WriteLoggerDataFile(rejected, foreign);
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"shown", {"tables", good}, 0},
+        {"rejected", {"tables", rejected}, 1},
+        {"missing", {"tables", dir.File("absent.j420")}, 2},
+        {"no file", {"tables"}, 2},
+        {"from without to", {"tables", good, "--from", "0"}, 2},
+        {"not a number", {"tables", good, "--from", "x", "--to", "5"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = RunJovdiag(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        if (c.exitCode != 0) {
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err, "");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace jov::viewer

@@ -1,0 +1,307 @@
+// The load pipeline with the real reader thread on files written by the
+// fixtures.
+#include "viewer/uLoadPipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/LoggerFileFixtures.h"
+
+namespace jov::viewer {
+namespace {
+
+using fixtures::LoggerFileSpec;
+using fixtures::TempDir;
+
+class RecordingWindow : public ILoadWindow {
+public:
+    void ShowProgress(std::string_view text, int position) override { progress.emplace_back(text, position); }
+    void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
+    std::vector<std::pair<std::string, int>> progress;
+    std::vector<std::string> boxes;
+};
+
+struct PipelineRig {
+    std::shared_ptr<platform::QueueReceiver> queue = std::make_shared<platform::QueueReceiver>();
+    platform::ScopedReceiver registration{queue};
+    RecordingWindow window;
+    TViewerSettings settings;
+    TLoadPipeline pipeline{window, registration.handle(), settings, "1.02.03"};
+
+    // Delivers the reader's messages until the load has left Reading.
+    void Settle() {
+        for (int waits = 0; pipeline.State() == TLoadState::Reading && waits < 600; ++waits) {
+            platform::Message message;
+            if (queue->waitNext(message, std::chrono::milliseconds(100)) && message.msg == datafile::WM_READFILE) {
+                pipeline.WMReadFileThread(message.wParam, message.lParam);
+            }
+        }
+    }
+    TLoadState Open(const std::string& path) {
+        EXPECT_TRUE(pipeline.OpenDataFile(path));
+        Settle();
+        return pipeline.State();
+    }
+};
+
+LoggerFileSpec ThreeEvents() {
+    LoggerFileSpec spec;
+    spec.AddShockEvent(1024 * 1000, 512, {{0, 0, 3}, {0, 0, 3}});
+    spec.AddShockEvent(1024 * 5000, 512, {{0, 0, 9}, {0, 0, 9}});
+    spec.AddShockEvent(1024 * 9000, 512, {{0, 0, 5}, {0, 0, 5}});
+    auto& temperature = spec.channels.emplace_back(fixtures::MakeChannel(11));
+    for (int i = 0; i <= 20; ++i) temperature.Add(1024 * 1000LL * i, 20.0f + static_cast<float>(i));
+    auto& battery = spec.channels.emplace_back(fixtures::MakeChannel(10));
+    battery.Add(0, 3.6f).Add(1024 * 20000LL, 3.5f);
+    std::array<fixtures::FixtureAlarm, 15> alarms{};
+    alarms[1] = {true, 1, 30.0f, 0.0f};
+    spec.alarms = alarms;
+    spec.mission = fixtures::DefaultMission();
+    spec.mission->adxl_level_on = 6;
+    return spec;
+}
+
+LoggerFileSpec OneEventOfSamples(int samples) {
+    LoggerFileSpec spec;
+    std::vector<std::array<float, 3>> values(static_cast<std::size_t>(samples), {0, 0, 2});
+    spec.AddShockEvent(1024, 64, values);
+    spec.mission = fixtures::DefaultMission();
+    return spec;
+}
+
+TEST(LoadPipeline, AcceptedFileIsBuiltAndShown) {
+    TempDir dir;
+    const std::string path = dir.File("three.j420");
+    fixtures::WriteLoggerDataFile(path, ThreeEvents());
+    PipelineRig rig;
+    EXPECT_EQ(rig.pipeline.Caption(), "JOV420 Joltscope V1.02.03");
+    ASSERT_TRUE(rig.pipeline.OpenDataFile(path));
+    EXPECT_EQ(rig.pipeline.State(), TLoadState::Reading);
+    EXPECT_TRUE(rig.pipeline.IsLoading());
+    EXPECT_FALSE(rig.pipeline.OpenDataFile(path));  // one load at a time
+    rig.Settle();
+    ASSERT_EQ(rig.pipeline.State(), TLoadState::Shown) << (rig.window.boxes.empty() ? "" : rig.window.boxes[0]);
+    EXPECT_TRUE(rig.window.boxes.empty());
+    EXPECT_EQ(rig.pipeline.Caption(), "JOV420 Joltscope V1.02.03 [three.j420]");
+    EXPECT_EQ(rig.pipeline.CurrentFileName(), "three.j420");
+    std::vector<std::string> steps;
+    std::vector<int> positions;
+    for (const auto& [text, position] : rig.window.progress) {
+        if (text.starts_with("Loading ") && text.ends_with(")")) continue;
+        steps.push_back(text);
+        positions.push_back(position);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"Reading file data...", "Loading the data...",
+                                               "Populating Shock Event Dataset...",
+                                               "Populating the Shock Cards Dataset...", "Populating Sensors Dataset...",
+                                               "Populating the Battery Dataset...", "Populating the chart series...",
+                                               "Updating UI...", "Finishing up..."}));
+    EXPECT_EQ(positions, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 9}));
+
+    EXPECT_EQ(rig.pipeline.TablesResult().MaxIntensityEvent, 1);
+    EXPECT_EQ(rig.pipeline.Tables().ClientDataSet4.RecordCount(), 3u);
+    EXPECT_EQ(rig.pipeline.Tables().cldsSensorsGridTemp.RecordCount(), 21u);
+    const TChartData& chart = rig.pipeline.Chart();
+    ASSERT_EQ(chart.ShockLabels.size(), 3u);
+    EXPECT_EQ(chart.Shocks.y, (std::vector<double>{3, 9, 5}));
+    EXPECT_TRUE(chart.SelectedEventAlarmMax.Active);
+    EXPECT_EQ(chart.SelectedEventAlarmMin.Value, -6.0);
+    const TSensorAlarmLines temperatureLines = chart.SensorAlarms[static_cast<std::size_t>(TAlarmLineSensor::Temperature)];
+    EXPECT_EQ(temperatureLines, (TSensorAlarmLines{{true, 30.0}, {false, 0.0}}));
+    const TLoadCompleteChoices& choices = rig.pipeline.Choices();
+    EXPECT_TRUE(choices.SensorsViewAvailable);
+    EXPECT_TRUE(choices.NavigatorShocksShown);
+    EXPECT_EQ(choices.AxisSelectorValues, (std::vector<int>{0, 1, 7}));
+    EXPECT_FALSE(choices.NoShockChannels);
+    EXPECT_TRUE(choices.OpenInShockView);
+    // Extent: the samples from 0 to 20 s; band: 12.5 % of it either side of
+    // the strongest event at 5 s.
+    const double start = rig.pipeline.Events().StartTime;
+    EXPECT_NEAR(choices.Extent.start, start, 1e-9);
+    EXPECT_NEAR(choices.Extent.end, start + 20000 / 86400000.0, 1e-9);
+    EXPECT_NEAR(choices.Band.start, start + 2500 / 86400000.0, 1e-9);
+    EXPECT_NEAR(choices.Band.end, start + 7500 / 86400000.0, 1e-9);
+    EXPECT_EQ(rig.pipeline.Navigator().LastBandStart, -1.0);
+    EXPECT_EQ(rig.pipeline.Navigator().Band, choices.Band);
+}
+
+TEST(LoadPipeline, RejectedFilesGiveTheBoxAndReturnToIdle) {
+    auto foreign = ThreeEvents();
+    foreign.creator = "other.exe";
+    auto otherLogger = ThreeEvents();
+    otherLogger.mission->sJovType = "JOV300";
+    struct Case {
+        const char* name;
+        LoggerFileSpec spec;
+        bool rejected;
+    };
+    const Case cases[] = {
+        {"creator", foreign, true},
+        {"logger type", otherLogger, true},
+        {"25001 samples", OneEventOfSamples(25001), true},
+        {"25000 samples", OneEventOfSamples(25000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("file.j420");
+        fixtures::WriteLoggerDataFile(path, c.spec);
+        PipelineRig rig;
+        const TLoadState state = rig.Open(path);
+        if (c.rejected) {
+            EXPECT_EQ(state, TLoadState::Idle);
+            EXPECT_EQ(rig.window.boxes, std::vector<std::string>{RejectedFileText()});
+            EXPECT_EQ(rig.pipeline.Caption(), "JOV420 Joltscope V1.02.03");
+            EXPECT_EQ(rig.pipeline.CurrentFileName(), "None");
+        } else {
+            EXPECT_EQ(state, TLoadState::Shown);
+            EXPECT_TRUE(rig.window.boxes.empty());
+        }
+    }
+    EXPECT_EQ(RejectedFileText(),
+              "This file has been rejected!\r\n\r\nPlease make sure that the data file meets the following "
+              "requirements:\r\n\r\n\xE2\x80\xA2 The file was made using the jov420_Dashboard.exe.\r\n\r\n"
+              "\xE2\x80\xA2 The file has not been edited.");
+}
+
+TEST(LoadPipeline, ReaderFailuresShowTheirTextAndReturnToIdle) {
+    TempDir dir;
+    const std::string good = dir.File("good.j420");
+    fixtures::WriteLoggerDataFile(good, ThreeEvents());
+    const auto bytes = fixtures::ReadBytes(good);
+    const std::string damaged = dir.File("damaged.j420");
+    fixtures::WriteBytes(damaged, fixtures::Truncated(bytes, bytes.size() - 3));
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string boxStart;
+    };
+    const Case cases[] = {
+        {"missing", dir.File("absent.j420"), "The file could not be read!\r\n\r\nEs ist die Exception 1000 aufgetreten !\r\n"},
+        {"damaged", damaged, "The file could not be read!\r\n\r\nDie Datei ist besch\xC3\xA4" "digt oder unvollst\xC3\xA4ndig !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineRig rig;
+        EXPECT_EQ(rig.Open(c.path), TLoadState::Idle);
+        ASSERT_EQ(rig.window.boxes.size(), 1u);
+        EXPECT_EQ(rig.window.boxes[0].substr(0, c.boxStart.size()), c.boxStart);
+        EXPECT_EQ(rig.pipeline.CurrentFileName(), "None");
+        EXPECT_FALSE(rig.pipeline.IsLoading());
+    }
+    EXPECT_EQ(ReadErrorText(1001, ""),
+              "The file could not be read!\r\n\r\nDie Datei ist besch\xC3\xA4" "digt oder unvollst\xC3\xA4ndig !");
+    EXPECT_EQ(ReadErrorText(1001, "block 9 cut off"),
+              "The file could not be read!\r\n\r\nDie Datei ist besch\xC3\xA4" "digt oder unvollst\xC3\xA4ndig !\r\n"
+              "block 9 cut off");
+}
+
+TEST(LoadPipeline, EmptyNameStartsNothing) {
+    PipelineRig rig;
+    EXPECT_FALSE(rig.pipeline.OpenDataFile(""));
+    EXPECT_EQ(rig.pipeline.State(), TLoadState::Idle);
+    EXPECT_TRUE(rig.window.progress.empty());
+    rig.pipeline.WMReadFileThread(datafile::THREAD_DONE, 0);  // no reader: ignored
+    EXPECT_EQ(rig.pipeline.State(), TLoadState::Idle);
+    EXPECT_TRUE(rig.window.boxes.empty());
+}
+
+TEST(LoadPipeline, StoppingTheReaderIgnoresItsLateMessageAndTheNextOpenWorks) {
+    TempDir dir;
+    const std::string path = dir.File("three.j420");
+    fixtures::WriteLoggerDataFile(path, ThreeEvents());
+    PipelineRig rig;
+    ASSERT_TRUE(rig.pipeline.OpenDataFile(path));
+    rig.pipeline.StopReading();
+    EXPECT_EQ(rig.pipeline.State(), TLoadState::Idle);
+    EXPECT_FALSE(rig.pipeline.IsLoading());
+    // The stopped reader's final message is still queued; the next load
+    // must not take it for its own.
+    EXPECT_EQ(rig.Open(path), TLoadState::Shown);
+    EXPECT_TRUE(rig.window.boxes.empty());
+    EXPECT_EQ(rig.pipeline.Tables().ClientDataSet4.RecordCount(), 3u);
+}
+
+TEST(LoadPipeline, DestroyingThePipelineWhileReadingJoinsTheReader) {
+    TempDir dir;
+    const std::string path = dir.File("three.j420");
+    fixtures::WriteLoggerDataFile(path, ThreeEvents());
+    auto rig = std::make_unique<PipelineRig>();
+    ASSERT_TRUE(rig->pipeline.OpenDataFile(path));
+    rig.reset();  // the reader must be gone before the model it fills
+}
+
+TEST(LoadPipeline, NavigatorSeriesAreReducedToHalfAPixel) {
+    LoggerFileSpec spec;
+    auto& temperature = spec.channels.emplace_back(fixtures::MakeChannel(11));
+    for (int i = 0; i < 5000; ++i) {
+        const float value = 20.0f + 5.0f * static_cast<float>(std::sin(i / 300.0)) + ((i % 7) == 0 ? 0.01f : 0.0f);
+        temperature.Add(1024 * 1000LL * i, value);
+    }
+    auto& light = spec.channels.emplace_back(fixtures::MakeChannel(14));
+    for (int i = 0; i < 1000; ++i) light.Add(1024 * 1000LL * i, static_cast<float>(i % 3));
+    spec.mission = fixtures::DefaultMission();
+    TempDir dir;
+    const std::string path = dir.File("long.j420");
+    fixtures::WriteLoggerDataFile(path, spec);
+    PipelineRig rig;
+    const TNavigatorPlotSize plot{800, 60};
+    rig.pipeline.SetNavigatorPlotSize(plot);
+    ASSERT_EQ(rig.Open(path), TLoadState::Shown);
+    const TChartData& chart = rig.pipeline.Chart();
+    const auto& full = chart.Sensors[static_cast<std::size_t>(TSensorSeries::Temp)];
+    const auto& nav = chart.Navigator[static_cast<std::size_t>(TSensorSeries::Temp)];
+    ASSERT_EQ(full.x.size(), 5000u);
+    EXPECT_LT(nav.x.size(), full.x.size() / 4);
+    EXPECT_EQ(chart.Navigator[static_cast<std::size_t>(TSensorSeries::Light)].x.size(), 1000u);  // not above 1000
+    // No point of the full series lies further than half a pixel from the
+    // reduced polyline.
+    const platform::BandSpan extent = rig.pipeline.Choices().Extent;
+    const double xScale = plot.width / (extent.end - extent.start);
+    double low = full.y[0], high = full.y[0];
+    for (double y : full.y) low = std::min(low, y), high = std::max(high, y);
+    const double yScale = plot.height / (high - low);
+    std::size_t segment = 0;
+    for (std::size_t i = 0; i < full.x.size(); ++i) {
+        while (segment + 2 < nav.x.size() && nav.x[segment + 1] < full.x[i]) ++segment;
+        const double ax = nav.x[segment] * xScale, ay = nav.y[segment] * yScale;
+        const double bx = nav.x[segment + 1] * xScale, by = nav.y[segment + 1] * yScale;
+        const double px = full.x[i] * xScale, py = full.y[i] * yScale;
+        const double dx = bx - ax, dy = by - ay;
+        const double t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        const double distance = std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+        ASSERT_LE(distance, 0.5 + 1e-6) << "point " << i;
+    }
+}
+
+TEST(LoadPipeline, FewEventsKeepTheWholeExtent) {
+    for (int events : {0, 1}) {
+        SCOPED_TRACE(events);
+        LoggerFileSpec spec;
+        if (events == 1) spec.AddShockEvent(1024 * 3000, 512, {{0, 0, 4}, {0, 0, 4}});
+        auto& battery = spec.channels.emplace_back(fixtures::MakeChannel(10));
+        battery.Add(0, 3.6f).Add(1024 * 10000LL, 3.5f);
+        spec.channels.push_back(fixtures::MakeChannel(21));
+        spec.channels.back().Add(1024 * 5000LL, 1);
+        spec.mission = fixtures::DefaultMission();
+        TempDir dir;
+        const std::string path = dir.File("few.j420");
+        fixtures::WriteLoggerDataFile(path, spec);
+        PipelineRig rig;
+        ASSERT_EQ(rig.Open(path), TLoadState::Shown);
+        const TLoadCompleteChoices& choices = rig.pipeline.Choices();
+        EXPECT_EQ(choices.Band, choices.Extent);
+        EXPECT_FALSE(choices.NavigatorShocksShown);
+        EXPECT_FALSE(choices.SensorsViewAvailable);  // only "Battery" and "Marker"
+        EXPECT_FALSE(choices.NavigatorSensorsShown);
+        EXPECT_EQ(choices.NoShockChannels, events == 0);
+        EXPECT_EQ(rig.pipeline.Tables().ClientDataSet4.RecordCount(), static_cast<std::size_t>(events));
+    }
+}
+
+}  // namespace
+}  // namespace jov::viewer

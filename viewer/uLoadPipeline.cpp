@@ -1,0 +1,325 @@
+#include "viewer/uLoadPipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <limits>
+
+#include "common/ucExceptionsText.h"
+#include "datafile/uTChartTools.h"
+#include "platform/format.h"
+#include "viewer/ViewRules.h"
+
+namespace jov::viewer {
+namespace {
+
+using datafile::TEvent;
+using datafile::TSensor;
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr double kMsPerDay = 86400000.0;
+
+std::string JoinCrLf(std::initializer_list<std::string_view> lines) {
+    std::string text;
+    bool first = true;
+    for (std::string_view line : lines) {
+        if (!first) text += kCrLf;
+        text += line;
+        first = false;
+    }
+    return text;
+}
+
+std::string_view WithoutTrailingBreak(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
+// [min, max] over the points of all series; nullopt without points.
+struct TRange {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    void Add(std::span<const double> values) {
+        for (double v : values) {
+            if (!std::isfinite(v)) continue;
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
+    bool Empty() const { return low > high; }
+};
+
+// Pixels per unit over a range; 1 for a range without width (every point
+// then lies on one line and any tolerance keeps the ends).
+double PixelScale(double pixels, double span) { return span > 0 && std::isfinite(span) ? pixels / span : 1.0; }
+
+}  // namespace
+
+TAcceptance AcceptLoadedFile(const datafile::TEventList& events) {
+    if (!events.ValidCreator) return TAcceptance::InvalidCreator;
+    for (const TEvent& event : events.Items()) {
+        if (event.Count() > datafile::kMaxEventSamples) return TAcceptance::EventTooLong;
+    }
+    return TAcceptance::Accepted;
+}
+
+std::string RejectedFileText() {
+    return JoinCrLf({"This file has been rejected!", "",
+                     "Please make sure that the data file meets the following requirements:", "",
+                     "\xE2\x80\xA2 The file was made using the jov420_Dashboard.exe.", "",
+                     "\xE2\x80\xA2 The file has not been edited."});
+}
+
+std::string ReadErrorText(std::int32_t code, std::string_view readerText) {
+    const std::string codeText = common::GetExceptionText(code);
+    std::string text = "The file could not be read!";
+    text += kCrLf;
+    text += kCrLf;
+    text += WithoutTrailingBreak(codeText);
+    if (!readerText.empty()) {
+        text += kCrLf;
+        text += readerText;
+    }
+    return text;
+}
+
+std::string WindowCaption(std::string_view versionText, std::string_view fileName) {
+    std::string caption = "JOV420 Joltscope V" + std::string(versionText);
+    if (!fileName.empty()) caption += " [" + std::string(fileName) + "]";
+    return caption;
+}
+
+TSensorSeries SensorSeriesOf(std::string_view name) {
+    if (name == sensornames::Temperature) return TSensorSeries::Temp;
+    if (name == sensornames::TemperatureP) return TSensorSeries::TempP;
+    if (name == sensornames::TemperatureRH) return TSensorSeries::TempRH;
+    if (name == sensornames::Light) return TSensorSeries::Light;
+    if (name == sensornames::Pressure) return TSensorSeries::Pressure;
+    if (name == sensornames::Battery) return TSensorSeries::Battery;
+    if (name == sensornames::RH) return TSensorSeries::Humidity;
+    for (std::size_t a = 0; a < 4; ++a) {
+        if (name == sensornames::A[a]) return static_cast<TSensorSeries>(static_cast<int>(TSensorSeries::A1) + a);
+    }
+    return TSensorSeries::Count;
+}
+
+TSensorAlarmLines AlarmLinesFor(int alarmMode, float P1, float P2) {
+    TSensorAlarmLines lines;
+    lines.Upper = {alarmMode >= 1 && alarmMode <= 4, P1};
+    lines.Lower = {alarmMode == 3 || alarmMode == 4, P2};
+    return lines;
+}
+
+TLoadPipeline::TLoadPipeline(ILoadWindow& window, platform::WindowHandle handle, const TViewerSettings& settings,
+                             std::string versionText, platform::Clock& clock)
+    : window_(window),
+      handle_(handle),
+      settings_(settings),
+      versionText_(std::move(versionText)),
+      clock_(clock),
+      caption_(WindowCaption(versionText_)) {}
+
+TLoadPipeline::~TLoadPipeline() { StopReading(); }
+
+bool TLoadPipeline::OpenDataFile(const std::string& file) {
+    if (file.empty() || IsLoading()) return false;
+    *model_ = {};
+    chart_ = {};
+    choices_ = {};
+    referenceDateTimes_.clear();
+    currentFileName_ = std::filesystem::path(file).filename().string();
+    caption_ = WindowCaption(versionText_, currentFileName_);
+    state_ = TLoadState::Reading;
+    Progress("Reading file data...", 0);
+    reader_ = std::make_unique<datafile::TReadFileThread>(
+        handle_, file,
+        datafile::TReadFileModel{model_->eventList, model_->sensorList, model_->missionData, model_->channels},
+        readerOptions_);
+    return true;
+}
+
+void TLoadPipeline::StopReading() {
+    if (!reader_) return;
+    reader_->Terminate();
+    reader_->WaitFor();
+    reader_.reset();
+    ++staleFinals_;
+    RejectDataFile(false);
+}
+
+void TLoadPipeline::WMReadFileThread(std::intptr_t wParam, std::intptr_t lParam) {
+    if (wParam != datafile::THREAD_DONE && wParam != datafile::THREAD_ERROR) return;
+    if (staleFinals_ > 0) {
+        --staleFinals_;
+        return;
+    }
+    if (!reader_) return;
+    reader_->WaitFor();
+    if (wParam == datafile::THREAD_ERROR) {
+        ReaderFailed(static_cast<std::int32_t>(lParam));
+    } else {
+        reader_.reset();
+        ReaderDone();
+    }
+}
+
+void TLoadPipeline::ReaderFailed(std::int32_t code) {
+    const std::string readerText = reader_->ErrorText();
+    reader_.reset();
+    RejectDataFile(false);
+    window_.ShowErrorBox(ReadErrorText(code, readerText));
+}
+
+void TLoadPipeline::ReaderDone() {
+    if (AcceptLoadedFile(model_->eventList) != TAcceptance::Accepted) {
+        RejectDataFile(true);
+        return;
+    }
+    state_ = TLoadState::Building;
+    try {
+        Build();
+    } catch (const std::exception& error) {
+        RejectDataFile(false);
+        window_.ShowErrorBox("The file could not be read!" + std::string(kCrLf) + std::string(kCrLf) + error.what());
+    }
+}
+
+void TLoadPipeline::Build() {
+    Progress("Loading the data...", 1);
+    TJovTablesOptions options;
+    options.DateFormat = std::string(settings_.DateFormatText());
+    for (std::size_t a = 0; a < 4; ++a) options.ANames[a] = settings_.ANames[a];
+    tablesResult_ = LoadJovFileData(tables_, {model_->eventList, model_->sensorList, model_->missionData}, options,
+                                    [this](std::string_view text, int position) { Progress(text, position); },
+                                    clock_);
+    Progress("Populating the chart series...", 6);
+    FillChartSeries();
+    Progress("Updating UI...", 7);
+    ReduceNavigator();
+    UpdateAlarmLines();
+    Progress("Finishing up...", 9);
+    FileLoadComplete();
+}
+
+void TLoadPipeline::RejectDataFile(bool withBox) {
+    state_ = TLoadState::Idle;
+    caption_ = WindowCaption(versionText_);
+    currentFileName_ = "None";
+    if (withBox) window_.ShowErrorBox(RejectedFileText());
+}
+
+void TLoadPipeline::FillChartSeries() {
+    const double start = model_->eventList.StartTime;
+    for (const TSensor& sensor : model_->sensorList.Items()) {
+        const TSensorSeries which = SensorSeriesOf(sensor.Name);
+        if (which == TSensorSeries::Count) continue;
+        TSeriesPoints& series = chart_.Sensors[static_cast<std::size_t>(which)];
+        const auto times = sensor.Times();
+        const auto values = sensor.Values();
+        series.x.reserve(series.x.size() + times.size());
+        series.y.reserve(series.y.size() + times.size());
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            series.x.push_back(start + times[i] / kMsPerDay);
+            series.y.push_back(values[i]);
+        }
+    }
+    const std::string dbcMask(TViewerSettings::NumberFormatText(settings_.DBCDecimals));
+    const std::string intensityMask(TViewerSettings::NumberFormatText(settings_.IntensityDecimals));
+    for (const TEvent& event : model_->eventList.Items()) {
+        chart_.Shocks.x.push_back(start + event.GetStartTime() / kMsPerDay);
+        chart_.Shocks.y.push_back(event.Max);
+        chart_.ShockLabels.push_back(platform::FormatFloat(dbcMask, datafile::GetEventDuration(event, model_->missionData)) +
+                                     " - " + platform::FormatFloat(intensityMask, datafile::GetEventIntensity(event)));
+    }
+    const int reference = SensorsReferenceIndex(model_->sensorList);
+    if (reference >= 0) {
+        for (double t : model_->sensorList.GetItem(reference).Times()) referenceDateTimes_.push_back(start + t / kMsPerDay);
+    }
+    // The navigator's full range: every shock point and every sensor sample,
+    // battery included; a file without samples gets one minute from its start.
+    TRange range;
+    range.Add(chart_.Shocks.x);
+    for (const TSeriesPoints& series : chart_.Sensors) range.Add(series.x);
+    choices_.Extent = range.Empty() ? platform::BandSpan{start, start + 60000.0 / kMsPerDay}
+                                    : platform::BandSpan{range.low, range.high};
+}
+
+void TLoadPipeline::ReduceNavigator() {
+    const double xScale = PixelScale(plotSize_.width, choices_.Extent.end - choices_.Extent.start);
+    for (std::size_t s = 0; s < kSensorSeriesCount; ++s) {
+        const TSeriesPoints& full = chart_.Sensors[s];
+        TSeriesPoints& nav = chart_.Navigator[s];
+        if (full.x.size() <= kNavigatorReduceAbove) {
+            nav = full;
+            continue;
+        }
+        TRange yRange;
+        yRange.Add(full.y);
+        const double yScale = PixelScale(plotSize_.height, yRange.high - yRange.low);
+        for (std::size_t i : platform::DouglasPeucker(full.x, full.y, 0.5, xScale, yScale)) {
+            nav.x.push_back(full.x[i]);
+            nav.y.push_back(full.y[i]);
+        }
+    }
+}
+
+void TLoadPipeline::UpdateAlarmLines() {
+    const datafile::TMissionData& mission = model_->missionData;
+    chart_.SelectedEventAlarmMax = {mission.bValid, mission.bValid ? mission.adxl_level_on : 0.0};
+    chart_.SelectedEventAlarmMin = {mission.bValid, mission.bValid ? -mission.adxl_level_on : 0.0};
+    const TSensorFlags& flags = tablesResult_.Flags;
+    const datafile::TLoadedChannels& channels = model_->channels;
+    const std::array<std::pair<bool, int>, static_cast<std::size_t>(TAlarmLineSensor::Count)> sources{{
+        {flags.HasRH, channels.RHIndex},
+        {flags.HasLight, channels.LightIndex},
+        {flags.HasPressure, channels.PressureIndex},
+        {flags.HasTemperature, channels.TemperatureIndex},
+        {flags.HasA1, channels.A1Index},
+        {flags.HasA2, channels.A2Index},
+        {flags.HasA3, channels.A3Index},
+    }};
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const auto [present, index] = sources[i];
+        if (!present || index < 0 || index >= model_->sensorList.Count()) continue;
+        const TSensor& sensor = model_->sensorList.GetItem(index);
+        chart_.SensorAlarms[i] = AlarmLinesFor(sensor.AlarmMode, sensor.P1, sensor.P2);
+    }
+}
+
+void TLoadPipeline::FileLoadComplete() {
+    std::vector<std::string> names;
+    for (const TSensor& sensor : model_->sensorList.Items()) names.push_back(sensor.Name);
+    choices_.SensorsViewAvailable = SensorsViewAvailable(names);
+    const TSensorFlags& flags = tablesResult_.Flags;
+    choices_.NavigatorSensorsShown = flags.AnyNavigatorSensor();
+    const std::array<bool, 11> present{flags.HasTemperature, flags.HasTemperatureP, flags.HasTemperatureRH,
+                                       flags.HasPressure,    flags.HasRH,           flags.HasLight,
+                                       flags.HasBattery,     flags.HasA1,           flags.HasA2,
+                                       flags.HasA3,          flags.HasA4};
+    choices_.AxisSelectorValues = {0};
+    for (std::size_t v = 0; v < present.size(); ++v) {
+        if (present[v]) choices_.AxisSelectorValues.push_back(static_cast<int>(v) + 1);
+    }
+    const platform::BandSpan extent = choices_.Extent;
+    choices_.Band = extent;
+    const int events = model_->eventList.Count();
+    choices_.NavigatorShocksShown = events >= 2;
+    if (events >= 2) {
+        const double d = (extent.end - extent.start) * 12.5 / 100.0;
+        const double x = chart_.Shocks.x[static_cast<std::size_t>(tablesResult_.MaxIntensityEvent)];
+        choices_.Band = {std::max(x - d, extent.start), std::min(x + d, extent.end)};
+    }
+    const datafile::TLoadedChannels& channels = model_->channels;
+    choices_.NoShockChannels = !(channels.HasAccX && channels.HasAccY && channels.HasAccZ);
+    choices_.OpenInShockView = !choices_.NoShockChannels;
+    navigator_.ResetForLoad(choices_.Band);
+    state_ = TLoadState::Shown;
+}
+
+TNavigatorSeries TLoadPipeline::NavigatorSeries() const {
+    return {chart_.Shocks.x, referenceDateTimes_,
+            chart_.Sensors[static_cast<std::size_t>(TSensorSeries::Battery)].x};
+}
+
+}  // namespace jov::viewer

@@ -1,0 +1,194 @@
+// The road from a file name to a shown file: the reader thread, the
+// acceptance of what it read, the in-memory tables, the chart data, the
+// alarm lines, the navigator's first band and the choices the window makes
+// when the load completes. The window stays thin: it forwards WM_READFILE
+// here, shows the progress and the boxes it is handed, and reads the
+// results once the state is Shown.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datafile/uReadFileThread.h"
+#include "platform/chartgeometry.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "viewer/ViewerSettings.h"
+#include "viewer/uJovTables.h"
+#include "viewer/uNavigatorFilter.h"
+
+namespace jov::viewer {
+
+enum class TLoadState { Idle, Reading, Building, Shown };
+
+// Whether the viewer shows what the reader read.
+enum class TAcceptance { Accepted, InvalidCreator, EventTooLong };
+// Accepted: the creator was valid and no event holds more than
+// kMaxEventSamples samples (exactly that many pass).
+TAcceptance AcceptLoadedFile(const datafile::TEventList& events);
+
+// "This file has been rejected!" and the requirements, lines joined by CR LF.
+std::string RejectedFileText();
+// "The file could not be read!", an empty line, the code's text (without
+// its trailing break) and the reader's failure text, if any, joined by CR LF.
+std::string ReadErrorText(std::int32_t code, std::string_view readerText);
+// "JOV420 Joltscope V" + version, + " [" + name + "]" when a name is given.
+std::string WindowCaption(std::string_view versionText, std::string_view fileName = {});
+
+// What the pipeline needs of the window.
+class ILoadWindow {
+public:
+    virtual ~ILoadWindow() = default;
+    // The loading panel's text and progress position (0..9).
+    virtual void ShowProgress(std::string_view text, int position) = 0;
+    // An error box with one OK button.
+    virtual void ShowErrorBox(const std::string& text) = 0;
+};
+
+// A chart series as plain points (x in days since 1899-12-30).
+struct TSeriesPoints {
+    std::vector<double> x;
+    std::vector<double> y;
+};
+
+// The sensor line series of the overview and the navigator, by name.
+enum class TSensorSeries { Temp, TempP, TempRH, Light, Pressure, Battery, A1, A2, A3, A4, Humidity, Count };
+constexpr std::size_t kSensorSeriesCount = static_cast<std::size_t>(TSensorSeries::Count);
+// The series of a sensor name; Count for names without a series ("Marker").
+TSensorSeries SensorSeriesOf(std::string_view sensorName);
+
+// Navigator line series of more points than this are reduced.
+constexpr std::size_t kNavigatorReduceAbove = 1000;
+
+struct TAlarmLine {
+    bool Active = false;
+    double Value = 0;
+    bool operator==(const TAlarmLine&) const = default;
+};
+
+// The alarm lines of a sensor with alarms: modes 1 and 2 the upper line,
+// 3 and 4 both; the upper at P1, the lower at P2.
+struct TSensorAlarmLines {
+    TAlarmLine Upper;
+    TAlarmLine Lower;
+    bool operator==(const TSensorAlarmLines&) const = default;
+};
+enum class TAlarmLineSensor { RH, Light, Pressure, Temperature, A1, A2, A3, Count };
+TSensorAlarmLines AlarmLinesFor(int alarmMode, float P1, float P2);
+
+struct TChartData {
+    TSeriesPoints Shocks;                  // one point per event: start date-time, maximum acceleration
+    std::vector<std::string> ShockLabels;  // DBC " - " intensity
+    std::array<TSeriesPoints, kSensorSeriesCount> Sensors;
+    std::array<TSeriesPoints, kSensorSeriesCount> Navigator;  // reduced above kNavigatorReduceAbove
+    TAlarmLine SelectedEventAlarmMax;
+    TAlarmLine SelectedEventAlarmMin;
+    std::array<TSensorAlarmLines, static_cast<std::size_t>(TAlarmLineSensor::Count)> SensorAlarms;
+};
+
+// What FileLoadComplete decides.
+struct TLoadCompleteChoices {
+    bool SensorsViewAvailable = false;
+    bool NavigatorSensorsShown = false;  // any sensor but the battery
+    bool NavigatorShocksShown = false;   // two events or more
+    std::vector<int> AxisSelectorValues;  // 0 "None", then 1..11 by presence
+    platform::BandSpan Extent;            // the navigator's full range
+    platform::BandSpan Band;              // the initial navigator window
+    bool NoShockChannels = true;
+    bool OpenInShockView = false;         // else the Overview view
+};
+
+// The navigator plot's size in pixels when the file loads: its series are
+// reduced to half a pixel of it.
+struct TNavigatorPlotSize {
+    double width = 1000;
+    double height = 100;
+};
+
+class TLoadPipeline {
+public:
+    TLoadPipeline(ILoadWindow& window, platform::WindowHandle handle, const TViewerSettings& settings,
+                  std::string versionText, platform::Clock& clock = platform::SystemClock::instance());
+    // Stops and joins a running reader.
+    ~TLoadPipeline();
+    TLoadPipeline(const TLoadPipeline&) = delete;
+    TLoadPipeline& operator=(const TLoadPipeline&) = delete;
+
+    // Starts reading `file`. False, changing nothing, for an empty name or
+    // while another load runs.
+    bool OpenDataFile(const std::string& file);
+    // The reader's WM_READFILE. Ignored when no reader runs.
+    void WMReadFileThread(std::intptr_t wParam, std::intptr_t lParam);
+    // Stops a running reader and waits for it (closing the window while
+    // reading); the state returns to Idle.
+    void StopReading();
+
+    TLoadState State() const { return state_; }
+    bool IsLoading() const { return state_ == TLoadState::Reading || state_ == TLoadState::Building; }
+    const std::string& Caption() const { return caption_; }
+    const std::string& CurrentFileName() const { return currentFileName_; }
+    void SetNavigatorPlotSize(TNavigatorPlotSize size) { plotSize_ = size; }
+    void SetReaderOptions(datafile::TReadFileOptions options) { readerOptions_ = options; }
+
+    // The loaded file (valid in Shown; the lists also after a rejection).
+    const datafile::TEventList& Events() const { return model_->eventList; }
+    const datafile::TSensorList& Sensors() const { return model_->sensorList; }
+    const datafile::TMissionData& Mission() const { return model_->missionData; }
+    const datafile::TLoadedChannels& Channels() const { return model_->channels; }
+    TJovTables& Tables() { return tables_; }
+    const TJovTablesResult& TablesResult() const { return tablesResult_; }
+    const TChartData& Chart() const { return chart_; }
+    const TLoadCompleteChoices& Choices() const { return choices_; }
+    // The navigator window, reset to the initial band at each load.
+    TNavigatorState& Navigator() { return navigator_; }
+    // The date-times the navigator filters go by.
+    TNavigatorSeries NavigatorSeries() const;
+
+private:
+    struct Model {
+        datafile::TEventList eventList;
+        datafile::TSensorList sensorList;
+        datafile::TMissionData missionData;
+        datafile::TLoadedChannels channels;
+    };
+
+    void ReaderFailed(std::int32_t code);
+    void ReaderDone();
+    void Build();
+    void RejectDataFile(bool withBox);
+    void FillChartSeries();
+    void ReduceNavigator();
+    void UpdateAlarmLines();
+    void FileLoadComplete();
+    void Progress(std::string_view text, int position) { window_.ShowProgress(text, position); }
+
+    ILoadWindow& window_;
+    platform::WindowHandle handle_;
+    const TViewerSettings& settings_;
+    std::string versionText_;
+    platform::Clock& clock_;
+    TNavigatorPlotSize plotSize_;
+    datafile::TReadFileOptions readerOptions_;
+
+    TLoadState state_ = TLoadState::Idle;
+    std::string caption_;
+    std::string currentFileName_ = "None";
+    std::unique_ptr<Model> model_ = std::make_unique<Model>();
+    std::unique_ptr<datafile::TReadFileThread> reader_;  // after the model it fills
+    TJovTables tables_;
+    TJovTablesResult tablesResult_;
+    TChartData chart_;
+    std::vector<double> referenceDateTimes_;
+    std::vector<double> batteryDateTimes_;
+    TLoadCompleteChoices choices_;
+    TNavigatorState navigator_;
+    // Final messages of stopped readers still on their way: every reader
+    // posts exactly one, and it belongs to no load of ours.
+    int staleFinals_ = 0;
+};
+
+}  // namespace jov::viewer

@@ -1,0 +1,224 @@
+#include "viewer/uTableActions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace jov::viewer {
+namespace {
+
+using platform::MemTable;
+
+constexpr double kMsPerDay = 86400000.0;
+
+double SecondsToDays(long long seconds) { return static_cast<double>(seconds) * 1000.0 / kMsPerDay; }
+
+bool Usable(const MemTable& table) { return table.Active() && !table.IsEmpty(); }
+
+}  // namespace
+
+long long WholeSeconds(double days) { return std::llround(days * kMsPerDay) / 1000; }
+
+MemTable& TTableActions::TableOf(TTableGrid grid) {
+    switch (grid) {
+        case TTableGrid::Shocks: return tables_.ClientDataSet4;
+        case TTableGrid::FilteredShocks: return tables_.CLDS;
+        case TTableGrid::Sensors: return tables_.cldsSensorsGridTemp;
+        case TTableGrid::Battery: break;
+    }
+    return tables_.cldsSensorsGridBattery;
+}
+
+std::optional<int> TTableActions::CurrentId(TTableGrid grid) {
+    MemTable& table = TableOf(grid);
+    if (!Usable(table)) return std::nullopt;
+    return table.AsInteger(table.FieldByName(fields::ID));
+}
+
+void TTableActions::LocateBoth(int id) {
+    tables_.ClientDataSet4.Locate(fields::ID, id);
+    tables_.CLDS.Locate(fields::ID, id);
+}
+
+void TTableActions::AfterMove(TTableGrid grid) {
+    switch (grid) {
+        case TTableGrid::Shocks:
+        case TTableGrid::FilteredShocks:
+            if (const auto id = CurrentId(grid)) selector_.ShowShockEvent(*id);
+            break;
+        case TTableGrid::Sensors: cursor_.SyncSensorsCursorWithGrid(); break;
+        case TTableGrid::Battery: BatteryCursor(false); break;
+    }
+}
+
+void TTableActions::BatteryCursor(bool repaint) {
+    MemTable& battery = tables_.cldsSensorsGridBattery;
+    if (!hasBattery_ || !Usable(battery)) return;
+    cursor_.SetValueCursor(battery.AsDateTime(battery.FieldByName(fields::DateTime)), repaint);
+}
+
+void TTableActions::KeyUp(TTableGrid grid, int key) {
+    MemTable& table = TableOf(grid);
+    if (!Usable(table)) return;
+    if (key == kKeyLeft || key == kKeyUp) {
+        table.Prior();
+    } else if (key == kKeyRight || key == kKeyDown) {
+        table.Next();
+    } else {
+        return;
+    }
+    AfterMove(grid);
+    if (grid == TTableGrid::Shocks) tables_.CLDS.Locate(fields::ID, selection_.SelectedEvent);
+    if (grid == TTableGrid::FilteredShocks) tables_.ClientDataSet4.Locate(fields::ID, selection_.SelectedEvent);
+}
+
+void TTableActions::Wheel(TTableGrid grid, bool down) {
+    MemTable& table = TableOf(grid);
+    if (!Usable(table)) return;
+    table.MoveBy(down ? 1 : -1);
+    if (grid == TTableGrid::FilteredShocks) {
+        if (const auto id = CurrentId(grid)) MoveViewToSelectedShockEvent(*id);
+        return;
+    }
+    AfterMove(grid);
+    if (grid == TTableGrid::Shocks) LocateBoth(selection_.SelectedEvent);
+}
+
+void TTableActions::ClickRow(TTableGrid grid, std::size_t position) {
+    MemTable& table = TableOf(grid);
+    if (!Usable(table)) return;
+    table.MoveTo(position);
+    switch (grid) {
+        case TTableGrid::Shocks:
+        case TTableGrid::FilteredShocks:
+            if (const auto id = CurrentId(grid)) MoveViewToSelectedShockEvent(*id);
+            break;
+        case TTableGrid::Sensors: cursor_.SyncSensorsCursorWithGrid(); break;
+        case TTableGrid::Battery:
+            if (!context_.IsLoading && context_.OverviewActive) BatteryCursor(true);
+            break;
+    }
+}
+
+int TTableActions::TitleClick(TTableGrid grid, int column, std::string_view fieldName) {
+    int& remembered = grid == TTableGrid::Sensors  ? sorted_.Sensors
+                      : grid == TTableGrid::Battery ? sorted_.Battery
+                                                    : sorted_.Shocks;
+    const int unbold = remembered;
+    remembered = column;
+    const TGridKind kind = grid == TTableGrid::Sensors  ? TGridKind::Sensors
+                           : grid == TTableGrid::Battery ? TGridKind::Battery
+                                                         : TGridKind::Shocks;
+    const auto pair = SortPairFor(kind, fieldName, aNames_);
+    std::vector<MemTable*> affected;
+    if (kind == TGridKind::Shocks) {
+        affected = {&tables_.CLDS, &tables_.ClientDataSet4};
+    } else {
+        affected = {&TableOf(grid)};
+    }
+    for (MemTable* table : affected) {
+        if (!table->Active()) continue;
+        if (pair) table->SetIndexName(ToggledIndex(table->IndexName(), *pair));
+        table->First();
+    }
+    return unbold;
+}
+
+void TTableActions::ShockTableStep(int step) {
+    const TTableGrid moved = selection_.FilterActive ? TTableGrid::FilteredShocks : TTableGrid::Shocks;
+    MemTable& table = TableOf(moved);
+    if (!Usable(table)) return;
+    table.MoveBy(step);
+    AfterMove(moved);
+    MemTable& other = TableOf(selection_.FilterActive ? TTableGrid::Shocks : TTableGrid::FilteredShocks);
+    other.Locate(fields::ID, selection_.SelectedEvent);
+}
+
+void TTableActions::FilteredStep(int step) {
+    MemTable& table = tables_.CLDS;
+    if (!Usable(table)) return;
+    table.MoveBy(step);
+    AfterMove(TTableGrid::FilteredShocks);
+    LocateBoth(selection_.SelectedEvent);
+}
+
+void TTableActions::EventIdStep(int step) {
+    if (!selection_.FilterActive) {
+        const int id = selection_.SelectedEvent + step;
+        if (!Usable(tables_.ClientDataSet4) || !tables_.ClientDataSet4.Locate(fields::ID, id)) return;
+        selector_.ShowShockEvent(id);
+        LocateBoth(id);
+        return;
+    }
+    if (!Usable(tables_.CLDS)) return;
+    const int count = static_cast<int>(eventDateTimes_.size());
+    for (int id = selection_.SelectedEvent + step; id >= 0 && id < count; id += step) {
+        if (!tables_.CLDS.Locate(fields::ID, id)) continue;
+        selector_.ShowShockEvent(id);
+        LocateBoth(id);
+        return;
+    }
+}
+
+void TTableActions::SensorStep(int step) {
+    MemTable& table = tables_.cldsSensorsGridTemp;
+    if (!Usable(table)) return;
+    table.MoveBy(step);
+    cursor_.SyncSensorsCursorWithGrid();
+}
+
+void TTableActions::BatteryStep(int step) {
+    MemTable& table = tables_.cldsSensorsGridBattery;
+    if (!Usable(table)) return;
+    table.MoveBy(step);
+    BatteryCursor(false);
+}
+
+std::optional<platform::BandSpan> TTableActions::BandAround(double t) const {
+    const platform::BandSpan band = band_.Band();
+    if (band.start <= t && t <= band.end) return std::nullopt;
+    const long long h = WholeSeconds(band.end - band.start) / 2;
+    platform::BandSpan moved{t - SecondsToDays(h), t + SecondsToDays(h)};
+    const platform::BandSpan axis = band_.AxisRange();
+    if (moved.start < axis.start) {
+        moved.end += SecondsToDays(WholeSeconds(axis.start - moved.start));
+        moved.start = axis.start;
+    }
+    if (moved.end > axis.end) {
+        moved.start -= SecondsToDays(WholeSeconds(moved.end - axis.end));
+        moved.end = axis.end;
+        moved.start = std::max(moved.start, axis.start);
+    }
+    return moved;
+}
+
+void TTableActions::MoveViewToSelectedShockEvent(int selectedShock) {
+    if (selectedShock >= 0 && static_cast<std::size_t>(selectedShock) < eventDateTimes_.size()) {
+        if (const auto moved = BandAround(eventDateTimes_[static_cast<std::size_t>(selectedShock)])) {
+            navigator_.NavigatorMovedBySelection = true;
+            band_.DragBandTo(*moved);
+        }
+    }
+    selector_.ShowShockEvent(selectedShock);
+    LocateBoth(selectedShock);
+}
+
+TFilterView TTableActions::ToggleFilter() {
+    selection_.FilterActive = !selection_.FilterActive;
+    TFilterView view;
+    if (selection_.FilterActive) {
+        view = {"Shocks Filtered", true, false, true};
+        const auto& ids = ids_.FilterWindowEventIDs;
+        if (std::find(ids.begin(), ids.end(), selection_.SelectedEvent) == ids.end()) {
+            selection_.EventBeforeFilter = selection_.SelectedEvent;
+            if (const auto id = CurrentId(TTableGrid::FilteredShocks)) selector_.ShowShockEvent(*id);
+            selection_.RestoreSelection = true;
+            view.SelectionMarkersActive = false;
+        }
+        return view;
+    }
+    view = {"Shocks", false, true, true};
+    selector_.ShowShockEvent(selection_.RestoreSelection ? selection_.EventBeforeFilter : selection_.SelectedEvent);
+    return view;
+}
+
+}  // namespace jov::viewer

@@ -200,6 +200,9 @@ void TJovMainForm::SetDockPanels(const TDockPanelsShown& shown) {
         } else {
             panel->close();
         }
+        // Before the window is first shown Qt sends the panel no show or
+        // hide event, so its toggle would keep the old state.
+        panel->toggleViewAction()->setChecked(visible);
     }
 }
 

@@ -187,6 +187,7 @@ void TJovMainForm::SetUpRibbon() {
     for (QAction* action : {actLayoutDefault, actLayoutLoad, actLayoutSave}) action->setIcon(LetterIcon(purple, 'L'));
 
     ribbon_->addGroup("tabHome", "btngrpShock", "Shock");
+    ribbon_->setGroupVisible("btngrpShock", false);  // only the Shock view shows it
 
     // The chart switches, on the contextual tabs of their charts.
     RibbonGroup* events = ribbon_->addGroup("tabShockTools", "btngrpShockEventsTools", "Events Chart");

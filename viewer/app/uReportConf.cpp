@@ -81,7 +81,9 @@ bool TfrmReportConf::event(QEvent* event) {
 void TfrmReportConf::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (const QWidget* owner = parentWidget()) {
-        move(owner->geometry().center() - rect().center());
+        QRect placed = frameGeometry();
+        placed.moveCenter(owner->frameGeometry().center());
+        move(placed.topLeft());
     }
 }
 

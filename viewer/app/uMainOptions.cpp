@@ -145,7 +145,9 @@ QWidget* TJovMainForm::CreateOptionsPage() {
         }
         combo->setObjectName(control);
         optionCombos_.insert(control, combo);
-        boxFor(spec.section)->addRow(Text(spec.key), combo);
+        // The stored key keeps its historic spelling; the label need not.
+        const QString label = spec.key == "Intesity" ? QStringLiteral("Intensity") : Text(spec.key);
+        boxFor(spec.section)->addRow(label, combo);
     }
 
     auto* names = new QGroupBox("Analog Input Names", page);

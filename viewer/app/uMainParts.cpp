@@ -17,6 +17,7 @@
 
 #include "platform/ui/Backstage.h"
 #include "platform/ui/DockLayout.h"
+#include "platform/ui/LetterIcon.h"
 #include "platform/ui/MessageWindow.h"
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMain.h"
@@ -30,33 +31,11 @@
 
 namespace jov::viewer::app {
 
+using platform::ui::LetterIcon;
 using platform::ui::RibbonButtonSize;
 using platform::ui::RibbonGroup;
 
 namespace {
-
-// A coloured square with a letter, the ribbon's button images.
-QIcon LetterIcon(const QColor& color, QChar letter) {
-    QIcon icon;
-    for (int size : {16, 32}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(color);
-        painter.setPen(Qt::NoPen);
-        painter.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 6.0, size / 6.0);
-        QFont font = painter.font();
-        font.setPixelSize(size * 6 / 10);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(letter));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
 
 // The welcome image: the program's name on a rounded plate, scaled to
 // whatever room the welcome panel's margins leave.

@@ -2,7 +2,9 @@
 // empty home, settings and recent lists across a restart, the command line,
 // the layout buttons, and screenshots of the start window and the backstage.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -343,6 +345,57 @@ TEST_F(ViewerWindowTest, ScreenshotsOfTheStartWindowAndTheBackstage) {
     EXPECT_FALSE(jov::test::SaveScreenshot(*window, "viewer-backstage-computer").isEmpty());
     window->Backstage()->setCurrentLocation("bvgcLocationsOptions");
     EXPECT_FALSE(jov::test::SaveScreenshot(*window, "viewer-backstage-options").isEmpty());
+}
+
+TEST_F(ViewerWindowTest, StopHookRunsFirstOnClose) {
+    auto window = NewWindow();
+    ShowAndWait(*window);
+    int stops = 0;
+    bool settingsWrittenBeforeStop = true;
+    window->SetStopHook([&] {
+        ++stops;
+        settingsWrittenBeforeStop = std::filesystem::exists(SettingsFolder() + "settings.ini");
+    });
+    window->close();
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(settingsWrittenBeforeStop);
+    EXPECT_TRUE(std::filesystem::exists(SettingsFolder() + "settings.ini"));
+}
+
+TEST_F(ViewerWindowTest, OptionControlsWriteThroughAtOnce) {
+    auto window = NewWindow();
+    QSignalSpy numberChanged(window.get(), &TJovMainForm::numberFormatChanged);
+    QSignalSpy dateChanged(window.get(), &TJovMainForm::dateFormatChanged);
+    window->findChild<QComboBox*>("cmbSettingsDBCDec")->setCurrentIndex(8);
+    EXPECT_EQ(window->Settings().DBCDecimals, 8);
+    ASSERT_EQ(numberChanged.count(), 1);
+    EXPECT_EQ(numberChanged.at(0).at(0).toString(), "cmbSettingsDBCDec");
+    window->findChild<QComboBox*>("cmbSettingsDefFileFilter")->setCurrentIndex(1);
+    EXPECT_EQ(window->Settings().DefaultFileFilter, 1);
+    EXPECT_EQ(dateChanged.count(), 1);  // the shared handler of the original
+    window->findChild<QCheckBox*>("chboxDialogConfirmationsSync")->setChecked(false);
+    EXPECT_FALSE(window->Settings().SyncConfirmations);
+}
+
+TEST_F(ViewerWindowTest, ANameEditsRefuseEmptyAndRepeatedNames) {
+    auto window = NewWindow();
+    window->SetReservedFieldNames({"Date/Time"});
+    auto* edit = window->findChild<QLineEdit*>("tedA2Name");
+    ASSERT_NE(edit, nullptr);
+    struct Row {
+        const char* typed;
+        const char* kept;
+    };
+    const Row rows[] = {
+        {"Hub", "Hub"}, {"", "Hub"}, {"   ", "Hub"}, {"position x", "Hub"}, {"date/time", "Hub"}, {"Lift", "Lift"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        edit->setText(row.typed);
+        emit edit->editingFinished();
+        EXPECT_EQ(edit->text().toStdString(), row.kept);
+        EXPECT_EQ(window->Settings().ANames[1], row.kept);
+    }
 }
 
 }  // namespace

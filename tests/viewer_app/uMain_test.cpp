@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -395,6 +396,27 @@ TEST_F(ViewerWindowTest, ANameEditsRefuseEmptyAndRepeatedNames) {
         emit edit->editingFinished();
         EXPECT_EQ(edit->text().toStdString(), row.kept);
         EXPECT_EQ(window->Settings().ANames[1], row.kept);
+    }
+}
+
+TEST_F(ViewerWindowTest, WelcomeImageAndLoadingPanelFollowTheWindowSize) {
+    auto window = NewWindow();
+    window->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (const QSize size : {QSize(1000, 700), QSize(700, 520)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        QApplication::sendPostedEvents();
+        const QWidget* panel = window->findChild<QWidget*>("WellcomePanel");
+        const QWidget* image = window->findChild<QWidget*>("Image1");
+        const TPanelMargins margins = WelcomeImageMargins(panel->width(), panel->height());
+        EXPECT_EQ(image->parentWidget()->layout()->contentsMargins(),
+                  QMargins(margins.Left, margins.Top, margins.Right, margins.Bottom));
+        const QWidget* loading = window->findChild<QWidget*>("pnlLoading");
+        const QWidget* parent = loading->parentWidget();
+        const TPanelPosition position =
+            LoadingPanelPosition(parent->width(), parent->height(), loading->width(), loading->height());
+        EXPECT_EQ(loading->pos(), QPoint(position.Left, position.Top));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 
 namespace jov::viewer {
 
@@ -36,6 +37,36 @@ TPanelMargins WelcomeImageMargins(int panelWidth, int panelHeight) {
 
 TPanelPosition LoadingPanelPosition(int parentWidth, int parentHeight, int panelWidth, int panelHeight) {
     return {(parentWidth - panelWidth) / 2 - 8, (parentHeight - panelHeight) / 2 - 140};
+}
+
+TDockPanelsShown PanelsAfterLayoutLoad(TActiveView view, bool noShockChannels) {
+    switch (view) {
+        case TActiveView::Shock:
+            return {.Navigator = true, .MissionDetails = true};
+        case TActiveView::Overview:
+            return {.Navigator = true, .MissionDetails = !noShockChannels, .SensorGridTemp = true,
+                    .SensorGridBattery = true};
+        case TActiveView::None:
+            break;
+    }
+    return {};
+}
+
+std::string CommandLineDataFile(std::span<const std::string> arguments, const std::string& currentFolder) {
+    if (arguments.empty() || arguments.front().empty()) return {};
+    std::filesystem::path file(arguments.front());
+    if (file.is_relative()) file = std::filesystem::path(currentFolder) / file;
+    return file.lexically_normal().string();
+}
+
+bool IsWebAddress(std::string_view address) {
+    const auto startsWithIgnoringCase = [address](std::string_view prefix) {
+        if (address.size() <= prefix.size()) return false;
+        return std::equal(prefix.begin(), prefix.end(), address.begin(), [](char a, char b) {
+            return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+        });
+    };
+    return startsWithIgnoringCase("http://") || startsWithIgnoringCase("https://");
 }
 
 }  // namespace jov::viewer

@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace jov::viewer {
 
@@ -33,5 +34,33 @@ struct TPanelPosition {
 // Where the loading panel goes in its parent: centred (integer halves
 // truncated toward zero), then 8 pixels left and 140 up.
 TPanelPosition LoadingPanelPosition(int parentWidth, int parentHeight, int panelWidth, int panelHeight);
+
+// The view the main panel shows.
+enum class TActiveView { None, Overview, Shock };
+
+// Which of the four dock panels show.
+struct TDockPanelsShown {
+    bool Navigator = false;
+    bool MissionDetails = false;
+    bool SensorGridTemp = false;
+    bool SensorGridBattery = false;
+    bool operator==(const TDockPanelsShown&) const = default;
+};
+
+// The panels after a layout was loaded by a layout button: in the Shock
+// view the navigator and the mission details; in the Overview view all
+// four, the mission details only with shock channels; without a view none.
+TDockPanelsShown PanelsAfterLayoutLoad(TActiveView view, bool noShockChannels);
+
+// The data file named on the command line: the first of `arguments` (the
+// program and the windowing system's own options already taken off), made
+// absolute against `currentFolder` and cleaned of "." and ".." steps. An
+// empty first argument is no file (""), and so is no argument; the others
+// are ignored.
+std::string CommandLineDataFile(std::span<const std::string> arguments, const std::string& currentFolder);
+
+// Whether a help link may be opened: an http or https address (scheme in
+// any case). Anything else (a local file, a program) is never opened.
+bool IsWebAddress(std::string_view address);
 
 }  // namespace jov::viewer

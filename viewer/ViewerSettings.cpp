@@ -156,6 +156,8 @@ std::string_view ItemText(const std::array<std::string_view, N>& list, int index
 
 std::span<const TSettingSpec> SettingsTable() { return kSettingsTable; }
 
+bool IsChartAction(const TSettingSpec& spec) { return spec.kind == TSettingKind::Bool && spec.control.starts_with("act"); }
+
 TViewerSettings::TViewerSettings() {
     for (const auto& spec : kSettingsTable) SetValue(*this, spec, spec.defaultValue);
     std::copy(DefaultANames.begin(), DefaultANames.end(), ANames.begin());

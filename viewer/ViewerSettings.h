@@ -163,6 +163,10 @@ struct TSettingSpec {
 // All keys in the order the file holds them.
 std::span<const TSettingSpec> SettingsTable();
 
+// A key shown by a checkable chart action (its control is named "act..."),
+// as opposed to an option control or the high-pass switch.
+bool IsChartAction(const TSettingSpec& spec);
+
 // The text an edit of A-name `index` (0..3) keeps when the user leaves it:
 // `edited`, or the current name names[index] when `edited` is empty (or only
 // blanks) or equals, ignoring ASCII case, another A name or one of

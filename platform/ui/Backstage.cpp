@@ -371,6 +371,13 @@ QPushButton* Backstage::addBrowseButton(const QString& location, const QString& 
     return button;
 }
 
+bool Backstage::addWidget(const QString& location, QWidget* widget) {
+    QWidget* target = pane(location);
+    if (!target || !widget) return false;
+    appendToPane(target, widget);
+    return true;
+}
+
 BackstageGallery* Backstage::gallery(const QString& name) const {
     return name.isEmpty() ? nullptr : panes_->findChild<BackstageGallery*>(name);
 }

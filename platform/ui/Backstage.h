@@ -93,6 +93,9 @@ public:
     BackstageGallery* addGallery(const QString& location, const QString& galleryName, const QString& caption = {});
     // A button at the end of the pane of `location` that emits browseClicked.
     QPushButton* addBrowseButton(const QString& location, const QString& text);
+    // Any other content (an options page) at the end of the pane of
+    // `location`; the pane takes ownership. False for an unknown location.
+    bool addWidget(const QString& location, QWidget* widget);
 
     BackstageGallery* gallery(const QString& name) const;
     // Replaces the items of a gallery; false for an unknown gallery.

@@ -20,7 +20,9 @@ constexpr const char* kStateKey = "State";
 DockPanel::DockPanel(const QString& objectName, const QString& title, QWidget* parent) : QDockWidget(title, parent) {
     setObjectName(objectName);
     // The toggle action is checked while the panel is open: a tab switch
-    // leaves it alone, a close or a show sets it.
+    // leaves it alone, a close or a show sets it. Qt starts it unchecked
+    // until the first show; a new panel is open.
+    toggleViewAction()->setChecked(true);
     connect(toggleViewAction(), &QAction::toggled, this, &DockPanel::onToggled);
 }
 

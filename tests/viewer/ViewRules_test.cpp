@@ -81,5 +81,67 @@ TEST(ViewRules, LoadingPanelSitsAboveTheCentre) {
     }
 }
 
+TEST(ViewRules, PanelsAfterALayoutLoadFollowTheView) {
+    struct Row {
+        const char* name;
+        TActiveView view;
+        bool noShockChannels;
+        TDockPanelsShown shown;
+    };
+    const Row rows[] = {
+        {"no view", TActiveView::None, false, {}},
+        {"no view, no shock channels", TActiveView::None, true, {}},
+        {"shock", TActiveView::Shock, false, {true, true, false, false}},
+        {"overview", TActiveView::Overview, false, {true, true, true, true}},
+        {"overview without shock channels", TActiveView::Overview, true, {true, false, true, true}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PanelsAfterLayoutLoad(row.view, row.noShockChannels), row.shown);
+    }
+}
+
+TEST(ViewRules, CommandLineDataFileIsTheFirstArgumentMadeAbsolute) {
+    struct Row {
+        std::vector<std::string> arguments;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {{}, ""},
+        {{""}, ""},
+        {{"", "second.j420"}, ""},  // an empty first argument is no file; the others never count
+        {{"M0042.j420"}, "/home/anna/work/M0042.j420"},
+        {{"M0042.j420", "other.j420"}, "/home/anna/work/M0042.j420"},
+        {{"data/Woche 51/M 42.j420"}, "/home/anna/work/data/Woche 51/M 42.j420"},
+        {{"../M0042.j420"}, "/home/anna/M0042.j420"},
+        {{"./M0042.j420"}, "/home/anna/work/M0042.j420"},
+        {{"/mnt/share/M0042.jshock"}, "/mnt/share/M0042.jshock"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arguments.empty() ? "(none)" : row.arguments.front());
+        EXPECT_EQ(CommandLineDataFile(row.arguments, "/home/anna/work"), row.expected);
+    }
+}
+
+TEST(ViewRules, OnlyWebAddressesAreOpened) {
+    const std::pair<std::string_view, bool> rows[] = {
+        {"https://example.org/videos", true},
+        {"HTTP://example.org/", true},
+        {"Https://example.org", true},
+        {"http://", false},
+        {"https:", false},
+        {"", false},
+        {"file:///etc/passwd", false},
+        {"/usr/bin/xterm", false},
+        {"ftp://example.org", false},
+        {"javascript:alert(1)", false},
+        {" https://example.org", false},
+    };
+    for (const auto& [address, allowed] : rows) {
+        SCOPED_TRACE(std::string(address));
+        EXPECT_EQ(IsWebAddress(address), allowed);
+    }
+}
+
 }  // namespace
 }  // namespace jov::viewer

@@ -57,7 +57,7 @@ TEST(ViewerSettingsTable, KeysAreUniqueAndChartActionsAreTwenty) {
             EXPECT_FALSE(same) << Describe(table[i]);
             EXPECT_NE(table[i].field, table[j].field) << Describe(table[i]) << " and " << Describe(table[j]);
         }
-        if (table[i].control.starts_with("act")) ++chartActions;
+        if (IsChartAction(table[i])) ++chartActions;
     }
     EXPECT_EQ(chartActions, 20);
 }

@@ -1,0 +1,284 @@
+#include "viewer/app/uMain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLayout>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QUrl>
+#include <filesystem>
+#include <iostream>
+
+#include "common/uFileFolder.h"
+#include "common/ucWinTools.h"
+#include "datafile/uGlobalSharedVariables.h"
+#include "datafile/uOtherSensors.h"
+#include "platform/folders.h"
+#include "platform/ui/Backstage.h"
+#include "platform/ui/DockLayout.h"
+#include "platform/ui/QtDialogService.h"
+#include "platform/ui/Ribbon.h"
+
+namespace jov::viewer::app {
+
+namespace {
+
+constexpr const char* kCaption = "JOV420 Joltscope v";
+constexpr const char* kNoUserLayout = "Sorry but no user layout has been saved yet!";
+
+bool FileExists(const std::string& fileName) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(fileName, error);
+}
+
+QVector<platform::ui::BackstageItem> GalleryItems(const TRecentGallery& gallery, const QIcon& image) {
+    QVector<platform::ui::BackstageItem> items;
+    for (const TRecentItem& item : gallery.Items()) {
+        items.push_back({QString::fromStdString(item.Caption), QString::fromStdString(item.Hint),
+                         QString::fromStdString(item.Description), image, item.Pinned});
+    }
+    return items;
+}
+
+}  // namespace
+
+TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platform::DialogService> dialogs,
+                           QWidget* parent)
+    : QMainWindow(parent), dialogs_(std::move(dialogs)), arguments_(arguments) {
+    if (!dialogs_) dialogs_ = std::make_unique<platform::ui::QtDialogService>(this);
+    SetUpParts();
+    FormCreate();
+}
+
+TJovMainForm::~TJovMainForm() = default;
+
+void TJovMainForm::FormCreate() {
+    setWindowTitle(kCaption + QString::fromStdString(common::GetFileVersionText(platform::ProgramPath())));
+    datafile::LastFileDir = ReadLastFileDir();
+    setWindowState(windowState() | Qt::WindowMaximized);
+    centralStack_->setCurrentWidget(WellcomePanel);
+
+    for (bool* flag : {&datafile::HasTemperature, &datafile::HasTemperatureRH, &datafile::HasTemperatureP,
+                       &datafile::HasRH, &datafile::HasPressure, &datafile::HasLight, &datafile::HasBattery}) {
+        *flag = false;
+    }
+    HideRibbonContexts();
+    SetDockPanels({});
+    for (const char* group : {"btngrpNavigator", "btngrpView", "btngrpLayout"}) ribbon_->setGroupVisible(group, false);
+
+    settingsFolder_ = common::GetSettingsFolder();
+    if (!settingsFolder_.empty()) {
+        const std::string settingsFile = settingsFolder_ + SettingsFileName;
+        if (FileExists(settingsFile)) {
+            settings_.LoadFromFile(settingsFile);
+            ShowSettingsInOptions();
+            ApplyStoredChartSwitches();
+        }
+        swtHPFilter->setChecked(false);
+        settings_.HPFiltering = false;
+        backstage_->setCurrentLocation("bvgcLocationsRecentFiles");
+        RestoreLayoutsAtStart();
+        recent_.RestoreFromFile(settingsFolder_ + RecentDocumentsFileName);
+    }
+    cmbSettingsDateTimeFormatPropertiesChange();
+    recent_.SetCurrentFolder(datafile::LastFileDir);
+    ShowRecentGalleries();
+}
+
+// A stored chart switch that differs from the action's state flips the
+// action once, as the user's click would.
+void TJovMainForm::ApplyStoredChartSwitches() {
+    for (const TSettingSpec& spec : SettingsTable()) {
+        if (!IsChartAction(spec)) continue;
+        const bool stored = settings_.*std::get<bool TViewerSettings::*>(spec.field);
+        QAction* action = chartActions_.value(QString::fromUtf8(spec.control.data(),
+                                                                static_cast<qsizetype>(spec.control.size())));
+        if (action->isChecked() != stored) action->trigger();
+    }
+}
+
+void TJovMainForm::RestoreLayoutsAtStart() {
+    const std::string defaultLayout = settingsFolder_ + platform::ui::kDefaultLayoutFile;
+    if (!FileExists(defaultLayout)) platform::ui::SaveDockLayout(*this, defaultLayout);
+    const std::string userLayout = settingsFolder_ + platform::ui::kUserLayoutFile;
+    if (FileExists(userLayout)) {
+        platform::ui::LoadDockLayout(*this, userLayout);
+        SetDockPanels(PanelsAfterLayoutLoad(ActiveView(), datafile::NoShockChannels));
+    }
+}
+
+void TJovMainForm::ShowRecentGalleries() {
+    const QIcon document = style()->standardIcon(QStyle::SP_FileIcon);
+    const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
+    backstage_->setItems("bvgcRecentDocuments", GalleryItems(recent_.Documents(), document));
+    backstage_->setItems("bvgcRecentPaths", GalleryItems(recent_.Folders(), folder));
+    backstage_->setItems("bvgcCurrentFolder", GalleryItems(recent_.CurrentFolder(), folder));
+}
+
+void TJovMainForm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TJovMainForm::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    if (stopHook_) stopHook_();
+    if (settingsFolder_.empty()) return;
+    const std::string settingsFile = settingsFolder_ + SettingsFileName;
+    if (!settings_.SaveToFile(settingsFile)) std::cerr << "Could not write " << settingsFile << '\n';
+    const std::string recentFile = settingsFolder_ + RecentDocumentsFileName;
+    if (!recent_.SaveToFile(recentFile)) std::cerr << "Could not write " << recentFile << '\n';
+}
+
+TActiveView TJovMainForm::ActiveView() const {
+    if (actSetViewShock->isChecked()) return TActiveView::Shock;
+    if (actSetViewOverview->isChecked()) return TActiveView::Overview;
+    return TActiveView::None;
+}
+
+void TJovMainForm::HideRibbonContexts() {
+    ribbon_->setContextualTabGroupVisible("Overview Tools", false);
+    ribbon_->setContextualTabGroupVisible("Shock Tools", false);
+}
+
+void TJovMainForm::ResetViewActions() {
+    actSetViewOverview->setChecked(false);
+    actSetViewShock->setChecked(false);
+    ribbon_->setGroupVisible("btngrpShock", false);
+    std::vector<std::string> sensorNames;
+    for (const datafile::TSensor& sensor : datafile::SensorList.Items()) sensorNames.push_back(sensor.Name);
+    actSetViewOverview->setEnabled(SensorsViewAvailable(sensorNames));
+    HideRibbonContexts();
+}
+
+void TJovMainForm::actSetViewOverviewExecute() {
+    ribbon_->beginUpdate();
+    ResetViewActions();
+    ribbon_->setGroupVisible("btngrpNavigator", true);
+    ribbon_->setGroupVisible("btngrpLayout", true);
+    centralStack_->setCurrentWidget(MainPanel);
+    MainPanel->setCurrentWidget(MainOverviewPanel);
+    actSetViewOverview->setChecked(true);
+    SetDockPanels({.Navigator = true,
+                   .MissionDetails = !datafile::NoShockChannels,
+                   .SensorGridTemp = true,
+                   .SensorGridBattery = true});
+    ribbon_->endUpdate();
+    if (viewHooks_.RepaintOverview) viewHooks_.RepaintOverview();
+}
+
+void TJovMainForm::actSetViewShockExecute() {
+    ribbon_->beginUpdate();
+    ResetViewActions();
+    centralStack_->setCurrentWidget(MainPanel);
+    MainPanel->setCurrentWidget(MainShockPanel);
+    actSetViewShock->setChecked(true);
+    ribbon_->setContextualTabGroupVisible("Shock Tools", true);
+    for (const char* group : {"btngrpNavigator", "btngrpLayout", "btngrpShock"}) ribbon_->setGroupVisible(group, true);
+    SetDockPanels({.Navigator = true, .MissionDetails = true});
+    if (datafile::FirstShockView) {
+        datafile::FirstShockView = false;
+        if (viewHooks_.FirstShockView) viewHooks_.FirstShockView();
+    }
+    ribbon_->endUpdate();
+    if (viewHooks_.RepaintShock) viewHooks_.RepaintShock();
+}
+
+void TJovMainForm::SetDockPanels(const TDockPanelsShown& shown) {
+    const std::pair<platform::ui::DockPanel*, bool> panels[] = {
+        {dxDockPanelNavigator, shown.Navigator},
+        {dxDockPanelMissionDetails, shown.MissionDetails},
+        {dxDockPanelSensorGridTemp, shown.SensorGridTemp},
+        {dxDockPanelSensorGridBattery, shown.SensorGridBattery},
+    };
+    for (const auto& [panel, visible] : panels) {
+        if (visible) {
+            panel->show();
+        } else {
+            panel->close();
+        }
+        // Before the window is first shown Qt sends the panel no show or
+        // hide event, so its toggle would keep the old state.
+        panel->toggleViewAction()->setChecked(visible);
+    }
+}
+
+void TJovMainForm::LoadLayoutAndSetPanels(const char* layoutFile, bool messageWhenMissing) {
+    if (settingsFolder_.empty()) return;
+    const std::string fileName = settingsFolder_ + layoutFile;
+    if (!FileExists(fileName)) {
+        if (messageWhenMissing) {
+            dialogs_->messageBox({.caption = "JOV420 Joltscope", .text = kNoUserLayout}).wait();
+        }
+        return;
+    }
+    platform::ui::LoadDockLayout(*this, fileName);
+    SetDockPanels(PanelsAfterLayoutLoad(ActiveView(), datafile::NoShockChannels));
+}
+
+void TJovMainForm::dxBarLoadDefaultLayoutClick() { LoadLayoutAndSetPanels(platform::ui::kDefaultLayoutFile, false); }
+
+void TJovMainForm::dxBarLoadUserLayoutClick() { LoadLayoutAndSetPanels(platform::ui::kUserLayoutFile, true); }
+
+void TJovMainForm::dxBarSaveUserLayoutClick() {
+    if (settingsFolder_.empty()) return;
+    const std::string fileName = settingsFolder_ + platform::ui::kUserLayoutFile;
+    if (!platform::ui::SaveDockLayout(*this, fileName)) std::cerr << "Could not write " << fileName << '\n';
+}
+
+bool TJovMainForm::OpenDataFile(const std::string& file) {
+    if (file.empty()) return false;
+    if (openSteps_.BeforeRecentLists) openSteps_.BeforeRecentLists(file);
+    recent_.AddToRecentLists(file);
+    ShowRecentGalleries();
+    if (openSteps_.AfterRecentLists) openSteps_.AfterRecentLists(file);
+    return true;
+}
+
+void TJovMainForm::OpenFromEntry(const std::string& file) {
+    if (openSteps_.PrepareLoading) openSteps_.PrepareLoading();
+    OpenDataFile(file);
+}
+
+// The file named on the command line opens when the window is first shown.
+void TJovMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    WellcomePanelResize();
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    std::vector<std::string> arguments;
+    for (const QString& argument : arguments_) arguments.push_back(argument.toStdString());
+    std::error_code error;
+    const std::string file = CommandLineDataFile(arguments, std::filesystem::current_path(error).string());
+    if (!file.empty()) OpenFromEntry(file);
+}
+
+void TJovMainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    WellcomePanelResize();
+    ReportPanelResize();
+}
+
+void TJovMainForm::WellcomePanelResize() {
+    const TPanelMargins margins = WelcomeImageMargins(WellcomePanel->width(), WellcomePanel->height());
+    Image1->parentWidget()->layout()->setContentsMargins(margins.Left, margins.Top, margins.Right, margins.Bottom);
+}
+
+void TJovMainForm::ReportPanelResize() {
+    const QWidget* parent = pnlLoading->parentWidget();
+    const TPanelPosition position =
+        LoadingPanelPosition(parent->width(), parent->height(), pnlLoading->width(), pnlLoading->height());
+    pnlLoading->move(position.Left, position.Top);
+}
+
+// Help addresses open in the desktop's browser, never through a shell; a
+// failure is ignored.
+void TJovMainForm::OpenHelpLink(const QString& address) {
+    if (!IsWebAddress(address.toStdString())) return;
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+}  // namespace jov::viewer::app

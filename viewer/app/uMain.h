@@ -1,0 +1,212 @@
+// The viewer's main window: ribbon with backstage page, the welcome page,
+// the main panel with the Overview and Shock views, four dock panels, the
+// loading panel and the options page.
+//
+// The window owns the viewer's settings (TViewerSettings) as live state:
+// every option control and chart action writes through to it at once, and
+// the rest of the viewer reads options only from it. The settings are read
+// once at creation and written once at close, in the settings folder; without
+// one nothing is read or written and the layout buttons do nothing.
+//
+// The views, panels and charts are filled by the load pipeline and the chart
+// windows, which attach through the hooks and signals below.
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "viewer/ViewRules.h"
+#include "viewer/ViewerSettings.h"
+#include "viewer/uRecentDocuments.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QStackedWidget;
+class QTextBrowser;
+
+namespace jov::platform::ui {
+class Backstage;
+class DockPanel;
+class MessageWindow;
+class Ribbon;
+}  // namespace jov::platform::ui
+
+namespace jov::viewer::app {
+
+class TJovMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // `arguments`: the command line without the program and Qt's own
+    // options. `dialogs`: the service that shows messages; by default the
+    // window's own Qt dialogs.
+    explicit TJovMainForm(const QStringList& arguments = {}, std::unique_ptr<platform::DialogService> dialogs = {},
+                          QWidget* parent = nullptr);
+    ~TJovMainForm() override;
+
+    TViewerSettings& Settings() { return settings_; }
+    const TViewerSettings& Settings() const { return settings_; }
+    TRecentDocuments& RecentDocuments() { return recent_; }
+    // The settings folder with a trailing "/", "" when there is none.
+    const std::string& SettingsFolder() const { return settingsFolder_; }
+    platform::ui::MessageWindow* MessageWindow() const { return messageWindow_; }
+    platform::ui::Ribbon* Ribbon() const { return ribbon_; }
+    platform::ui::Backstage* Backstage() const { return backstage_; }
+    platform::DialogService& Dialogs() { return *dialogs_; }
+    TActiveView ActiveView() const;
+
+    // The common open routine. False for an empty name, which starts
+    // nothing. Otherwise the load steps before and after the recent lists
+    // run around AddToRecentLists (see TOpenDataFileSteps).
+    bool OpenDataFile(const std::string& file);
+    // An open entry with its file name: the loading preparation, then
+    // OpenDataFile.
+    void OpenFromEntry(const std::string& file);
+
+    // What a load does besides the recent lists; empty until the load
+    // pipeline attaches itself.
+    struct TOpenDataFileSteps {
+        std::function<void()> PrepareLoading;                        // the open entries' preparation
+        std::function<void(const std::string&)> BeforeRecentLists;  // reset of the window for the file
+        std::function<void(const std::string&)> AfterRecentLists;   // starts the reader
+    };
+    void SetOpenDataFileSteps(TOpenDataFileSteps steps) { openSteps_ = std::move(steps); }
+
+    // Run by the views: the Shock view's first activation after a load
+    // (FirstShockView) and the repaint of each view's chart.
+    struct TViewHooks {
+        std::function<void()> FirstShockView;
+        std::function<void()> RepaintOverview;
+        std::function<void()> RepaintShock;
+    };
+    void SetViewHooks(TViewHooks hooks) { viewHooks_ = std::move(hooks); }
+    // Run first when the window closes (stops and joins a running reader).
+    void SetStopHook(std::function<void()> stop) { stopHook_ = std::move(stop); }
+
+    // Views.
+    void actSetViewOverviewExecute();
+    void actSetViewShockExecute();
+    void ResetViewActions();
+    void HideRibbonContexts();
+
+    // Layout buttons.
+    void dxBarLoadDefaultLayoutClick();
+    void dxBarLoadUserLayoutClick();
+    void dxBarSaveUserLayoutClick();
+
+    // The field names of the tables the A names go into; an A name may not
+    // repeat one of them.
+    void SetReservedFieldNames(std::vector<std::string> names) { reservedFieldNames_ = std::move(names); }
+
+    // A chart action of the settings table by its control name ("actShockShowX").
+    QAction* ChartAction(const QString& name) const { return chartActions_.value(name); }
+
+signals:
+    // DateFormat changed (its new text); also sent when the default file
+    // filter changes, as the original's shared handler did.
+    void dateFormatChanged(const QString& dateFormat);
+    // A "Value Decimal Formats" option changed: its control's name.
+    void numberFormatChanged(const QString& controlName);
+    // A colour option changed: its key in the "Colors" section.
+    void colorChanged(const QString& key);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Building the window (uMainParts.cpp).
+    void SetUpParts();
+    void SetUpRibbon();
+    void SetUpBackstage();
+    void SetUpCentral();
+    void SetUpWelcomePanel(QWidget* panel);
+    void SetUpLoadingPanel(QWidget* parent);
+    void SetUpDockPanels();
+    void SetUpChartActions();
+    QAction* NewAction(const QString& name, const QString& caption, bool checkable = false);
+    // The options page (uMainOptions.cpp).
+    QWidget* CreateOptionsPage();
+    void ShowSettingsInOptions();
+    void cmbSettingsDateTimeFormatPropertiesChange();
+    void SettingsDecimalsFormatChanged(const QString& controlName);
+    void ANameEditingFinished(int index);
+
+    // Creation and close (uMain.cpp).
+    void FormCreate();
+    void FormClose();
+    void ApplyStoredChartSwitches();
+    void RestoreLayoutsAtStart();
+    void ShowRecentGalleries();
+    void SetDockPanels(const TDockPanelsShown& shown);
+    void ConnectDockPanel(platform::ui::DockPanel* panel, QAction* toggle);
+    void LoadLayoutAndSetPanels(const char* layoutFile, bool messageWhenMissing);
+    void OpenHelpLink(const QString& address);
+    void WellcomePanelResize();
+    void ReportPanelResize();
+
+    TViewerSettings settings_;
+    TRecentDocuments recent_;
+    std::string settingsFolder_;
+    std::unique_ptr<platform::DialogService> dialogs_;
+    QStringList arguments_;
+    bool shownOnce_ = false;
+    bool closed_ = false;
+    TOpenDataFileSteps openSteps_;
+    TViewHooks viewHooks_;
+    std::function<void()> stopHook_;
+
+    platform::ui::Ribbon* ribbon_ = nullptr;
+    platform::ui::Backstage* backstage_ = nullptr;
+    platform::ui::MessageWindow* messageWindow_ = nullptr;
+
+    QStackedWidget* centralStack_ = nullptr;  // WellcomePanel, MainPanel
+    QWidget* WellcomePanel = nullptr;
+    QStackedWidget* MainPanel = nullptr;  // MainOverviewPanel, MainShockPanel
+    QWidget* MainOverviewPanel = nullptr;
+    QWidget* MainShockPanel = nullptr;
+    QWidget* Image1 = nullptr;
+    QTextBrowser* cxRichEdit1 = nullptr;
+    QFrame* pnlLoading = nullptr;
+    QLabel* PnlLoadingMsg = nullptr;
+    QProgressBar* cxProgressBar1 = nullptr;
+
+    platform::ui::DockPanel* dxDockPanelNavigator = nullptr;
+    platform::ui::DockPanel* dxDockPanelMissionDetails = nullptr;
+    platform::ui::DockPanel* dxDockPanelSensorGridTemp = nullptr;
+    platform::ui::DockPanel* dxDockPanelSensorGridBattery = nullptr;
+
+    QAction* actFileOpen = nullptr;
+    QAction* actSetViewOverview = nullptr;
+    QAction* actSetViewShock = nullptr;
+    QAction* actNavEnable = nullptr;
+    QAction* actNavShocksEnable = nullptr;
+    QAction* actNavSensorsEnable = nullptr;
+    QAction* actNavBatteryEnable = nullptr;
+    QAction* actLayoutDefault = nullptr;
+    QAction* actLayoutLoad = nullptr;
+    QAction* actLayoutSave = nullptr;
+    QAction* swtHPFilter = nullptr;
+    QHash<QString, QAction*> chartActions_;
+
+    QCheckBox* chboxDialogConfirmationsSync = nullptr;
+    QComboBox* cmbSettingsDateTimeFormat = nullptr;
+    QComboBox* cmbSettingsDefFileFilter = nullptr;
+    QHash<QString, QComboBox*> optionCombos_;  // decimals and colours, by control name
+    QLineEdit* aNameEdits_[4] = {};
+    std::vector<std::string> reservedFieldNames_;
+};
+
+}  // namespace jov::viewer::app

@@ -1,0 +1,213 @@
+// The options page of the backstage: one control per key of the settings
+// table that is not a chart switch, grouped by section, each writing
+// through to the window's settings at once.
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+
+#include "datafile/uGlobalSharedVariables.h"
+#include "viewer/app/uMain.h"
+
+namespace jov::viewer::app {
+
+namespace {
+
+constexpr int kCustomColorData = -1;  // item data of "Custom..."; no TColor is negative here
+
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QColor ToQColor(platform::TColor color) {
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+platform::TColor FromQColor(const QColor& color) {
+    return static_cast<platform::TColor>(color.red() | (color.green() << 8) | (color.blue() << 16));
+}
+
+QIcon Swatch(platform::TColor color) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(120, 120, 120));
+    painter.setBrush(ToQColor(color));
+    painter.drawRect(QRect(1, 1, 13, 13));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+// The list of an item-index option, by its control.
+template <std::size_t N>
+QStringList Items(const std::array<std::string_view, N>& list) {
+    QStringList items;
+    for (std::string_view item : list) items << Text(item);
+    return items;
+}
+
+QStringList ItemsOf(std::string_view control) {
+    if (control == "cmbSettingsDateTimeFormat") return Items(DateFormats);
+    if (control == "cmbSettingsDefFileFilter") return Items(FileFilters);
+    return Items(NumberFormats);
+}
+
+// Selects the item of a colour, adding one before "Custom..." for a colour
+// without a name.
+void SelectColor(QComboBox& combo, platform::TColor color) {
+    int index = combo.findData(color);
+    if (index < 0) {
+        index = combo.count() - 1;
+        combo.insertItem(index, Swatch(color), Text(platform::ColorToString(color)), color);
+    }
+    combo.setCurrentIndex(index);
+}
+
+QComboBox* NewColorCombo(QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    for (const auto& named : platform::ColorNames) {
+        combo->addItem(Swatch(named.color), Text(named.name.substr(2)), named.color);
+    }
+    combo->addItem("Custom...", kCustomColorData);
+    return combo;
+}
+
+QGroupBox* SectionBox(std::string_view section, QWidget* parent) {
+    auto* box = new QGroupBox(Text(section).replace("&", "&&"), parent);
+    box->setObjectName("grp" + Text(section).remove(' ').remove('&'));
+    new QFormLayout(box);
+    return box;
+}
+
+}  // namespace
+
+QWidget* TJovMainForm::CreateOptionsPage() {
+    auto* page = new QWidget;
+    page->setObjectName("tabOptions");
+    auto* grid = new QGridLayout(page);
+    QHash<QString, QGroupBox*> boxes;
+    const auto boxFor = [&](std::string_view section) {
+        QGroupBox*& box = boxes[Text(section)];
+        if (!box) box = SectionBox(section, page);
+        return static_cast<QFormLayout*>(box->layout());
+    };
+
+    for (const TSettingSpec& spec : SettingsTable()) {
+        if (IsChartAction(spec) || !spec.readAtStart) continue;
+        const QString control = Text(spec.control);
+        if (spec.kind == TSettingKind::Bool) {
+            chboxDialogConfirmationsSync = new QCheckBox(Text(spec.key), page);
+            chboxDialogConfirmationsSync->setObjectName(control);
+            bool TViewerSettings::*field = std::get<bool TViewerSettings::*>(spec.field);
+            connect(chboxDialogConfirmationsSync, &QCheckBox::toggled, this,
+                    [this, field](bool on) { settings_.*field = on; });
+            boxFor(spec.section)->addRow(chboxDialogConfirmationsSync);
+            continue;
+        }
+        if (spec.kind == TSettingKind::Color && !control.startsWith("ccmb")) continue;  // set on the charts
+        int TViewerSettings::*field = std::get<int TViewerSettings::*>(spec.field);
+        QComboBox* combo = nullptr;
+        if (spec.kind == TSettingKind::Color) {
+            combo = NewColorCombo(page);
+            const QString key = Text(spec.key);
+            connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, field, key](int index) {
+                const int color = combo->itemData(index).toInt();
+                if (color == kCustomColorData || settings_.*field == color) return;
+                settings_.*field = color;
+                emit colorChanged(key);
+            });
+            connect(combo, &QComboBox::activated, this, [this, combo, field](int index) {
+                if (combo->itemData(index).toInt() != kCustomColorData) return;
+                const QPointer<QComboBox> guard(combo);
+                const QColor chosen = QColorDialog::getColor(ToQColor(settings_.*field), this);
+                if (!guard) return;
+                SelectColor(*guard, chosen.isValid() ? FromQColor(chosen) : settings_.*field);
+            });
+        } else {
+            combo = new QComboBox(page);
+            combo->addItems(ItemsOf(spec.control));
+            combo->setCurrentIndex(settings_.*field);
+            connect(combo, &QComboBox::currentIndexChanged, this, [this, field, control](int index) {
+                settings_.*field = index;
+                if (control == "cmbSettingsDateTimeFormat" || control == "cmbSettingsDefFileFilter") {
+                    cmbSettingsDateTimeFormatPropertiesChange();
+                } else {
+                    SettingsDecimalsFormatChanged(control);
+                }
+            });
+            if (control == "cmbSettingsDateTimeFormat") cmbSettingsDateTimeFormat = combo;
+            if (control == "cmbSettingsDefFileFilter") cmbSettingsDefFileFilter = combo;
+        }
+        combo->setObjectName(control);
+        optionCombos_.insert(control, combo);
+        // The stored key keeps its historic spelling; the label need not.
+        const QString label = spec.key == "Intesity" ? QStringLiteral("Intensity") : Text(spec.key);
+        boxFor(spec.section)->addRow(label, combo);
+    }
+
+    auto* names = new QGroupBox("Analog Input Names", page);
+    names->setObjectName("grpAnalogInputNames");
+    auto* namesLayout = new QFormLayout(names);
+    for (int index = 0; index < 4; ++index) {
+        auto* edit = new QLineEdit(QString::fromStdString(settings_.ANames[static_cast<std::size_t>(index)]), names);
+        edit->setObjectName(QStringLiteral("tedA%1Name").arg(index + 1));
+        connect(edit, &QLineEdit::editingFinished, this, [this, index] { ANameEditingFinished(index); });
+        aNameEdits_[index] = edit;
+        namesLayout->addRow(QStringLiteral("A%1").arg(index + 1), edit);
+    }
+
+    grid->addWidget(boxes.value("General Settings"), 0, 0);
+    grid->addWidget(boxes.value("Date"), 1, 0);
+    grid->addWidget(boxes.value("File&Folder"), 2, 0);
+    grid->addWidget(names, 3, 0);
+    grid->addWidget(boxes.value("Value Decimal Formats"), 0, 1, 5, 1);
+    grid->addWidget(boxes.value("Colors"), 0, 2, 5, 1);
+    grid->setRowStretch(4, 1);
+    grid->setColumnStretch(3, 1);
+    ShowSettingsInOptions();
+    return page;
+}
+
+// The option controls show the settings; their reactions run as for a
+// change by the user.
+void TJovMainForm::ShowSettingsInOptions() {
+    for (const TSettingSpec& spec : SettingsTable()) {
+        QComboBox* combo = optionCombos_.value(Text(spec.control));
+        if (spec.kind == TSettingKind::Bool && spec.control == "chboxDialogConfirmationsSync") {
+            chboxDialogConfirmationsSync->setChecked(settings_.*std::get<bool TViewerSettings::*>(spec.field));
+        }
+        if (!combo) continue;
+        const int value = settings_.*std::get<int TViewerSettings::*>(spec.field);
+        if (spec.kind == TSettingKind::Color) {
+            SelectColor(*combo, value);
+        } else {
+            combo->setCurrentIndex(value);
+        }
+    }
+    for (int index = 0; index < 4; ++index) {
+        aNameEdits_[index]->setText(QString::fromStdString(settings_.ANames[static_cast<std::size_t>(index)]));
+    }
+}
+
+void TJovMainForm::cmbSettingsDateTimeFormatPropertiesChange() {
+    datafile::DateFormat = std::string(settings_.DateFormatText());
+    emit dateFormatChanged(QString::fromStdString(datafile::DateFormat));
+}
+
+void TJovMainForm::SettingsDecimalsFormatChanged(const QString& controlName) { emit numberFormatChanged(controlName); }
+
+// An A name that would clash (or is empty) returns to its previous text.
+void TJovMainForm::ANameEditingFinished(int index) {
+    const auto slot = static_cast<std::size_t>(index);
+    const std::string accepted =
+        AcceptedAName(settings_.ANames, slot, aNameEdits_[index]->text().toStdString(), reservedFieldNames_);
+    settings_.ANames[slot] = accepted;
+    aNameEdits_[index]->setText(QString::fromStdString(accepted));
+}
+
+}  // namespace jov::viewer::app

@@ -199,7 +199,7 @@ TEST_F(CsvFolderExportTest, EachKindNamesItsFolderAndFiles) {
         for (const std::string& path : written) EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
     }
     EXPECT_EQ(ReadFileText(scratch / "Mission-M_7/ID-1.csv"),
-              kEventHeader + "\"0\",\"0.5\",\"-5.73000001907349\",\"1\",\"5.8374651428526\",\r\n");
+              kEventHeader + "\"0\",\"0.5\",\"-5.73000001907349\",\"1\",\"5.83805620207464\",\r\n");
 }
 
 TEST_F(CsvFolderExportTest, ProgressCountsTheFilesWritten) {

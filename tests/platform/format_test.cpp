@@ -333,6 +333,8 @@ void CheckFormatDateTime() {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.format);
         EXPECT_EQ(FormatDateTime(row.format, row.value), row.text);
+        // The same pattern parsed once gives the same text.
+        EXPECT_EQ(TDateTimeFormatter(row.format).Format(row.value), row.text);
     }
 
     TFormatSettings us;
@@ -344,11 +346,22 @@ void CheckFormatDateTime() {
     us.TimePMString = "nachm.";
     EXPECT_EQ(FormatDateTime("c", Sample(), us), "3/7/2024 2.05.09 nachm.");
     EXPECT_EQ(FormatDateTime("c", EncodeDateTime(2024, 3, 7, 9, 0, 0), us), "3/7/2024 9.00.00 vorm.");
+    const TDateTimeFormatter usFormatter("c", us);
+    EXPECT_EQ(usFormatter.Format(Sample()), "3/7/2024 2.05.09 nachm.");
+    EXPECT_EQ(usFormatter.Format(EncodeDateTime(2024, 3, 7, 9, 0, 0)), "3/7/2024 9.00.00 vorm.");
+    EXPECT_EQ(usFormatter.Format(EncodeDate(2024, 3, 7)), "3/7/2024");
+    EXPECT_EQ(usFormatter.Format(EncodeDateTime(2024, 3, 7, 0, 0, 0, 400)), "3/7/2024");
+    std::string appended = "x";
+    usFormatter.AppendTo(appended, kNaN);
+    EXPECT_EQ(appended, "x");
 
     // A pattern that names itself expands one level only.
     TFormatSettings looping;
     looping.ShortDateFormat = "c|dd";
     EXPECT_EQ(FormatDateTime("ddddd", Sample(), looping), " |07");  // the inner "c" writes only its blank
+    EXPECT_EQ(TDateTimeFormatter("ddddd", looping).Format(Sample()), " |07");
+    EXPECT_EQ(TDateTimeFormatter("c' 'c", looping).Format(EncodeDate(2024, 3, 7)), "|07 |07");
+    EXPECT_EQ(FormatDateTime("c' 'c", EncodeDate(2024, 3, 7), looping), "|07 |07");
 }
 
 void CheckStrToInt() {

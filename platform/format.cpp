@@ -193,22 +193,112 @@ std::string ExponentText(int exponent, bool forceSign, int minDigits) {
     return text + PadLeft(UnsignedText(static_cast<std::uint64_t>(std::abs(exponent))), minDigits, '0');
 }
 
+// ------------------------------------------------------------ the fast path
+//
+// Rounding to `precision` significant digits needs the exact value only
+// where it lies next to a rounding boundary. Scaled by a power of ten in the
+// 64-bit mantissa of long double (10^k is exact there up to k = 27, so the
+// product carries one rounding, a relative error of 2^-64), a value of up
+// to 15 digits is known to within 1e-4 of a unit of its last digit. Away
+// from a half, that decides the rounding; near a half (and outside the range
+// of exact powers) the exact expansion decides.
+
+constexpr int kFastPathMaxPrecision = 15;
+constexpr int kExactPowersOfTen = 27;
+constexpr long double kHalfMargin = 1e-3L;
+
+constexpr std::array<long double, kExactPowersOfTen + 1> PowersOfTen() {
+    std::array<long double, kExactPowersOfTen + 1> powers{};
+    long double power = 1;
+    for (auto& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}
+constexpr auto kPowersOfTen = PowersOfTen();
+
+// value * 10^shift in long double; nullopt outside the exact powers.
+std::optional<long double> ScaledByPowerOfTen(double magnitude, int shift) {
+    if (shift > kExactPowersOfTen || shift < -kExactPowersOfTen) return std::nullopt;
+    const long double wide = magnitude;
+    return shift >= 0 ? wide * kPowersOfTen[static_cast<std::size_t>(shift)]
+                      : wide / kPowersOfTen[static_cast<std::size_t>(-shift)];
+}
+
+// The decimal digits of a finite, non-zero value rounded half away from zero
+// to `precision` digits, or nullopt when only the exact expansion can tell.
+std::optional<DecimalNumber> FastRoundedDecimal(double value, int precision) {
+    if constexpr (std::numeric_limits<long double>::digits < 64) return std::nullopt;
+    const double magnitude = std::fabs(value);
+    if (precision < 1 || precision > kFastPathMaxPrecision || magnitude == 0) return std::nullopt;
+    const auto lowest = kPowersOfTen[static_cast<std::size_t>(precision - 1)];
+    const auto limit = kPowersOfTen[static_cast<std::size_t>(precision)];
+    // magnitude lies in [2^(b-1), 2^b): the decimal exponent from b is
+    // right or one too low.
+    int binaryExponent = 0;
+    std::frexp(magnitude, &binaryExponent);
+    int exponent10 = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120));
+    std::optional<long double> scaled = ScaledByPowerOfTen(magnitude, precision - 1 - exponent10);
+    for (int attempt = 0; scaled && (*scaled < lowest || *scaled >= limit) && attempt < 2; ++attempt) {
+        exponent10 += *scaled < lowest ? -1 : 1;
+        scaled = ScaledByPowerOfTen(magnitude, precision - 1 - exponent10);
+    }
+    if (!scaled || *scaled < lowest || *scaled >= limit) return std::nullopt;
+    const auto whole = static_cast<std::uint64_t>(*scaled);
+    const long double fraction = *scaled - static_cast<long double>(whole);
+    if (std::fabs(fraction - 0.5L) < kHalfMargin) return std::nullopt;
+    std::uint64_t rounded = whole + (fraction > 0.5L ? 1 : 0);
+    if (static_cast<long double>(rounded) >= limit) {
+        rounded /= 10;
+        ++exponent10;
+    }
+    DecimalNumber number;
+    number.negative = std::signbit(value);
+    number.digits = UnsignedText(rounded);
+    number.exponent = exponent10 + 1;
+    StripTrailingZeros(number);
+    return number;
+}
+
+// The value rounded to `precision` significant digits, half away from zero.
+DecimalNumber RoundedDecimal(double value, int precision, bool exactOnly) {
+    if (!exactOnly) {
+        if (auto fast = FastRoundedDecimal(value, precision)) return *fast;
+    }
+    DecimalNumber number = ExactDecimal(value);
+    RoundToDigits(number, precision);
+    return number;
+}
+
 // The original's general format: plain decimals while -3 <= exponent <=
 // precision, else one digit, the other digits and "E" with the exponent (no
 // "+"; at least `exponentDigits` digits).
-std::string GeneralText(double value, int precision, int exponentDigits, char decimalSeparator) {
+std::string GeneralText(double value, int precision, int exponentDigits, char decimalSeparator,
+                        bool exactOnly = false) {
     if (!std::isfinite(value)) return NonFiniteText(value);
-    DecimalNumber number = ExactDecimal(value);
-    RoundToDigits(number, precision);
+    const DecimalNumber number = RoundedDecimal(value, precision, exactOnly);
     if (number.isZero()) return "0";
-    const std::string sign = number.negative ? "-" : "";
+    const std::string& digits = number.digits;
+    const int count = static_cast<int>(digits.size());
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count) + 8);
+    if (number.negative) text += '-';
     if (number.exponent > precision || number.exponent < -3) {
-        std::string text = sign + number.digits[0];
-        if (number.digits.size() > 1) text += decimalSeparator + number.digits.substr(1);
-        return text + "E" + ExponentText(number.exponent - 1, false, exponentDigits);
+        text += digits[0];
+        if (count > 1) text.append(1, decimalSeparator).append(digits, 1);
+        return text.append("E").append(ExponentText(number.exponent - 1, false, exponentDigits));
     }
-    const int decimals = std::max(0, static_cast<int>(number.digits.size()) - number.exponent);
-    return sign + FixedDigits(number, decimals, decimalSeparator, '\0');
+    // Plain decimals: 0.00ddd, ddd00 or dd.ddd.
+    if (number.exponent <= 0) {
+        text.append("0").append(1, decimalSeparator).append(static_cast<std::size_t>(-number.exponent), '0');
+        return text.append(digits);
+    }
+    if (number.exponent >= count) {
+        return text.append(digits).append(static_cast<std::size_t>(number.exponent - count), '0');
+    }
+    const auto integerDigits = static_cast<std::size_t>(number.exponent);
+    return text.append(digits, 0, integerDigits).append(1, decimalSeparator).append(digits, integerDigits);
 }
 
 // Format's %e: `precision` significant digits, always "E", sign and at
@@ -1032,6 +1122,14 @@ std::string FloatToStr(double value, const TFormatSettings& settings) {
 
 std::string SingleToStr(float value, const TFormatSettings& settings) {
     return GeneralText(static_cast<double>(value), 7, 0, settings.DecimalSeparator);
+}
+
+std::string FloatToStrExact(double value, const TFormatSettings& settings) {
+    return GeneralText(value, 15, 0, settings.DecimalSeparator, true);
+}
+
+std::string SingleToStrExact(float value, const TFormatSettings& settings) {
+    return GeneralText(static_cast<double>(value), 7, 0, settings.DecimalSeparator, true);
 }
 
 std::string FormatFloat(std::string_view mask, double value, const TFormatSettings& settings) {

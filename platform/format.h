@@ -86,6 +86,11 @@ std::string IntToHex(std::uint64_t value, int digits);
 // non-finite values.
 std::string FloatToStr(double value, const TFormatSettings& settings = DefaultFormatSettings());
 std::string SingleToStr(float value, const TFormatSettings& settings = DefaultFormatSettings());
+// The same texts from the exact decimal expansion of every value, without
+// the fast rounding the two above take where it is safe: the yardstick that
+// checks it.
+std::string FloatToStrExact(double value, const TFormatSettings& settings = DefaultFormatSettings());
+std::string SingleToStrExact(float value, const TFormatSettings& settings = DefaultFormatSettings());
 
 // FormatFloat with the original's masks: "0" digit, "#" optional digit,
 // "." decimal point, "," thousands, "E+00"-style exponents, quoted literals,

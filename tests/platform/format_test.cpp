@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/format.h"
+#include "tests/platform/FormatSamples.h"
 
 namespace jov::platform {
 namespace {
@@ -468,6 +469,33 @@ TEST(FormatSettings, ReplacedSettingsApplyAndOldReferencesStayValid) {
     EXPECT_EQ(before.DecimalSeparator, '.');  // still readable after the swap
     SetDefaultFormatSettings(TFormatSettings{});
     EXPECT_EQ(FloatToStr(1.5), "1.5");
+}
+
+}  // namespace
+}  // namespace jov::platform
+
+namespace jov::platform {
+namespace {
+
+// The fast rounding of FloatToStr and SingleToStr gives exactly the texts of
+// the exact decimal expansion (bench/platform checks 10 million values).
+TEST(FormatFastPath, MatchesTheExactPath) {
+    testing::FormatSampleSource samples(20240305);
+    int mismatches = 0;
+    for (int i = 0; i < 200000 && mismatches < 10; ++i) {
+        const double value = samples.nextDouble();
+        const float single = samples.nextSingle();
+        if (FloatToStr(value) != FloatToStrExact(value)) {
+            ++mismatches;
+            ADD_FAILURE() << "FloatToStr of " << std::hexfloat << value << ": " << FloatToStr(value) << " vs "
+                          << FloatToStrExact(value);
+        }
+        if (SingleToStr(single) != SingleToStrExact(single)) {
+            ++mismatches;
+            ADD_FAILURE() << "SingleToStr of " << std::hexfloat << single << ": " << SingleToStr(single) << " vs "
+                          << SingleToStrExact(single);
+        }
+    }
 }
 
 }  // namespace

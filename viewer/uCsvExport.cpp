@@ -25,7 +25,7 @@ void WriteHeader(TCsvLineWriter& csv, std::span<const std::string_view> names) {
 
 // One table value in its plain text form.
 void AppendTableValue(std::string& line, const platform::MemTable& table, platform::MemTable::RowId row,
-                      int field, platform::TFieldType type) {
+                      int field, platform::TFieldType type, const platform::TDateTimeFormatter& dateFormat) {
     if (table.IsNullAt(row, field)) return;
     switch (type) {
         case platform::TFieldType::Integer: {
@@ -35,9 +35,7 @@ void AppendTableValue(std::string& line, const platform::MemTable& table, platfo
             return;
         }
         case platform::TFieldType::Single: line += platform::SingleToStr(table.SingleAt(row, field)); return;
-        case platform::TFieldType::DateTime:
-            line += platform::FormatDateTime("", table.DateTimeAt(row, field));
-            return;
+        case platform::TFieldType::DateTime: dateFormat.AppendTo(line, table.DateTimeAt(row, field)); return;
         case platform::TFieldType::Blob: {
             const std::string text = table.TextAt(row, field);
             line += IsAscii(text) ? text : platform::Utf8ToCp1252(text);
@@ -110,13 +108,16 @@ void ExportDataSetToCsv(const platform::MemTable& Table, const std::string& File
         for (const platform::TFieldDef& def : Table.FieldDefs()) header.Field(def.Name);
         header.EndLine();
         const int fieldCount = Table.FieldCount();
+        // FormatDateTime(""): the short date and the long time, the time
+        // left out at midnight.
+        const platform::TDateTimeFormatter dateFormat("");
         std::string line;
         for (std::size_t position = 0, rows = Table.RecordCount(); position < rows; ++position) {
             const platform::MemTable::RowId row = Table.ViewRow(position);
             line.clear();
             for (int field = 0; field < fieldCount; ++field) {
                 line += '"';
-                AppendTableValue(line, Table, row, field, Table.FieldDef(field).DataType);
+                AppendTableValue(line, Table, row, field, Table.FieldDef(field).DataType, dateFormat);
                 line += "\",";
             }
             line += "\r\n";

@@ -77,7 +77,7 @@ struct DataSetLayout {
     bool mission = false;  // "Mission ID:" row above the titles
     int titleRow = 0;
     int dateField = MemTable::kNoField;
-    std::string datePattern;
+    platform::TDateTimeFormatter dateFormat{""};
     std::string sID;
 };
 
@@ -86,7 +86,7 @@ DataSetLayout LayoutOf(const MemTable& table, const std::string& caption, const 
     layout.mission = caption.empty();
     layout.name = SafeSheetName(layout.mission ? "Mission-" + source.Mission.sID : caption);
     layout.titleRow = layout.mission ? 1 : 0;
-    layout.datePattern = DateTimePattern(source);
+    layout.dateFormat = platform::TDateTimeFormatter(DateTimePattern(source));
     layout.sID = source.Mission.sID;
     for (int field = 0; field < table.FieldCount(); ++field) {
         if (table.FieldDef(field).Name == kDateColumn) layout.dateField = field;
@@ -120,8 +120,7 @@ void WriteDataSetCell(TSheetDocument& sheet, int row, const MemTable& table, Mem
         return;
     }
     if (field == layout.dateField) {
-        sheet.SetText(row, field, platform::FormatDateTime(layout.datePattern, table.DateTimeAt(rowId, field)),
-                      TCellStyle::DateTime);
+        sheet.SetText(row, field, layout.dateFormat.Format(table.DateTimeAt(rowId, field)), TCellStyle::DateTime);
         return;
     }
     switch (table.FieldDef(field).DataType) {

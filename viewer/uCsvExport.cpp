@@ -84,7 +84,11 @@ std::string QuoteCsvField(std::string_view text) {
 
 void TCsvLineWriter::Field(std::string_view text) {
     line_ += '"';
-    line_ += IsAscii(text) ? std::string(text) : platform::Utf8ToCp1252(text);
+    if (IsAscii(text)) {
+        line_ += text;
+    } else {
+        line_ += platform::Utf8ToCp1252(text);
+    }
     line_ += "\",";
 }
 

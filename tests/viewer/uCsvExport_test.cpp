@@ -11,6 +11,7 @@
 #include "platform/memtable.h"
 #include "tests/platform/ScratchFolder.h"
 #include "viewer/ViewerProcess.h"
+#include "tests/viewer/ExportFixtures.h"
 #include "viewer/uCsvExport.h"
 
 namespace jov::viewer {
@@ -21,39 +22,10 @@ using platform::TFieldType;
 using testing::ReadFileText;
 using testing::ScratchFolder;
 
-// Every file is written under a German C locale, where printf would write
-// "1,2": the expected bytes prove the formatters ignore it.
-class CsvExportTest : public ::testing::Test {
+class CsvExportTest : public GermanLocaleTest {
 protected:
-    void SetUp() override {
-        SetUpViewerProcess();
-        savedLocale_ = std::setlocale(LC_ALL, nullptr);
-        ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-    }
-    void TearDown() override { std::setlocale(LC_ALL, savedLocale_.c_str()); }
-
     ScratchFolder scratch;
-
-private:
-    std::string savedLocale_;
 };
-
-// Three events: 0 with samples 0, 1.2f, 0.00002f and negative values at
-// fractional times; 1 with one sample; 2 empty-free with a 0.73 g peak.
-datafile::TEventList ThreeEvents() {
-    datafile::TEventList events;
-    events.StartTime = platform::EncodeDateTime(2024, 3, 5, 14, 22, 10);
-    events.NewEvent();
-    events.AddValues(1000.0, 0.0f, 0.0f, 0.0f);
-    events.AddValues(1000.5, 1.2f, 0.00002f, -3.5f);
-    events.AddValues(1001.0, -0.25f, 1.2f, 0.0f);
-    events.NewEvent();
-    events.AddValues(5000.0, 0.5f, -5.73f, 1.0f);
-    events.NewEvent();
-    events.AddValues(9000.0, 0.73f, 0.0f, 0.0f);
-    events.AddValues(9001.0, 0.25f, 0.0f, 0.0f);
-    return events;
-}
 
 const std::string kEventHeader = "\"Time (msec)\",\"X (g)\",\"Y (g)\",\"Z (g)\",\"Total (g)\",\r\n";
 

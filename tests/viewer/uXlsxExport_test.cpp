@@ -17,6 +17,7 @@
 #include "tests/platform/ScratchFolder.h"
 #include "tests/viewer/RecordingSheet.h"
 #include "viewer/ViewerProcess.h"
+#include "tests/viewer/ExportFixtures.h"
 #include "viewer/uXlsxExport.h"
 
 namespace jov::viewer {
@@ -30,21 +31,6 @@ using viewer::recording::RecordedCell;
 using viewer::recording::RecordedSheet;
 using viewer::recording::RecordedWorkbook;
 using viewer::recording::RecordingFactory;
-
-datafile::TEventList ThreeEvents() {
-    datafile::TEventList events;
-    events.StartTime = platform::EncodeDateTime(2024, 3, 5, 14, 22, 10);
-    events.NewEvent();
-    events.AddValues(1000.0, 0.0f, 0.0f, 0.0f);
-    events.AddValues(1000.5, 1.2f, 0.00002f, -3.5f);
-    events.AddValues(1001.0, -0.25f, 1.2f, 0.0f);
-    events.NewEvent();
-    events.AddValues(5000.25, 0.5f, -5.73f, 1.0f);
-    events.NewEvent();
-    events.AddValues(9000.0, 0.73f, 0.0f, 0.0f);
-    events.AddValues(9001.0, 0.25f, 0.0f, 0.0f);
-    return events;
-}
 
 // A table of the sensors table's kind: ID, Date/Time, singles with an empty
 // cell and a NaN (a dew point of undefined input).
@@ -64,15 +50,8 @@ void FillSensors(MemTable& table, int rows) {
     }
 }
 
-class XlsxExportTest : public ::testing::Test {
+class XlsxExportTest : public GermanLocaleTest {
 protected:
-    void SetUp() override {
-        SetUpViewerProcess();
-        savedLocale_ = std::setlocale(LC_ALL, nullptr);
-        ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-    }
-    void TearDown() override { std::setlocale(LC_ALL, savedLocale_.c_str()); }
-
     TXlsxExportOptions Recording(int rowLimit = kSheetRowLimit) {
         TXlsxExportOptions options;
         options.Documents = RecordingFactory(workbook);
@@ -105,9 +84,6 @@ protected:
     TExportSource source{events, mission, "yy-mm-dd", window, filtered, false, 1};
     RecordedWorkbook workbook;
     std::vector<TExportProgress> reports;
-
-private:
-    std::string savedLocale_;
 };
 
 void ExpectNumber(const RecordedSheet& sheet, int row, int col, double value, TCellStyle style) {

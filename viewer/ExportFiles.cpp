@@ -120,6 +120,10 @@ std::string ChildPath(std::string_view folder, std::string_view name) {
 
 std::string MissionName(std::string_view sID) { return "Mission-" + SafeMissionId(sID); }
 
+std::string DefaultExportName(std::string_view prefix, std::string_view sID, std::string_view suffix) {
+    return SafeFileNamePart(prefix) + MissionName(sID) + SafeFileNamePart(suffix);
+}
+
 std::string RecordingStartText(platform::TDateTime recStart, std::string_view dateFormat) {
     return SafeFileNamePart(platform::FormatDateTime(std::string(dateFormat) + "-hh-nn-ss", recStart));
 }

@@ -96,6 +96,10 @@ std::string ChildPath(std::string_view folder, std::string_view name);
 // "Mission-" + the safe identifier: the folder of "Export all/visible to
 // CSV" and the stem of most default file names.
 std::string MissionName(std::string_view sID);
+// A default file name of the save dialogs: prefix + MissionName(sID) +
+// suffix, made safe ("Shocks " + ... for "Shocks Mission-<id>", " ID-3" for
+// "Mission-<id> ID-3", "_ID-3" for the selected event's workbook).
+std::string DefaultExportName(std::string_view prefix, std::string_view sID, std::string_view suffix = {});
 // The recording start in folder names: DateFormat + "-hh-nn-ss".
 std::string RecordingStartText(platform::TDateTime recStart, std::string_view dateFormat);
 // "Peaks-Mission-<id>-<start>" and "Calibration-Mission-<id>-<start>".

@@ -56,6 +56,15 @@ TEST(ExportNames, MissionIdGivesFolderFileAndSheetName) {
     }
 }
 
+TEST(ExportNames, DefaultFileNamesOfTheSaveDialogs) {
+    EXPECT_EQ(DefaultExportName("", "a/b"), "Mission-a_b");
+    EXPECT_EQ(DefaultExportName("Shocks ", "7"), "Shocks Mission-7");
+    EXPECT_EQ(DefaultExportName("Shocks of ", "7"), "Shocks of Mission-7");
+    EXPECT_EQ(DefaultExportName("", "7", " ID-3 Magnitude"), "Mission-7 ID-3 Magnitude");
+    EXPECT_EQ(DefaultExportName("", "7", "_ID-3"), "Mission-7_ID-3");
+    EXPECT_EQ(DefaultExportName("", "7", " ID-3 a/b"), "Mission-7 ID-3 a_b");
+}
+
 TEST(ExportNames, SheetNamesFitTheWorkbookRules) {
     EXPECT_EQ(SafeSheetName("'Event'"), "_Event_");
     EXPECT_EQ(SafeSheetName(""), "_");

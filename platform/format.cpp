@@ -245,10 +245,14 @@ std::optional<DecimalNumber> FastRoundedDecimal(double value, int precision) {
         scaled = ScaledByPowerOfTen(magnitude, precision - 1 - exponent10);
     }
     if (!scaled || *scaled < lowest || *scaled >= limit) return std::nullopt;
-    const auto whole = static_cast<std::uint64_t>(*scaled);
-    const long double fraction = *scaled - static_cast<long double>(whole);
-    if (std::fabs(fraction - 0.5L) < kHalfMargin) return std::nullopt;
-    std::uint64_t rounded = whole + (fraction > 0.5L ? 1 : 0);
+    // The nearest integer: adding 2^63 leaves no fraction bits in the 64-bit
+    // mantissa (and, unlike a cast, needs no switch of the x87 rounding
+    // mode). Away from a half, the nearest integer is also the one that
+    // rounding half away from zero gives.
+    const long double nearest = (*scaled + 0x1p63L) - 0x1p63L;
+    if (std::fabs(std::fabs(*scaled - nearest) - 0.5L) < kHalfMargin) return std::nullopt;
+    // Below 10^15, so exact in a double.
+    auto rounded = static_cast<std::uint64_t>(static_cast<double>(nearest));
     if (static_cast<long double>(rounded) >= limit) {
         rounded /= 10;
         ++exponent10;

@@ -1,6 +1,6 @@
 // Speed and memory of the viewer's exports on a sensors table of the size a
 // full logger memory gives (1,400,000 rows by default; the first argument
-// sets another count).
+// sets another count; a second argument "csv" runs the CSV part only).
 //
 //   csv      ExportDataSetToCsv / a plain writer of the same rows in the same
 //            run: std::to_chars shortest, the same quoting, 64 KiB fwrite,
@@ -214,13 +214,15 @@ int main(int argc, char** argv) {
         BenchCsv(table, folder);
     }
 
-    const WorkbookFigures small = BenchWorkbook(kSmallWorkbookRows, folder);
-    const WorkbookFigures full = BenchWorkbook(rows, folder);
-    std::printf("workbook: peak RSS growth %.1f MiB at %zu rows, %.1f MiB at %zu rows (target <= %.1f) %s\n",
-                small.growthMiB, kSmallWorkbookRows, full.growthMiB, rows, small.growthMiB + 8.0,
-                full.growthMiB <= small.growthMiB + 8.0 ? "ok" : "OVER");
-    std::printf("workbook: %.2f s per million cells (%.0f cells in %.1f s)\n", full.seconds / (full.cells / 1e6),
-                full.cells, full.seconds);
+    if (argc <= 2 || std::string(argv[2]) != "csv") {
+        const WorkbookFigures small = BenchWorkbook(kSmallWorkbookRows, folder);
+        const WorkbookFigures full = BenchWorkbook(rows, folder);
+        std::printf("workbook: peak RSS growth %.1f MiB at %zu rows, %.1f MiB at %zu rows (target <= %.1f) %s\n",
+                    small.growthMiB, kSmallWorkbookRows, full.growthMiB, rows, small.growthMiB + 8.0,
+                    full.growthMiB <= small.growthMiB + 8.0 ? "ok" : "OVER");
+        std::printf("workbook: %.2f s per million cells (%.0f cells in %.1f s)\n", full.seconds / (full.cells / 1e6),
+                    full.cells, full.seconds);
+    }
 
     for (const char* name : {"ours.csv", "plain.csv", "bare.csv", "sensors.xlsx"}) {
         std::remove((std::string(folder) + "/" + name).c_str());

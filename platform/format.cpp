@@ -278,31 +278,40 @@ DecimalNumber RoundedDecimal(double value, int precision, bool exactOnly) {
 // The original's general format: plain decimals while -3 <= exponent <=
 // precision, else one digit, the other digits and "E" with the exponent (no
 // "+"; at least `exponentDigits` digits).
-std::string GeneralText(double value, int precision, int exponentDigits, char decimalSeparator,
-                        bool exactOnly = false) {
-    if (!std::isfinite(value)) return NonFiniteText(value);
+void AppendGeneralText(std::string& text, double value, int precision, int exponentDigits, char decimalSeparator,
+                       bool exactOnly = false) {
+    if (!std::isfinite(value)) {
+        text += NonFiniteText(value);
+        return;
+    }
     const DecimalNumber number = RoundedDecimal(value, precision, exactOnly);
-    if (number.isZero()) return "0";
+    if (number.isZero()) {
+        text += '0';
+        return;
+    }
     const std::string& digits = number.digits;
     const int count = static_cast<int>(digits.size());
-    std::string text;
-    text.reserve(static_cast<std::size_t>(count) + 8);
     if (number.negative) text += '-';
     if (number.exponent > precision || number.exponent < -3) {
         text += digits[0];
         if (count > 1) text.append(1, decimalSeparator).append(digits, 1);
-        return text.append("E").append(ExponentText(number.exponent - 1, false, exponentDigits));
-    }
-    // Plain decimals: 0.00ddd, ddd00 or dd.ddd.
-    if (number.exponent <= 0) {
+        text.append("E").append(ExponentText(number.exponent - 1, false, exponentDigits));
+    } else if (number.exponent <= 0) {  // plain decimals: 0.00ddd, ddd00 or dd.ddd
         text.append("0").append(1, decimalSeparator).append(static_cast<std::size_t>(-number.exponent), '0');
-        return text.append(digits);
+        text.append(digits);
+    } else if (number.exponent >= count) {
+        text.append(digits).append(static_cast<std::size_t>(number.exponent - count), '0');
+    } else {
+        const auto integerDigits = static_cast<std::size_t>(number.exponent);
+        text.append(digits, 0, integerDigits).append(1, decimalSeparator).append(digits, integerDigits);
     }
-    if (number.exponent >= count) {
-        return text.append(digits).append(static_cast<std::size_t>(number.exponent - count), '0');
-    }
-    const auto integerDigits = static_cast<std::size_t>(number.exponent);
-    return text.append(digits, 0, integerDigits).append(1, decimalSeparator).append(digits, integerDigits);
+}
+
+std::string GeneralText(double value, int precision, int exponentDigits, char decimalSeparator,
+                        bool exactOnly = false) {
+    std::string text;
+    AppendGeneralText(text, value, precision, exponentDigits, decimalSeparator, exactOnly);
+    return text;
 }
 
 // Format's %e: `precision` significant digits, always "E", sign and at
@@ -1126,6 +1135,14 @@ std::string FloatToStr(double value, const TFormatSettings& settings) {
 
 std::string SingleToStr(float value, const TFormatSettings& settings) {
     return GeneralText(static_cast<double>(value), 7, 0, settings.DecimalSeparator);
+}
+
+void AppendFloatToStr(std::string& out, double value, const TFormatSettings& settings) {
+    AppendGeneralText(out, value, 15, 0, settings.DecimalSeparator);
+}
+
+void AppendSingleToStr(std::string& out, float value, const TFormatSettings& settings) {
+    AppendGeneralText(out, static_cast<double>(value), 7, 0, settings.DecimalSeparator);
 }
 
 std::string FloatToStrExact(double value, const TFormatSettings& settings) {

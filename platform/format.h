@@ -86,6 +86,9 @@ std::string IntToHex(std::uint64_t value, int digits);
 // non-finite values.
 std::string FloatToStr(double value, const TFormatSettings& settings = DefaultFormatSettings());
 std::string SingleToStr(float value, const TFormatSettings& settings = DefaultFormatSettings());
+// The same texts appended to `out`, for writers of many values.
+void AppendFloatToStr(std::string& out, double value, const TFormatSettings& settings = DefaultFormatSettings());
+void AppendSingleToStr(std::string& out, float value, const TFormatSettings& settings = DefaultFormatSettings());
 // The same texts from the exact decimal expansion of every value, without
 // the fast rounding the two above take where it is safe: the yardstick that
 // checks it.

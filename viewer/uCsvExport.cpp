@@ -34,7 +34,7 @@ void AppendTableValue(std::string& line, const platform::MemTable& table, platfo
             line.append(digits, end);
             return;
         }
-        case platform::TFieldType::Single: line += platform::SingleToStr(table.SingleAt(row, field)); return;
+        case platform::TFieldType::Single: platform::AppendSingleToStr(line, table.SingleAt(row, field)); return;
         case platform::TFieldType::DateTime: dateFormat.AppendTo(line, table.DateTimeAt(row, field)); return;
         case platform::TFieldType::Blob: {
             const std::string text = table.TextAt(row, field);
@@ -94,7 +94,7 @@ void TCsvLineWriter::Field(std::string_view text) {
 
 void TCsvLineWriter::Number(double value) {
     line_ += '"';
-    line_ += platform::FloatToStr(value);
+    platform::AppendFloatToStr(line_, value);
     line_ += "\",";
 }
 

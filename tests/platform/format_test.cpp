@@ -500,3 +500,20 @@ TEST(FormatFastPath, MatchesTheExactPath) {
 
 }  // namespace
 }  // namespace jov::platform
+
+namespace jov::platform {
+namespace {
+
+TEST(FormatAppend, AppendsTheTextsOfFloatToStrAndSingleToStr) {
+    std::string out = "x";
+    AppendFloatToStr(out, static_cast<double>(1.2f));
+    AppendSingleToStr(out, 1.2f);
+    AppendFloatToStr(out, -kInf);
+    AppendSingleToStr(out, 0.0f);
+    AppendFloatToStr(out, 1e-5, CommaSettings());
+    AppendSingleToStr(out, 2.5f, CommaSettings());
+    EXPECT_EQ(out, "x1.200000047683721.2-INF01E-52,5");
+}
+
+}  // namespace
+}  // namespace jov::platform

@@ -193,22 +193,125 @@ std::string ExponentText(int exponent, bool forceSign, int minDigits) {
     return text + PadLeft(UnsignedText(static_cast<std::uint64_t>(std::abs(exponent))), minDigits, '0');
 }
 
+// ------------------------------------------------------------ the fast path
+//
+// Rounding to `precision` significant digits needs the exact value only
+// where it lies next to a rounding boundary. Scaled by a power of ten in the
+// 64-bit mantissa of long double (10^k is exact there up to k = 27, so the
+// product carries one rounding, a relative error of 2^-64), a value of up
+// to 15 digits is known to within 1e-4 of a unit of its last digit. Away
+// from a half, that decides the rounding; near a half (and outside the range
+// of exact powers) the exact expansion decides.
+
+constexpr int kFastPathMaxPrecision = 15;
+constexpr int kExactPowersOfTen = 27;
+constexpr long double kHalfMargin = 1e-3L;
+
+constexpr std::array<long double, kExactPowersOfTen + 1> PowersOfTen() {
+    std::array<long double, kExactPowersOfTen + 1> powers{};
+    long double power = 1;
+    for (auto& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}
+constexpr auto kPowersOfTen = PowersOfTen();
+
+// value * 10^shift in long double; nullopt outside the exact powers.
+std::optional<long double> ScaledByPowerOfTen(double magnitude, int shift) {
+    if (shift > kExactPowersOfTen || shift < -kExactPowersOfTen) return std::nullopt;
+    const long double wide = magnitude;
+    return shift >= 0 ? wide * kPowersOfTen[static_cast<std::size_t>(shift)]
+                      : wide / kPowersOfTen[static_cast<std::size_t>(-shift)];
+}
+
+// The decimal digits of a finite, non-zero value rounded half away from zero
+// to `precision` digits, or nullopt when only the exact expansion can tell.
+std::optional<DecimalNumber> FastRoundedDecimal(double value, int precision) {
+    if constexpr (std::numeric_limits<long double>::digits < 64) return std::nullopt;
+    const double magnitude = std::fabs(value);
+    if (precision < 1 || precision > kFastPathMaxPrecision || magnitude == 0) return std::nullopt;
+    const auto lowest = kPowersOfTen[static_cast<std::size_t>(precision - 1)];
+    const auto limit = kPowersOfTen[static_cast<std::size_t>(precision)];
+    // magnitude lies in [2^(b-1), 2^b): the decimal exponent from b is
+    // right or one too low.
+    int binaryExponent = 0;
+    std::frexp(magnitude, &binaryExponent);
+    int exponent10 = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120));
+    std::optional<long double> scaled = ScaledByPowerOfTen(magnitude, precision - 1 - exponent10);
+    for (int attempt = 0; scaled && (*scaled < lowest || *scaled >= limit) && attempt < 2; ++attempt) {
+        exponent10 += *scaled < lowest ? -1 : 1;
+        scaled = ScaledByPowerOfTen(magnitude, precision - 1 - exponent10);
+    }
+    if (!scaled || *scaled < lowest || *scaled >= limit) return std::nullopt;
+    // The nearest integer: adding 2^63 leaves no fraction bits in the 64-bit
+    // mantissa (and, unlike a cast, needs no switch of the x87 rounding
+    // mode). Away from a half, the nearest integer is also the one that
+    // rounding half away from zero gives.
+    const long double nearest = (*scaled + 0x1p63L) - 0x1p63L;
+    if (std::fabs(std::fabs(*scaled - nearest) - 0.5L) < kHalfMargin) return std::nullopt;
+    // Below 10^15, so exact in a double.
+    auto rounded = static_cast<std::uint64_t>(static_cast<double>(nearest));
+    if (static_cast<long double>(rounded) >= limit) {
+        rounded /= 10;
+        ++exponent10;
+    }
+    DecimalNumber number;
+    number.negative = std::signbit(value);
+    number.digits = UnsignedText(rounded);
+    number.exponent = exponent10 + 1;
+    StripTrailingZeros(number);
+    return number;
+}
+
+// The value rounded to `precision` significant digits, half away from zero.
+DecimalNumber RoundedDecimal(double value, int precision, bool exactOnly) {
+    if (!exactOnly) {
+        if (auto fast = FastRoundedDecimal(value, precision)) return *fast;
+    }
+    DecimalNumber number = ExactDecimal(value);
+    RoundToDigits(number, precision);
+    return number;
+}
+
 // The original's general format: plain decimals while -3 <= exponent <=
 // precision, else one digit, the other digits and "E" with the exponent (no
 // "+"; at least `exponentDigits` digits).
-std::string GeneralText(double value, int precision, int exponentDigits, char decimalSeparator) {
-    if (!std::isfinite(value)) return NonFiniteText(value);
-    DecimalNumber number = ExactDecimal(value);
-    RoundToDigits(number, precision);
-    if (number.isZero()) return "0";
-    const std::string sign = number.negative ? "-" : "";
-    if (number.exponent > precision || number.exponent < -3) {
-        std::string text = sign + number.digits[0];
-        if (number.digits.size() > 1) text += decimalSeparator + number.digits.substr(1);
-        return text + "E" + ExponentText(number.exponent - 1, false, exponentDigits);
+void AppendGeneralText(std::string& text, double value, int precision, int exponentDigits, char decimalSeparator,
+                       bool exactOnly = false) {
+    if (!std::isfinite(value)) {
+        text += NonFiniteText(value);
+        return;
     }
-    const int decimals = std::max(0, static_cast<int>(number.digits.size()) - number.exponent);
-    return sign + FixedDigits(number, decimals, decimalSeparator, '\0');
+    const DecimalNumber number = RoundedDecimal(value, precision, exactOnly);
+    if (number.isZero()) {
+        text += '0';
+        return;
+    }
+    const std::string& digits = number.digits;
+    const int count = static_cast<int>(digits.size());
+    if (number.negative) text += '-';
+    if (number.exponent > precision || number.exponent < -3) {
+        text += digits[0];
+        if (count > 1) text.append(1, decimalSeparator).append(digits, 1);
+        text.append("E").append(ExponentText(number.exponent - 1, false, exponentDigits));
+    } else if (number.exponent <= 0) {  // plain decimals: 0.00ddd, ddd00 or dd.ddd
+        text.append("0").append(1, decimalSeparator).append(static_cast<std::size_t>(-number.exponent), '0');
+        text.append(digits);
+    } else if (number.exponent >= count) {
+        text.append(digits).append(static_cast<std::size_t>(number.exponent - count), '0');
+    } else {
+        const auto integerDigits = static_cast<std::size_t>(number.exponent);
+        text.append(digits, 0, integerDigits).append(1, decimalSeparator).append(digits, integerDigits);
+    }
+}
+
+std::string GeneralText(double value, int precision, int exponentDigits, char decimalSeparator,
+                        bool exactOnly = false) {
+    std::string text;
+    AppendGeneralText(text, value, precision, exponentDigits, decimalSeparator, exactOnly);
+    return text;
 }
 
 // Format's %e: `precision` significant digits, always "E", sign and at
@@ -591,33 +694,104 @@ bool StartsWithIgnoringCase(std::string_view text, std::size_t pos, std::string_
     return true;
 }
 
-// Expands a date/time pattern. Nested patterns ("c", "t", "ddddd") go one
-// level deep only, so a pattern that names itself cannot recurse forever.
-class DateTimeWriter {
-public:
-    DateTimeWriter(const DateTimeFields& fields, const TFormatSettings& settings)
-        : fields_(fields), settings_(settings) {}
+void AppendDigits(std::string& out, int value, int minDigits) {
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const int length = static_cast<int>(end - digits);
+    if (length < minDigits) out.append(static_cast<std::size_t>(minDigits - length), '0');
+    out.append(digits, static_cast<std::size_t>(length));
+}
 
-    void append(std::string_view format) {
+}  // namespace
+
+// One step of a parsed date/time pattern.
+struct DateTimeOp {
+    enum class Kind {
+        Literal,
+        Year2,
+        Year4,
+        Month,         // digits: minimum digits
+        MonthName,     // digits: 3 short, 4 long
+        Day,           // digits: minimum digits
+        DayName,       // digits: 3 short, 4 long
+        Hour,          // digits, twelveHours
+        Minute,
+        Second,
+        Millisecond,
+        AmPm,          // text before noon, afterText from noon on
+        SkipAtMidnight,  // skips the next `skip` steps at exactly midnight ("c")
+    };
+    Kind kind = Kind::Literal;
+    int digits = 0;
+    bool twelveHours = false;
+    std::string text;
+    std::string afterText;
+    std::size_t skip = 0;
+};
+
+struct TDateTimeFormatter::Program {
+    std::vector<DateTimeOp> ops;
+};
+
+namespace {
+
+// Appends one date/time field.
+void AppendDateTimeField(std::string& out, DateTimeOp::Kind kind, int digits, bool twelveHours,
+                         const DateTimeFields& fields) {
+    using Kind = DateTimeOp::Kind;
+    switch (kind) {
+        case Kind::Year2: AppendDigits(out, fields.year % 100, 2); break;
+        case Kind::Year4: AppendDigits(out, fields.year, 4); break;
+        case Kind::Month: AppendDigits(out, fields.month, digits); break;
+        case Kind::MonthName: out += (digits == 3 ? kShortMonthNames : kLongMonthNames)[fields.month - 1]; break;
+        case Kind::Day: AppendDigits(out, fields.day, digits); break;
+        case Kind::DayName: out += (digits == 3 ? kShortDayNames : kLongDayNames)[fields.dayOfWeek - 1]; break;
+        case Kind::Hour: {
+            int hour = fields.hour;
+            if (twelveHours) hour = hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
+            AppendDigits(out, hour, digits);
+            break;
+        }
+        case Kind::Minute: AppendDigits(out, fields.minute, digits); break;
+        case Kind::Second: AppendDigits(out, fields.second, digits); break;
+        case Kind::Millisecond: AppendDigits(out, fields.millisecond, digits); break;
+        case Kind::Literal:
+        case Kind::AmPm:
+        case Kind::SkipAtMidnight: break;
+    }
+}
+
+bool IsMidnight(const DateTimeFields& fields) { return fields.hour == 0 && fields.minute == 0 && fields.second == 0; }
+
+// Walks a date/time pattern and tells the sink what it holds: fields,
+// literal text, am/pm markers and the time part of "c" that midnight leaves
+// out. Nested patterns ("c", "t", "ddddd") go one level deep only, so a
+// pattern that names itself cannot recurse forever.
+template <typename Sink>
+class DateTimePatternWalker {
+public:
+    DateTimePatternWalker(const TFormatSettings& settings, Sink& sink) : settings_(settings), sink_(sink) {}
+
+    void walk(std::string_view format) {
         if (depth_ >= 2) return;
         ++depth_;
         PatternState state;
         std::size_t pos = 0;
-        while (pos < format.size()) pos = appendToken(format, pos, state);
+        while (pos < format.size()) pos = walkToken(format, pos, state);
         --depth_;
     }
 
-    std::string take() { return std::move(text_); }
-
 private:
+    using Kind = DateTimeOp::Kind;
+
     // What the original keeps while walking one pattern.
     struct PatternState {
         char lastLetter = ' ';
         bool twelveHours = false;
     };
 
-    // Writes the token at `pos`; returns the position after it.
-    std::size_t appendToken(std::string_view format, std::size_t pos, PatternState& state) {
+    // Walks the token at `pos`; returns the position after it.
+    std::size_t walkToken(std::string_view format, std::size_t pos, PatternState& state) {
         const char starter = format[pos];
         char token = AsciiUpper(starter);
         if (token >= 'A' && token <= 'Z') {
@@ -629,62 +803,44 @@ private:
         while (end < format.size() && format[end] == starter) ++end;
         const int count = static_cast<int>(end - pos);
         switch (token) {
-            case 'Y': appendYear(count); return end;
-            case 'M': appendMonth(count); return end;
-            case 'D': appendDay(count); return end;
-            case 'H': appendHour(format, end, count, state); return end;
-            case 'N': appendNumber(fields_.minute, std::min(count, 2)); return end;
-            case 'S': appendNumber(fields_.second, std::min(count, 2)); return end;
-            case 'Z': appendNumber(fields_.millisecond, std::min(count, 3)); return end;
-            case 'T': append(count == 1 ? settings_.ShortTimeFormat : settings_.LongTimeFormat); return end;
-            case 'C': appendDateAndTime(); return end;
-            case 'A': return appendAmPm(format, pos, state);
-            case '/': text_ += settings_.DateSeparator; return pos + 1;
-            case ':': text_ += settings_.TimeSeparator; return pos + 1;
+            case 'Y': sink_.field(count <= 2 ? Kind::Year2 : Kind::Year4, 0, false); return end;
+            case 'M':
+                sink_.field(count <= 2 ? Kind::Month : Kind::MonthName, count <= 2 ? count : std::min(count, 4), false);
+                return end;
+            case 'D': walkDay(count); return end;
+            case 'H': walkHour(format, end, count, state); return end;
+            case 'N': sink_.field(Kind::Minute, std::min(count, 2), false); return end;
+            case 'S': sink_.field(Kind::Second, std::min(count, 2), false); return end;
+            case 'Z': sink_.field(Kind::Millisecond, std::min(count, 3), false); return end;
+            case 'T': walk(count == 1 ? settings_.ShortTimeFormat : settings_.LongTimeFormat); return end;
+            case 'C': walkDateAndTime(); return end;
+            case 'A': return walkAmPm(format, pos, state);
+            case '/': sink_.literal(std::string_view(&settings_.DateSeparator, 1)); return pos + 1;
+            case ':': sink_.literal(std::string_view(&settings_.TimeSeparator, 1)); return pos + 1;
             case '"':
             case '\'': {
                 const std::size_t close = QuoteEnd(format, pos);
-                text_.append(format.substr(pos + 1, close - pos - 1));
+                sink_.literal(format.substr(pos + 1, close - pos - 1));
                 return std::min(close + 1, format.size());
             }
-            default: text_ += starter; return pos + 1;
+            default: sink_.literal(format.substr(pos, 1)); return pos + 1;
         }
     }
 
-    void appendNumber(int value, int minDigits) {
-        text_ += PadLeft(UnsignedText(static_cast<std::uint64_t>(value)), minDigits, '0');
-    }
-
-    void appendYear(int count) {
-        if (count <= 2) {
-            appendNumber(fields_.year % 100, 2);
-        } else {
-            appendNumber(fields_.year, 4);
-        }
-    }
-
-    void appendMonth(int count) {
-        if (count <= 2) {
-            appendNumber(fields_.month, count);
-        } else {
-            text_ += (count == 3 ? kShortMonthNames : kLongMonthNames)[fields_.month - 1];
-        }
-    }
-
-    void appendDay(int count) {
+    void walkDay(int count) {
         switch (count) {
             case 1:
-            case 2: appendNumber(fields_.day, count); break;
-            case 3: text_ += kShortDayNames[fields_.dayOfWeek - 1]; break;
-            case 4: text_ += kLongDayNames[fields_.dayOfWeek - 1]; break;
-            case 5: append(settings_.ShortDateFormat); break;
-            default: append(settings_.LongDateFormat); break;
+            case 2: sink_.field(Kind::Day, count, false); break;
+            case 3: sink_.field(Kind::DayName, 3, false); break;
+            case 4: sink_.field(Kind::DayName, 4, false); break;
+            case 5: walk(settings_.ShortDateFormat); break;
+            default: walk(settings_.LongDateFormat); break;
         }
     }
 
     // The hour is on a 12-hour clock when an am/pm marker follows before the
     // next hour (quoted text skipped); the first "a" decides either way.
-    void appendHour(std::string_view format, std::size_t after, int count, PatternState& state) {
+    void walkHour(std::string_view format, std::size_t after, int count, PatternState& state) {
         bool quoted = false;
         for (std::size_t pos = after; pos < format.size(); ++pos) {
             const char c = AsciiUpper(format[pos]);
@@ -700,56 +856,141 @@ private:
                 break;
             }
         }
-        int hour = fields_.hour;
-        if (state.twelveHours) hour = hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
-        appendNumber(hour, std::min(count, 2));
+        sink_.field(Kind::Hour, std::min(count, 2), state.twelveHours);
     }
 
     // "am/pm" and "a/p" keep the letter case of the pattern; "ampm" uses the
     // settings' texts; "aaa"/"aaaa" are day names; any other "a" is literal.
-    std::size_t appendAmPm(std::string_view format, std::size_t pos, PatternState& state) {
-        const bool afternoon = fields_.hour >= 12;
+    std::size_t walkAmPm(std::string_view format, std::size_t pos, PatternState& state) {
         if (StartsWithIgnoringCase(format, pos, "AM/PM")) {
-            text_.append(format.substr(pos + (afternoon ? 3 : 0), 2));
+            sink_.amPm(format.substr(pos, 2), format.substr(pos + 3, 2));
             state.twelveHours = true;
             return pos + 5;
         }
         if (StartsWithIgnoringCase(format, pos, "A/P")) {
-            text_ += format[pos + (afternoon ? 2 : 0)];
+            sink_.amPm(format.substr(pos, 1), format.substr(pos + 2, 1));
             state.twelveHours = true;
             return pos + 3;
         }
         if (StartsWithIgnoringCase(format, pos, "AMPM")) {
-            text_ += afternoon ? settings_.TimePMString : settings_.TimeAMString;
+            sink_.amPm(settings_.TimeAMString, settings_.TimePMString);
             state.twelveHours = true;
             return pos + 4;
         }
         if (StartsWithIgnoringCase(format, pos, "AAAA")) {
-            text_ += kLongDayNames[fields_.dayOfWeek - 1];
+            sink_.field(Kind::DayName, 4, false);
             return pos + 4;
         }
         if (StartsWithIgnoringCase(format, pos, "AAA")) {
-            text_ += kShortDayNames[fields_.dayOfWeek - 1];
+            sink_.field(Kind::DayName, 3, false);
             return pos + 3;
         }
-        text_ += format[pos];
+        sink_.literal(format.substr(pos, 1));
         return pos + 1;
     }
 
     // "c": the short date, then the long time unless the time is midnight.
-    void appendDateAndTime() {
-        append(settings_.ShortDateFormat);
-        if (fields_.hour != 0 || fields_.minute != 0 || fields_.second != 0) {
-            text_ += ' ';
-            append(settings_.LongTimeFormat);
-        }
+    void walkDateAndTime() {
+        walk(settings_.ShortDateFormat);
+        sink_.beginTimeOfDay();
+        sink_.literal(" ");
+        walk(settings_.LongTimeFormat);
+        sink_.endTimeOfDay();
     }
 
-    const DateTimeFields& fields_;
     const TFormatSettings& settings_;
+    Sink& sink_;
     int depth_ = 0;
-    std::string text_;
 };
+
+// Writes a pattern's text for one value as the walker goes.
+class DateTimeTextSink {
+public:
+    DateTimeTextSink(const DateTimeFields& fields, std::string& out) : fields_(fields), out_(out) {}
+
+    void field(DateTimeOp::Kind kind, int digits, bool twelveHours) {
+        if (hidden_ == 0) AppendDateTimeField(out_, kind, digits, twelveHours, fields_);
+    }
+    void literal(std::string_view text) {
+        if (hidden_ == 0) out_ += text;
+    }
+    void amPm(std::string_view before, std::string_view after) { literal(fields_.hour >= 12 ? after : before); }
+    void beginTimeOfDay() {
+        if (hidden_ > 0 || IsMidnight(fields_)) ++hidden_;
+    }
+    void endTimeOfDay() {
+        if (hidden_ > 0) --hidden_;
+    }
+
+private:
+    const DateTimeFields& fields_;
+    std::string& out_;
+    int hidden_ = 0;  // inside a time part that midnight leaves out
+};
+
+// Records a pattern as steps, to format many values without walking it
+// again.
+class DateTimeOpRecorder {
+public:
+    void field(DateTimeOp::Kind kind, int digits, bool twelveHours) {
+        DateTimeOp op;
+        op.kind = kind;
+        op.digits = digits;
+        op.twelveHours = twelveHours;
+        ops.push_back(std::move(op));
+    }
+    // Adjacent literal text becomes one step.
+    void literal(std::string_view text) {
+        if (!ops.empty() && ops.back().kind == DateTimeOp::Kind::Literal && !literalClosed_) {
+            ops.back().text += text;
+            return;
+        }
+        DateTimeOp op;
+        op.text = std::string(text);
+        ops.push_back(std::move(op));
+        literalClosed_ = false;
+    }
+    void amPm(std::string_view before, std::string_view after) {
+        DateTimeOp op;
+        op.kind = DateTimeOp::Kind::AmPm;
+        op.text = std::string(before);
+        op.afterText = std::string(after);
+        ops.push_back(std::move(op));
+    }
+    void beginTimeOfDay() {
+        open_.push_back(ops.size());
+        DateTimeOp op;
+        op.kind = DateTimeOp::Kind::SkipAtMidnight;
+        ops.push_back(std::move(op));
+        literalClosed_ = true;
+    }
+    void endTimeOfDay() {
+        const std::size_t at = open_.back();
+        open_.pop_back();
+        ops[at].skip = ops.size() - at - 1;
+        literalClosed_ = true;
+    }
+
+    std::vector<DateTimeOp> ops;
+
+private:
+    std::vector<std::size_t> open_;
+    bool literalClosed_ = false;  // the last literal may not grow across a skip boundary
+};
+
+void RunDateTimeOps(const std::vector<DateTimeOp>& ops, const DateTimeFields& fields, std::string& out) {
+    for (std::size_t index = 0; index < ops.size(); ++index) {
+        const DateTimeOp& op = ops[index];
+        switch (op.kind) {
+            case DateTimeOp::Kind::Literal: out += op.text; break;
+            case DateTimeOp::Kind::AmPm: out += fields.hour >= 12 ? op.afterText : op.text; break;
+            case DateTimeOp::Kind::SkipAtMidnight:
+                if (IsMidnight(fields)) index += op.skip;
+                break;
+            default: AppendDateTimeField(out, op.kind, op.digits, op.twelveHours, fields); break;
+        }
+    }
+}
 
 // ------------------------------------------------------------------- parsing
 
@@ -896,6 +1137,22 @@ std::string SingleToStr(float value, const TFormatSettings& settings) {
     return GeneralText(static_cast<double>(value), 7, 0, settings.DecimalSeparator);
 }
 
+void AppendFloatToStr(std::string& out, double value, const TFormatSettings& settings) {
+    AppendGeneralText(out, value, 15, 0, settings.DecimalSeparator);
+}
+
+void AppendSingleToStr(std::string& out, float value, const TFormatSettings& settings) {
+    AppendGeneralText(out, static_cast<double>(value), 7, 0, settings.DecimalSeparator);
+}
+
+std::string FloatToStrExact(double value, const TFormatSettings& settings) {
+    return GeneralText(value, 15, 0, settings.DecimalSeparator, true);
+}
+
+std::string SingleToStrExact(float value, const TFormatSettings& settings) {
+    return GeneralText(static_cast<double>(value), 7, 0, settings.DecimalSeparator, true);
+}
+
 std::string FormatFloat(std::string_view mask, double value, const TFormatSettings& settings) {
     if (!std::isfinite(value)) return NonFiniteText(value);
     if (mask.empty()) return FloatToStr(value, settings);
@@ -907,10 +1164,35 @@ std::string FormatFloat(std::string_view mask, double value, const TFormatSettin
 
 std::string FormatDateTime(std::string_view format, TDateTime value, const TFormatSettings& settings) {
     DateTimeFields fields;
-    if (!DecodeDateTime(value, fields)) return "";
-    DateTimeWriter writer(fields, settings);
-    writer.append(format.empty() ? std::string_view("c") : format);
-    return writer.take();
+    std::string text;
+    if (!DecodeDateTime(value, fields)) return text;
+    DateTimeTextSink sink(fields, text);
+    DateTimePatternWalker walker(settings, sink);
+    walker.walk(format.empty() ? std::string_view("c") : format);
+    return text;
+}
+
+TDateTimeFormatter::TDateTimeFormatter(std::string_view format, const TFormatSettings& settings)
+    : program_(std::make_unique<Program>()) {
+    DateTimeOpRecorder recorder;
+    DateTimePatternWalker walker(settings, recorder);
+    walker.walk(format.empty() ? std::string_view("c") : format);
+    program_->ops = std::move(recorder.ops);
+}
+
+TDateTimeFormatter::~TDateTimeFormatter() = default;
+TDateTimeFormatter::TDateTimeFormatter(TDateTimeFormatter&&) noexcept = default;
+TDateTimeFormatter& TDateTimeFormatter::operator=(TDateTimeFormatter&&) noexcept = default;
+
+std::string TDateTimeFormatter::Format(TDateTime value) const {
+    std::string text;
+    AppendTo(text, value);
+    return text;
+}
+
+void TDateTimeFormatter::AppendTo(std::string& out, TDateTime value) const {
+    DateTimeFields fields;
+    if (DecodeDateTime(value, fields)) RunDateTimeOps(program_->ops, fields, out);
 }
 
 std::int32_t StrToIntDef(std::string_view text, std::int32_t defaultValue) {

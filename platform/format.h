@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,6 +86,14 @@ std::string IntToHex(std::uint64_t value, int digits);
 // non-finite values.
 std::string FloatToStr(double value, const TFormatSettings& settings = DefaultFormatSettings());
 std::string SingleToStr(float value, const TFormatSettings& settings = DefaultFormatSettings());
+// The same texts appended to `out`, for writers of many values.
+void AppendFloatToStr(std::string& out, double value, const TFormatSettings& settings = DefaultFormatSettings());
+void AppendSingleToStr(std::string& out, float value, const TFormatSettings& settings = DefaultFormatSettings());
+// The same texts from the exact decimal expansion of every value, without
+// the fast rounding the two above take where it is safe: the yardstick that
+// checks it.
+std::string FloatToStrExact(double value, const TFormatSettings& settings = DefaultFormatSettings());
+std::string SingleToStrExact(float value, const TFormatSettings& settings = DefaultFormatSettings());
 
 // FormatFloat with the original's masks: "0" digit, "#" optional digit,
 // "." decimal point, "," thousands, "E+00"-style exponents, quoted literals,
@@ -107,6 +116,24 @@ std::string FormatFloat(std::string_view mask, double value,
 // give "".
 std::string FormatDateTime(std::string_view format, TDateTime value,
                            const TFormatSettings& settings = DefaultFormatSettings());
+
+// A FormatDateTime pattern parsed once (with the settings of the moment),
+// for writers that format many values with one pattern. Format(v) gives
+// what FormatDateTime(pattern, v, settings) gives; AppendTo appends it.
+class TDateTimeFormatter {
+public:
+    explicit TDateTimeFormatter(std::string_view format, const TFormatSettings& settings = DefaultFormatSettings());
+    ~TDateTimeFormatter();
+    TDateTimeFormatter(TDateTimeFormatter&&) noexcept;
+    TDateTimeFormatter& operator=(TDateTimeFormatter&&) noexcept;
+
+    std::string Format(TDateTime value) const;
+    void AppendTo(std::string& out, TDateTime value) const;
+
+private:
+    struct Program;
+    std::unique_ptr<Program> program_;
+};
 
 // StrToIntDef: decimal with optional sign, or hexadecimal after "$", "x" or
 // "0x". Leading blanks are skipped, trailing ones are not accepted (as in the

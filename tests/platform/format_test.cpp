@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/format.h"
+#include "tests/platform/FormatSamples.h"
 
 namespace jov::platform {
 namespace {
@@ -333,6 +334,8 @@ void CheckFormatDateTime() {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.format);
         EXPECT_EQ(FormatDateTime(row.format, row.value), row.text);
+        // The same pattern parsed once gives the same text.
+        EXPECT_EQ(TDateTimeFormatter(row.format).Format(row.value), row.text);
     }
 
     TFormatSettings us;
@@ -344,11 +347,22 @@ void CheckFormatDateTime() {
     us.TimePMString = "nachm.";
     EXPECT_EQ(FormatDateTime("c", Sample(), us), "3/7/2024 2.05.09 nachm.");
     EXPECT_EQ(FormatDateTime("c", EncodeDateTime(2024, 3, 7, 9, 0, 0), us), "3/7/2024 9.00.00 vorm.");
+    const TDateTimeFormatter usFormatter("c", us);
+    EXPECT_EQ(usFormatter.Format(Sample()), "3/7/2024 2.05.09 nachm.");
+    EXPECT_EQ(usFormatter.Format(EncodeDateTime(2024, 3, 7, 9, 0, 0)), "3/7/2024 9.00.00 vorm.");
+    EXPECT_EQ(usFormatter.Format(EncodeDate(2024, 3, 7)), "3/7/2024");
+    EXPECT_EQ(usFormatter.Format(EncodeDateTime(2024, 3, 7, 0, 0, 0, 400)), "3/7/2024");
+    std::string appended = "x";
+    usFormatter.AppendTo(appended, kNaN);
+    EXPECT_EQ(appended, "x");
 
     // A pattern that names itself expands one level only.
     TFormatSettings looping;
     looping.ShortDateFormat = "c|dd";
     EXPECT_EQ(FormatDateTime("ddddd", Sample(), looping), " |07");  // the inner "c" writes only its blank
+    EXPECT_EQ(TDateTimeFormatter("ddddd", looping).Format(Sample()), " |07");
+    EXPECT_EQ(TDateTimeFormatter("c' 'c", looping).Format(EncodeDate(2024, 3, 7)), "|07 |07");
+    EXPECT_EQ(FormatDateTime("c' 'c", EncodeDate(2024, 3, 7), looping), "|07 |07");
 }
 
 void CheckStrToInt() {
@@ -455,6 +469,50 @@ TEST(FormatSettings, ReplacedSettingsApplyAndOldReferencesStayValid) {
     EXPECT_EQ(before.DecimalSeparator, '.');  // still readable after the swap
     SetDefaultFormatSettings(TFormatSettings{});
     EXPECT_EQ(FloatToStr(1.5), "1.5");
+}
+
+}  // namespace
+}  // namespace jov::platform
+
+namespace jov::platform {
+namespace {
+
+// The fast rounding of FloatToStr and SingleToStr gives exactly the texts of
+// the exact decimal expansion (bench/platform checks 10 million values).
+TEST(FormatFastPath, MatchesTheExactPath) {
+    testing::FormatSampleSource samples(20240305);
+    int mismatches = 0;
+    for (int i = 0; i < 200000 && mismatches < 10; ++i) {
+        const double value = samples.nextDouble();
+        const float single = samples.nextSingle();
+        if (FloatToStr(value) != FloatToStrExact(value)) {
+            ++mismatches;
+            ADD_FAILURE() << "FloatToStr of " << std::hexfloat << value << ": " << FloatToStr(value) << " vs "
+                          << FloatToStrExact(value);
+        }
+        if (SingleToStr(single) != SingleToStrExact(single)) {
+            ++mismatches;
+            ADD_FAILURE() << "SingleToStr of " << std::hexfloat << single << ": " << SingleToStr(single) << " vs "
+                          << SingleToStrExact(single);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace jov::platform
+
+namespace jov::platform {
+namespace {
+
+TEST(FormatAppend, AppendsTheTextsOfFloatToStrAndSingleToStr) {
+    std::string out = "x";
+    AppendFloatToStr(out, static_cast<double>(1.2f));
+    AppendSingleToStr(out, 1.2f);
+    AppendFloatToStr(out, -kInf);
+    AppendSingleToStr(out, 0.0f);
+    AppendFloatToStr(out, 1e-5, CommaSettings());
+    AppendSingleToStr(out, 2.5f, CommaSettings());
+    EXPECT_EQ(out, "x1.200000047683721.2-INF01E-52,5");
 }
 
 }  // namespace

@@ -1,0 +1,238 @@
+#include "viewer/ExportFiles.h"
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "platform/format.h"
+
+namespace jov::viewer {
+namespace {
+
+constexpr std::size_t kWriteBufferBytes = 64 * 1024;
+
+bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+bool IsControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+// The longest prefix of at most maxBytes bytes that ends at a character
+// boundary.
+std::string_view CutAtCharacter(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t end = maxBytes;
+    while (end > 0 && IsUtf8Continuation(text[end])) --end;
+    return text.substr(0, end);
+}
+
+// The first maxChars characters of UTF-8 text.
+std::string_view FirstCharacters(std::string_view text, std::size_t maxChars) {
+    std::size_t seen = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        if (!IsUtf8Continuation(text[pos]) && seen++ == maxChars) return text.substr(0, pos);
+    }
+    return text;
+}
+
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) count += IsUtf8Continuation(c) ? 0 : 1;
+    return count;
+}
+
+std::string SystemMessage(int error) { return std::system_category().message(error); }
+
+std::string FolderOf(const std::string& fileName) {
+    const std::size_t slash = fileName.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+mode_t ReplacementMode(const std::string& target) {
+    struct stat existing {};
+    if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 0777;
+    return 0644;
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------- inputs
+
+std::span<const int> ListedEventIDs(const TExportSource& source) {
+    return source.FilterActive ? source.FilterWindowEventIDs : source.WindowEventIDs;
+}
+
+const datafile::TEvent* SelectedEventOf(const TExportSource& source) {
+    if (source.SelectedEvent < 0 || source.SelectedEvent >= source.Events.Count()) return nullptr;
+    return &source.Events.GetItem(source.SelectedEvent);
+}
+
+// ------------------------------------------------------------------ names
+
+std::string SafeFileNamePart(std::string_view text) {
+    std::string safe(text);
+    for (char& c : safe) {
+        if (c == '/' || c == '\\' || IsControl(c)) c = '_';
+    }
+    return safe;
+}
+
+std::string SafeMissionId(std::string_view sID) { return SafeFileNamePart(CutAtCharacter(sID, kMaxIdBytes)); }
+
+std::string SafeSheetName(std::string_view name) {
+    std::string safe(FirstCharacters(name, kMaxSheetNameChars));
+    for (char& c : safe) {
+        if (IsControl(c) || std::string_view("[]:*?/\\").find(c) != std::string_view::npos) c = '_';
+    }
+    if (safe.empty()) return "_";
+    if (safe.front() == '\'') safe.front() = '_';
+    if (safe.back() == '\'') safe.back() = '_';
+    return safe;
+}
+
+std::string ContinuationSheetName(std::string_view name, int number) {
+    const std::string suffix = " (" + platform::IntToStr(number) + ")";
+    const std::string safe = SafeSheetName(name);
+    const std::size_t room = kMaxSheetNameChars - CharacterCount(suffix);
+    return std::string(FirstCharacters(safe, room)) + suffix;
+}
+
+std::string ChildPath(std::string_view folder, std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
+        throw EExportError("Invalid file name \"" + std::string(name) + "\"");
+    }
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') path += '/';
+    return path.append(name);
+}
+
+std::string MissionName(std::string_view sID) { return "Mission-" + SafeMissionId(sID); }
+
+std::string DefaultExportName(std::string_view prefix, std::string_view sID, std::string_view suffix) {
+    return SafeFileNamePart(prefix) + MissionName(sID) + SafeFileNamePart(suffix);
+}
+
+std::string RecordingStartText(platform::TDateTime recStart, std::string_view dateFormat) {
+    return SafeFileNamePart(platform::FormatDateTime(std::string(dateFormat) + "-hh-nn-ss", recStart));
+}
+
+std::string PeaksFolderName(std::string_view sID, platform::TDateTime recStart, std::string_view dateFormat) {
+    return "Peaks-" + MissionName(sID) + "-" + RecordingStartText(recStart, dateFormat);
+}
+
+std::string CalibrationFolderName(std::string_view sID, platform::TDateTime recStart,
+                                  std::string_view dateFormat) {
+    return "Calibration-" + MissionName(sID) + "-" + RecordingStartText(recStart, dateFormat);
+}
+
+std::string EventFileName(int eventId) { return "ID-" + platform::IntToStr(eventId) + ".csv"; }
+
+std::string IntegerPartText(double value) {
+    if (!std::isfinite(value)) return platform::FloatToStr(value);
+    const double whole = std::trunc(value);
+    // Beyond 2^53 every double is whole; its digits are FloatToStr's.
+    if (std::fabs(whole) >= 9007199254740992.0) return platform::FloatToStr(whole);
+    return platform::IntToStr(static_cast<std::int64_t>(whole));
+}
+
+std::string PeaksEventFileName(int eventId, std::string_view maxAxis, float max) {
+    return "ID-" + platform::IntToStr(eventId) + "-" + SafeFileNamePart(maxAxis) + "-" +
+           IntegerPartText(static_cast<double>(max)) + ".csv";
+}
+
+// ------------------------------------------------------------------ files
+
+AtomicFileWriter::AtomicFileWriter(std::string target) : AtomicFileWriter(std::move(target), Options{}) {}
+
+AtomicFileWriter::AtomicFileWriter(std::string target, Options options)
+    : target_(std::move(target)), options_(options) {
+    const std::size_t slash = target_.rfind('/');
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    if (base.empty()) throw EExportError("Cannot create file \"" + target_ + "\". " + SystemMessage(EISDIR));
+    temp_ = (slash == std::string::npos ? std::string() : target_.substr(0, slash + 1)) + "." + base + ".XXXXXX";
+    fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        const int error = errno;
+        temp_.clear();
+        throw EExportError("Cannot create file \"" + target_ + "\". " + SystemMessage(error));
+    }
+    if (fchmod(fd_, ReplacementMode(target_)) != 0) Fail("create", errno);
+    buffer_.reserve(kWriteBufferBytes);
+}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Write(std::string_view bytes) {
+    if (fd_ < 0) throw EExportError("Cannot write file \"" + target_ + "\". The file is closed.");
+    if (buffer_.size() + bytes.size() > kWriteBufferBytes) Flush();
+    if (bytes.size() >= kWriteBufferBytes) {
+        buffer_.assign(bytes);
+        Flush();
+        return;
+    }
+    buffer_.append(bytes);
+}
+
+void AtomicFileWriter::Flush() {
+    std::string_view rest = buffer_;
+    while (!rest.empty()) {
+        const std::size_t allowed = options_.failAfterBytes > written_ ? options_.failAfterBytes - written_ : 0;
+        if (allowed == 0) Fail("write", ENOSPC);
+        const ssize_t count = write(fd_, rest.data(), std::min(rest.size(), allowed));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            Fail("write", errno);
+        }
+        written_ += static_cast<std::size_t>(count);
+        rest.remove_prefix(static_cast<std::size_t>(count));
+    }
+    buffer_.clear();
+}
+
+void AtomicFileWriter::Commit() {
+    if (fd_ < 0) throw EExportError("Cannot write file \"" + target_ + "\". The file is closed.");
+    Flush();
+    if (fsync(fd_) != 0) Fail("write", errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) Fail("write", errno);
+    if (rename(temp_.c_str(), target_.c_str()) != 0) Fail("create", errno);
+    temp_.clear();
+    SyncFolder(FolderOf(target_));
+}
+
+void AtomicFileWriter::Discard() noexcept {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) unlink(temp_.c_str());
+    temp_.clear();
+    buffer_.clear();
+}
+
+void AtomicFileWriter::Fail(std::string_view what, int error) {
+    Discard();
+    throw EExportError("Cannot " + std::string(what) + " file \"" + target_ + "\". " + SystemMessage(error));
+}
+
+void CreateExportFolder(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0777) == 0) return;
+    const int error = errno;
+    struct stat existing {};
+    if (error == EEXIST && stat(folder.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return;
+    throw EExportError("Cannot create folder \"" + folder + "\". " +
+                       SystemMessage(error == EEXIST ? ENOTDIR : error));
+}
+
+}  // namespace jov::viewer

@@ -27,7 +27,7 @@ const char* LockText(int picture) {
         case 0:
             return "PIN set";
         case 2:
-            return "Locked by PIN";
+            return "PIN locked";
         default:
             return "No PIN";
     }
@@ -35,7 +35,7 @@ const char* LockText(int picture) {
 
 QLabel* Badge(const QString& text, QWidget* parent, const char* name) {
     QLabel* label = PlainLabel(text, parent, name);
-    label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid #8a8a8a; border-radius: 3px; padding: 1px 4px; }"));
+    label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid #8a8a8a; border-radius: 3px; padding: 0px 3px; }"));
     return label;
 }
 
@@ -80,7 +80,7 @@ void TfrmDevice::buildFull() {
     numberFont.setBold(true);
     numberFont.setPixelSize(48);
     PosNo->setFont(numberFont);
-    PosNo->setMinimumWidth(64);
+    PosNo->setMinimumWidth(44);
     PosNo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     imgCheckbox = new QLabel(Frame);
     imgCheckbox->setObjectName(QStringLiteral("imgCheckbox"));
@@ -94,17 +94,17 @@ void TfrmDevice::buildFull() {
     SerNum = PlainLabel(Q(FChain->SerNum), Frame, "SerNum");
     QFont bold = SerNum->font();
     bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 3);
+    bold.setPointSize(bold.pointSize() + 2);
     SerNum->setFont(bold);
-    SerNum->setMinimumWidth(150);
     lblActive = PlainLabel(QString(), Frame, "lblActive");
     lblActive->setFont(bold);
+    lblActive->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     buildCompact();
     auto* sernumFrame = new QHBoxLayout;
     sernumFrame->addWidget(SerNum);
-    sernumFrame->addWidget(lblActive);
     sernumFrame->addWidget(ProgressFrame, 1);
     sernumFrame->addStretch();
+    sernumFrame->addWidget(lblActive);
 
     fullPart = new QWidget(Frame);
     MissionTitle = PlainLabel(QString(), fullPart, "MissionTitle");
@@ -115,10 +115,23 @@ void TfrmDevice::buildFull() {
     imgSenRH = Badge(QStringLiteral("RH"), SensorIconsFrame, "imgSenRH");
     imgSenP = Badge(QStringLiteral("p"), SensorIconsFrame, "imgSenP");
     imgSenL = Badge(QStringLiteral("L"), SensorIconsFrame, "imgSenL");
+    cxImage1->setToolTip(QStringLiteral("Shock sensor"));
+    imgSenT->setToolTip(QStringLiteral("Temperature sensor"));
+    imgSenRH->setToolTip(QStringLiteral("Humidity sensor"));
+    imgSenP->setToolTip(QStringLiteral("Pressure sensor"));
+    imgSenL->setToolTip(QStringLiteral("Light sensor"));
     auto* sensors = new QHBoxLayout(SensorIconsFrame);
     sensors->setContentsMargins(0, 0, 0, 0);
     for (QLabel* icon : {cxImage1, imgSenT, imgSenRH, imgSenP, imgSenL}) sensors->addWidget(icon);
     sensors->addStretch();
+    imgLock = Badge(QString(), fullPart, "imgLock");
+    imgBatteryRight = Badge(QString(), fullPart, "imgBatteryRight");
+    imgStatus = Badge(QString(), fullPart, "imgStatus");
+    auto* imgFrame = new QHBoxLayout;
+    imgFrame->addWidget(imgLock);
+    imgFrame->addWidget(imgBatteryRight);
+    imgFrame->addWidget(imgStatus);
+    imgFrame->addStretch();
     btnOnlineView = new QToolButton(fullPart);
     btnOnlineView->setObjectName(QStringLiteral("btnOnlineView"));
     btnOnlineView->setText(QStringLiteral("Click here to view values"));
@@ -126,9 +139,11 @@ void TfrmDevice::buildFull() {
     connect(btnOnlineView, &QToolButton::clicked, this, &TfrmDevice::btnOnlineViewClick);
     auto* fullLayout = new QVBoxLayout(fullPart);
     fullLayout->setContentsMargins(0, 0, 0, 0);
+    fullLayout->setSpacing(3);
     fullLayout->addWidget(MissionTitle);
     fullLayout->addWidget(MissionOperator);
     fullLayout->addWidget(SensorIconsFrame);
+    fullLayout->addLayout(imgFrame);
     fullLayout->addWidget(btnOnlineView, 0, Qt::AlignLeft);
 
     auto* centre = new QVBoxLayout;
@@ -136,19 +151,10 @@ void TfrmDevice::buildFull() {
     centre->addWidget(fullPart);
     centre->addStretch();
 
-    imgLock = Badge(QString(), Frame, "imgLock");
-    imgBatteryRight = Badge(QString(), Frame, "imgBatteryRight");
-    imgStatus = Badge(QString(), Frame, "imgStatus");
-    auto* imgFrame = new QVBoxLayout;
-    imgFrame->addWidget(imgLock);
-    imgFrame->addWidget(imgBatteryRight);
-    imgFrame->addWidget(imgStatus);
-    imgFrame->addStretch();
-
     auto* row = new QHBoxLayout(Frame);
+    row->setContentsMargins(6, 6, 8, 6);
     row->addLayout(noFrame);
     row->addLayout(centre, 1);
-    row->addLayout(imgFrame);
 }
 
 void TfrmDevice::buildCompact() {
@@ -262,9 +268,11 @@ void TfrmDevice::showLook() {
 
 void TfrmDevice::showPictures() {
     imgLock->setText(QString::fromLatin1(LockText(FChain->lockPicture)));
-    imgBatteryRight->setText(FChain->look.batteryCharged ? QStringLiteral("Battery charged")
-                                                         : QStringLiteral("Battery charging"));
-    imgStatus->setText(FChain->filePicture == 1 ? QStringLiteral("Unread data") : QStringLiteral("No unread data"));
+    imgBatteryRight->setText(FChain->look.batteryCharged ? QStringLiteral("Charged") : QStringLiteral("Charging"));
+    imgBatteryRight->setToolTip(QStringLiteral("Battery"));
+    imgStatus->setText(FChain->filePicture == 1 ? QStringLiteral("Unread data") : QStringLiteral("No data"));
+    imgStatus->setToolTip(FChain->filePicture == 1 ? QStringLiteral("The logger holds records not read out yet")
+                                                   : QStringLiteral("Nothing to read out"));
 }
 
 void TfrmDevice::showSelection() {

@@ -94,7 +94,7 @@ TEST_F(DeviceToolWindow, ClickAndReadWritesTheFileTheListShows) {
 
     EXPECT_EQ(t.chain().box, TDeviceBox::sbUnLockedDevices);
     EXPECT_EQ(Text(t, "lblActive"), QStringLiteral("Inactive"));
-    EXPECT_EQ(Text(t, "imgStatus"), QStringLiteral("No unread data"));
+    EXPECT_EQ(Text(t, "imgStatus"), QStringLiteral("No data"));
     EXPECT_EQ(t.chain().DeviceInfo.IsReadout, "Yes");
 
     QTest::mouseClick(Button(*frame, "btnSV"), Qt::LeftButton);

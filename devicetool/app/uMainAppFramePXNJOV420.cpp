@@ -266,6 +266,7 @@ QGroupBox* TMainAppFramePXNJOV420::makeInfoGroup(const QString& title,
         ++row;
     }
     grid->setColumnStretch(1, 1);
+    grid->setRowStretch(row, 1);
     return group;
 }
 
@@ -555,6 +556,8 @@ void TMainAppFramePXNJOV420::UpdateDevicesNumbering() {
 }
 
 void TMainAppFramePXNJOV420::UpdateMainCommandButtons() {
+    // A tile that changed box lost its selection: the select-all button follows.
+    updateSelectAllButton();
     const TCommandButtons buttons = MainCommandButtons(*DeviceList);
     btnReadStart->setEnabled(buttons.readStart);
     btnRead->setEnabled(buttons.read);
@@ -602,8 +605,12 @@ void TMainAppFramePXNJOV420::ShowEnvironment(const std::vector<TEnvironmentRow>&
                                       [&](const TEnvironmentRow& r) { return r.channel == place.channel; });
         if (row == rows.end()) continue;
         const int line = next[place.column]++;
-        FEnvRows->addWidget(PlainLabel(QString::fromLatin1(place.caption), grbEnvData), line, place.column * 2);
-        FEnvRows->addWidget(PlainLabel(Q(row->value), grbEnvData), line, place.column * 2 + 1);
+        QLabel* caption = PlainLabel(QString::fromLatin1(place.caption), grbEnvData);
+        QLabel* value = PlainLabel(Q(row->value), grbEnvData);
+        FEnvRows->addWidget(caption, line, place.column * 2);
+        FEnvRows->addWidget(value, line, place.column * 2 + 1);
+        caption->show();
+        value->show();
     }
     SendLoadingPanelBack();
 }

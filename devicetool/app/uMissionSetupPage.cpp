@@ -47,6 +47,13 @@ QString Name(const char* prefix, int row) {
     return QString::fromLatin1(prefix) + QString::fromLatin1(kRowSuffixes[static_cast<std::size_t>(row)]);
 }
 
+// The small print under a group: wraps instead of being cut off.
+QLabel* Note(const char* text, QWidget* parent) {
+    QLabel* label = PlainLabel(QString::fromLatin1(text), parent);
+    label->setWordWrap(true);
+    return label;
+}
+
 QDoubleSpinBox* LimitField(QWidget* parent, const QString& name) {
     auto* field = new QDoubleSpinBox(parent);
     field->setObjectName(name);
@@ -120,7 +127,7 @@ QWidget* TMissionSetupPage::makeShockGroup() {
     layout->addWidget(RadioButton2);
     layout->addWidget(RadioButton3);
     layout->addLayout(threshold);
-    layout->addWidget(PlainLabel(QStringLiteral("*estimated mission time"), group));
+    layout->addWidget(Note("*estimated mission time", group));
     for (auto* button : {RadioButton1, RadioButton2, RadioButton3}) {
         connect(button, &QRadioButton::toggled, this, [this] { readShockMode(); });
     }
@@ -143,7 +150,7 @@ QWidget* TMissionSetupPage::makeMissionGroup() {
     layout->addWidget(Edit3, 0, 1);
     layout->addWidget(PlainLabel(QStringLiteral("Operator:"), group), 1, 0);
     layout->addWidget(Edit4, 1, 1);
-    layout->addWidget(PlainLabel(QStringLiteral("*up to 24 charaters"), group), 2, 1);
+    layout->addWidget(Note("*up to 24 charaters", group), 2, 1);
     connect(Edit3, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!FShowing) FSetup.Title = text.toStdString();
     });
@@ -176,7 +183,7 @@ QWidget* TMissionSetupPage::makeStartGroup() {
     layout->addWidget(RadioButton4);
     layout->addWidget(RadioButton5);
     layout->addLayout(at);
-    layout->addWidget(PlainLabel(QStringLiteral("*5 days of standby time reduce the calculated mission time by 1 day"), group));
+    layout->addWidget(Note("*5 days of standby time reduce the calculated mission time by 1 day", group));
     for (auto* button : {RadioButton4, RadioButton5, RadioButton6}) {
         connect(button, &QRadioButton::toggled, this, [this] { readStartMode(); });
     }
@@ -189,7 +196,7 @@ QWidget* TMissionSetupPage::makeLimitGroup() {
     auto* group = new QGroupBox(QStringLiteral("Limit options"), this);
     auto* grid = new QGridLayout(group);
     for (int row = 0; row < kLimitRowCount; ++row) makeLimitRow(row, *grid);
-    grid->addWidget(PlainLabel(QString::fromLatin1(kFirmwareNote), group), kLimitRowCount, 0, 1, 8);
+    grid->addWidget(Note(kFirmwareNote, group), kLimitRowCount, 0, 1, 8);
     grid->setColumnStretch(8, 1);
     return group;
 }
@@ -245,7 +252,7 @@ QWidget* TMissionSetupPage::makeSecurityGroup() {
     layout->addWidget(swtUseMasterOnStart, 0, 0, 1, 2);
     layout->addWidget(PlainLabel(QStringLiteral("Master PIN:"), group), 1, 0);
     layout->addWidget(sedMasterPIN, 1, 1);
-    layout->addWidget(PlainLabel(QString::fromLatin1(kFirmwareNote), group), 2, 0, 1, 2);
+    layout->addWidget(Note(kFirmwareNote, group), 2, 0, 1, 2);
     connect(swtUseMasterOnStart, &QCheckBox::toggled, this, [this](bool on) {
         if (!FShowing) FSetup.UseMasterOnStart = on;
     });

@@ -156,6 +156,13 @@ TEST_F(DeviceToolWindow, TheOnlineButtonShowsTheLoggersValues) {
     EXPECT_EQ(Text(*frame, "SerNumOnline"), QStringLiteral("SN: 421337"));
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(frame->findChild<QLabel*>(QStringLiteral("pnlEnvDataLoading"))->isVisible());
+    // The mission's logger measures BAT, T, RH and p.
+    QStringList shown;
+    for (const QLabel* label : frame->findChild<QWidget*>(QStringLiteral("grbEnvData"))->findChildren<QLabel*>()) {
+        if (label->isVisible()) shown << label->text();
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("Temperature:"))) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Humidity:"))) << shown.join(QLatin1Char('|')).toStdString();
     SaveScreenshot(*frame, QStringLiteral("devicetool_device_info"));
     QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("cxImage4")), Qt::LeftButton);
     EXPECT_EQ(frame->currentView(), devicetool::TGUICurView::tgcvMAIN);

@@ -47,9 +47,10 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         devicetool::TMainForm form;
-        platform::ui::QtDialogService dialogs(&form);
-        const JovDlgService jovDlg(&dialogs);
-        services.dialogs = &dialogs;
+        // Owned by the window: it outlives the frame, which the window frees first.
+        auto* dialogs = new platform::ui::QtDialogService(&form);
+        const JovDlgService jovDlg(dialogs);
+        services.dialogs = dialogs;
         form.FormCreate(*devicetool::MainController);
         form.showForm();
         result = QApplication::exec();

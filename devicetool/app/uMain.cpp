@@ -30,6 +30,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
 TMainForm::~TMainForm() {
     // The frame goes first: it saves the set-up page and frees the tiles.
+    if (FController != nullptr) FController->setGUIMainFrame(nullptr);
     delete FFrame.data();
 }
 

@@ -124,6 +124,33 @@ TEST_F(DeviceToolWindow, ClickAndReadWritesTheFileTheListShows) {
     EXPECT_FALSE(shot.isEmpty());
 }
 
+TEST_F(DeviceToolWindow, StartIsRefusedForALoggerWithDataNeverReadOut) {
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    QTest::mouseClick(tile(), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(tile()->chain().HasUnreadData);
+    QTest::mouseClick(Button(*frame, "btnStart"), Qt::LeftButton);
+    const auto boxes = dialogs.messageQuestions();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, devicetool::kStartRefusedText);
+    EXPECT_EQ(tile()->chain().controller().transfer(), nullptr);
+    EXPECT_EQ(tile()->chain().box, TDeviceBox::sbUnLockedDevices);
+}
+
+TEST_F(DeviceToolWindow, ReadAndStartEndsInTheStartedBox) {
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    devicetool::TfrmDevice& t = *tile();
+    QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(Button(*frame, "btnReadStart"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.chain().box == TDeviceBox::sbLockedDevices; }, tooltest::kWaitMs))
+        << t.chain().FsAnswer;
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(frame->fileList().size(), 1u);
+    EXPECT_EQ(Text(t, "PosNo"), QStringLiteral("1"));
+    EXPECT_TRUE(t.findChild<QLabel*>(QStringLiteral("imgCheckbox"))->isVisible());
+    EXPECT_FALSE(t.chain().isChecked);
+    SaveScreenshot(*frame, QStringLiteral("devicetool_started"));
+}
+
 TEST_F(DeviceToolWindow, AFailureGoesToTheStatusLineAndTheTooltip) {
     ASSERT_NO_FATAL_FAILURE(connectLogger());
     sim.setFaults({.silent = true});

@@ -83,8 +83,7 @@ protected:
         s.opener = [this](const std::string& name, int baud, std::uint8_t mode) -> devicelink::TComHandle {
             auto port = devicelink::OpenComPort(name, baud, mode, clock);
             if (!port) return nullptr;
-            port->setTimeouts({std::chrono::milliseconds(1), std::chrono::milliseconds(100),
-                               std::chrono::milliseconds(0), std::chrono::milliseconds(100)});
+            port->setTimeouts({std::chrono::milliseconds(1), replyTimeout, std::chrono::milliseconds(0), replyTimeout});
             return sim.linkPort(std::move(port));
         };
         s.portSearch = &search;
@@ -117,6 +116,9 @@ protected:
             kWaitMs);
     }
 
+    // Generous, so that a loaded machine (sanitizers, parallel tests) does
+    // not turn a slow reply into a failure; tests of a silent logger shorten it.
+    std::chrono::milliseconds replyTimeout{1000};
     SettingsScope settingsScope;
     TempFolder home;
     EnvScope homeEnv{"HOME", home.path()};

@@ -153,6 +153,7 @@ TEST_F(DeviceToolWindow, ReadAndStartEndsInTheStartedBox) {
 
 TEST_F(DeviceToolWindow, AFailureGoesToTheStatusLineAndTheTooltip) {
     ASSERT_NO_FATAL_FAILURE(connectLogger());
+    replyTimeout = std::chrono::milliseconds(100);
     sim.setFaults({.silent = true});
     ASSERT_EQ(devicetool::BatTimerTimer(*devicetool::DeviceList), 1);
     ASSERT_TRUE(QTest::qWaitFor([this] { return tile()->chain().FFormatResult == devicetool::TfrmProgressResult::tfprERROR; },

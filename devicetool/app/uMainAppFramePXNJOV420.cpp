@@ -230,6 +230,12 @@ QWidget* TMainAppFramePXNJOV420::makeActions() {
     connect(btnStop, &QToolButton::clicked, this, &TMainAppFramePXNJOV420::btnStopClick);
     connect(btnConf, &QToolButton::clicked, this, &TMainAppFramePXNJOV420::btnConfClick);
     connect(btnSV, &QToolButton::clicked, this, &TMainAppFramePXNJOV420::btnSVClick);
+    // Blue when it can be used, grey when not, orange under the mouse and
+    // while its view is open.
+    pnlMainActions->setStyleSheet(QStringLiteral(
+        "QToolButton { color: #0033cc; font-weight: bold; }"
+        "QToolButton:disabled { color: #a0a0a0; font-weight: normal; }"
+        "QToolButton:hover, QToolButton:checked { color: #f29100; }"));
     auto* layout = new QHBoxLayout(pnlMainActions);
     layout->setContentsMargins(0, 4, 0, 4);
     for (QToolButton* button : {btnReadStart, btnRead, btnStart, btnStop, btnConf, btnSV}) layout->addWidget(button);

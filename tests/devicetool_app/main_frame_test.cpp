@@ -10,7 +10,9 @@
 #include <QTreeView>
 #include <filesystem>
 
+#include "devicelink/ubTransfer.h"
 #include "devicetool/uDevices.h"
+#include "platform/messages.h"
 #include "devicetool/uPortScan.h"
 #include "tests/devicetool_app/DeviceToolWindow.h"
 #include "tests/fixtures/ReaderHarness.h"
@@ -149,6 +151,21 @@ TEST_F(DeviceToolWindow, ReadAndStartEndsInTheStartedBox) {
     EXPECT_TRUE(t.findChild<QLabel*>(QStringLiteral("imgCheckbox"))->isVisible());
     EXPECT_FALSE(t.chain().isChecked);
     SaveScreenshot(*frame, QStringLiteral("devicetool_started"));
+}
+
+// A readout posts progress far more often than a screen can show it: the
+// tile keeps the latest value and paints it from one timer.
+TEST_F(DeviceToolWindow, ProgressReachesTheTileOnlyThroughItsPaintTimer) {
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    devicetool::TTileChain& chain = tile()->chain();
+    const int before = chain.progressPosition;
+    for (int percent = 1; percent <= 60; ++percent) {
+        ASSERT_TRUE(platform::PostMessage(tile()->TransferWindow(), devicelink::WM_TRANSFER,
+                                          devicelink::THREAD_PROGRESS, percent));
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(chain.progressPosition, before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chain.progressPosition == 60; }, 1000)) << chain.progressPosition;
 }
 
 TEST_F(DeviceToolWindow, AFailureGoesToTheStatusLineAndTheTooltip) {

@@ -1,0 +1,137 @@
+// The device tool's main frame over the simulated logger: the logger runs
+// in-process on a pseudo-terminal offered through JOV_SERIAL_PORTS, HOME
+// and the documents folder are a scratch folder, the transfers run on a
+// fake clock and the dialogs answer from a script. The timers are stopped;
+// tests call their slots.
+#pragma once
+
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "common/ucJovReg.h"
+#include "devicelink/ubJovPortList.h"
+#include "devicelink/ubTransferCom.h"
+#include "devicetool/app/fmeDevice.h"
+#include "devicetool/app/uMainAppFramePXNJOV420.h"
+#include "devicetool/ubController.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+#include "platform/portlist.h"
+#include "tests/devicetool/TileHarness.h"
+#include "tests/devicetool/WriterHarness.h"
+#include "tests/sim/ScriptedDialogs.h"
+#include "tests/sim/SimLogger.h"
+#include "tests/sim/SimProtocolA.h"
+#include "tools/jovsim/SimMission.h"
+
+namespace jov::tooltest {
+
+inline constexpr std::uint32_t kSimSerial = 421337;
+inline constexpr int kWaitMs = 60000;
+
+// Sets an environment variable for the scope's lifetime.
+class EnvScope {
+public:
+    EnvScope(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvScope() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    EnvScope(const EnvScope&) = delete;
+    EnvScope& operator=(const EnvScope&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class DeviceToolWindow : public ::testing::Test {
+protected:
+    DeviceToolWindow() {
+        testsim::InstallProtocolA(sim);
+        simmission::LoadMission(sim, simmission::DefaultMission());
+        common::Settings.sRegFileDir = home.path() + "/data/";
+        std::filesystem::create_directories(home.path() + "/data");
+        common::Settings.sJOV = "JOV420_";
+        common::ReaderSettings.FileMode = 1;
+        devicetool::ControllerList = std::make_unique<devicetool::TControllerList>();
+        frame = std::make_unique<devicetool::TMainAppFramePXNJOV420>(services());
+        frame->findChild<QTimer*>(QStringLiteral("Timer1"))->stop();
+        frame->findChild<QTimer*>(QStringLiteral("BatTimer"))->stop();
+        frame->resize(1600, 900);
+        frame->show();
+    }
+    ~DeviceToolWindow() override {
+        frame.reset();
+        devicetool::ControllerList.reset();
+    }
+
+    devicetool::TFrameServices services() {
+        devicetool::TFrameServices s;
+        s.dialogs = &dialogs;
+        s.clock = &clock;
+        s.opener = [this](const std::string& name, int baud, std::uint8_t mode) -> devicelink::TComHandle {
+            auto port = devicelink::OpenComPort(name, baud, mode, clock);
+            if (!port) return nullptr;
+            port->setTimeouts({std::chrono::milliseconds(1), replyTimeout, std::chrono::milliseconds(0), replyTimeout});
+            return sim.linkPort(std::move(port));
+        };
+        s.portSearch = &search;
+        s.launchViewer = [this](const std::string& fileName, bool viewer) { launches.emplace_back(fileName, viewer); };
+        return s;
+    }
+
+    static devicelink::TJovPortScanConfig scanConfig() {
+        devicelink::TJovPortScanConfig config;
+        // Only the ports the environment offers: the simulated logger.
+        config.listPorts = [] { return platform::ListSerialPorts("/nonexistent", std::getenv("JOV_SERIAL_PORTS")); };
+        config.windowsVersionCode = 5;
+        return config;
+    }
+
+    devicetool::TfrmDevice* tile() const { return frame->tile(0); }
+
+    // The first scan finds the logger and its connect chain shows the tile.
+    void connectLogger() {
+        frame->Timer1Timer();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return frame->tileCount() == 1 && tile()->chain().visible && !tile()->chain().isProcessing(); },
+            kWaitMs))
+            << "no tile";
+    }
+
+    bool waitIdle() {
+        return QTest::qWaitFor(
+            [this] { return !tile()->chain().isProcessing() && tile()->chain().controller().transfer() == nullptr; },
+            kWaitMs);
+    }
+
+    // Generous, so that a loaded machine (sanitizers, parallel tests) does
+    // not turn a slow reply into a failure; tests of a silent logger shorten it.
+    std::chrono::milliseconds replyTimeout{1000};
+    SettingsScope settingsScope;
+    TempFolder home;
+    EnvScope homeEnv{"HOME", home.path()};
+    EnvScope documentsEnv{"XDG_DOCUMENTS_DIR", home.path() + "/Documents"};
+    EnvScope configEnv{"XDG_CONFIG_HOME", home.path() + "/.config"};
+    testsim::SimLogger sim{simmission::MissionLoggerState(kSimSerial, "SIM JOV420")};
+    EnvScope portsEnv{"JOV_SERIAL_PORTS", sim.portPath()};
+    platform::FakeClock clock{platform::EncodeDateTime(2026, 12, 1, 12, 0, 0)};
+    testsim::ScriptedDialogs dialogs;
+    JovDlgScope jovDlg{&dialogs};
+    devicelink::TJovPortSearch search{scanConfig()};
+    std::vector<std::pair<std::string, bool>> launches;
+    std::unique_ptr<devicetool::TMainAppFramePXNJOV420> frame;
+};
+
+}  // namespace jov::tooltest

@@ -1,0 +1,72 @@
+// The main window and the program: caption, size, the frame from the
+// controller, and the single-instance lock.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <filesystem>
+
+#include "common/ucWinTools.h"
+#include "devicetool/app/uMain.h"
+#include "devicetool/uControllerPXNJOV420.h"
+#include "platform/singleinstance.h"
+#include "tests/devicetool_app/DeviceToolWindow.h"
+
+namespace {
+
+using namespace jov;
+
+TEST(MainForm, CaptionSizeAndFrameFromTheController) {
+    tooltest::SettingsScope settings;
+    testsim::ScriptedDialogs dialogs;
+    devicelink::TJovPortScanConfig noPorts;
+    noPorts.listPorts = [] { return std::vector<platform::SerialPortEntry>{}; };
+    devicelink::TJovPortSearch search{noPorts};
+    devicetool::TFrameServices services;
+    services.dialogs = &dialogs;
+    services.portSearch = &search;
+    devicetool::TControllerServices controllerServices;
+    controllerServices.mainFrame = [&services] {
+        return std::make_unique<devicetool::TMainAppFramePXNJOV420>(services);
+    };
+    auto controller = devicetool::TController::Create<devicetool::TControllerJOV420>(controllerServices);
+    devicetool::ControllerList = std::make_unique<devicetool::TControllerList>();
+    {
+        devicetool::TMainForm form;
+        form.FormCreate(*controller);
+        const QString caption = form.windowTitle();
+        EXPECT_TRUE(caption.startsWith(QStringLiteral("JOV420 Dashboard v"))) << caption.toStdString();
+        EXPECT_EQ(caption.toStdString(),
+                  "JOV420 Dashboard v" + common::GetFileVersionText(platform::ProgramPath()));
+        EXPECT_TRUE(QApplication::applicationDisplayName().isEmpty() ||
+                    QApplication::applicationDisplayName() == QApplication::applicationName());
+        EXPECT_EQ(form.minimumSize(), QSize(1600, 900));
+        ASSERT_NE(form.mainFrame(), nullptr);
+        EXPECT_EQ(controller->GUIMainFrame(), form.mainFrame());
+        EXPECT_EQ(form.mainFrame()->objectName(), QStringLiteral("MainAppFramePXNJOV420"));
+        form.showForm();
+        // The offscreen screen is narrower than 1920: maximized.
+        EXPECT_TRUE(form.isMaximized());
+    }
+    devicetool::ControllerList.reset();
+}
+
+TEST(Program, ExitsAtOnceWhileTheLockIsHeld) {
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const std::string runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR")).toStdString();
+    if (!runtime.empty()) {
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    }
+    const platform::SingleInstanceLock lock(platform::SingleInstanceLockPath("JOVDashboard420"));
+    ASSERT_TRUE(lock.held());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(JOV_DEVICETOOL_PROGRAM), {});
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the second instance kept running";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+}
+
+}  // namespace

@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -21,7 +20,6 @@
 #include "devicetool/uTransferFilePXNJOV420.h"
 #include "platform/datetime.h"
 #include "platform/format.h"
-#include "platform/messages.h"
 #include "tools/jovdiag/HeadlessTile.h"
 #include "tools/jovdiag/Json.h"
 

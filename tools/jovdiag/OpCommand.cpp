@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -17,10 +16,11 @@
 #include "devicelink/uTransferComPXNJOV420.h"
 #include "devicelink/ubBufferData.h"
 #include "devicelink/ubRecInfo.h"
+#include "devicetool/uControllerPXNJOV420.h"
 #include "devicetool/uTransferFilePXNJOV420.h"
 #include "platform/datetime.h"
 #include "platform/format.h"
-#include "platform/messages.h"
+#include "tools/jovdiag/HeadlessTile.h"
 #include "tools/jovdiag/Json.h"
 
 namespace jov::jovdiag {
@@ -28,6 +28,7 @@ namespace {
 
 using devicelink::TJOV420;
 using devicelink::TTransferComJOV420;
+using devicetool::TControllerJOV420;
 
 constexpr std::string_view kOpUsage =
     "usage: jovdiag op N --port PATH [--out FILE] [--record K]\n"
@@ -155,45 +156,14 @@ OpOptions parseOptions(int argc, char** argv) {
 
 // --------------------------------------------------------------- controller
 
-// The device tool's controller as far as the operations need it.
-class DiagController final : public devicelink::TBaseController {
-public:
-    DiagController() {
-        FJov = std::make_unique<TJOV420>();
-        FWorkJov = std::make_unique<TJOV420>();
-        FRecInfoList = std::make_unique<devicelink::TRecInfoList>();
-        FBuffers = std::make_unique<devicelink::TBufferDataMemList>(this);
-    }
-    ~DiagController() override { setTransfer(nullptr); }
+// The device tool's own controller, run by a tile without a window.
+struct Session {
+    explicit Session(const std::string& port) : tile(port) {}
+    std::unique_ptr<TControllerJOV420> controller = devicetool::TController::Create<TControllerJOV420>();
+    HeadlessTile tile;
 
-    TJOV420& model() { return static_cast<TJOV420&>(*FJov); }
-    TJOV420& work() { return static_cast<TJOV420&>(*FWorkJov); }
-
-    devicelink::TBaseRecInfoListRef getREF_RecInfoList() const override {
-        return [] { return std::make_unique<devicelink::TRecInfoList>(); };
-    }
-    devicelink::TBaseRecInfoList* getRecInfoList() override { return FRecInfoList.get(); }
-    devicelink::TBaseRecInfoRef getREF_RecInfo() const override {
-        return [] { return std::make_unique<devicelink::TRecInfoJOV>(); };
-    }
-    devicelink::TBaseRecInfo* getActiveRecInfo() override {
-        for (int index = FRecInfoList->Count() - 1; index >= 0; --index) {
-            if (FRecInfoList->getItem(index)->bSelected) return FRecInfoList->getItem(index);
-        }
-        return FRecInfoList->getItem(0);
-    }
-    devicelink::TBasePageList* getPageList() override { return nullptr; }
-    bool canReadMemoryFirst() const override { return false; }
-    devicelink::TBaseFileRef getREF_JovFile() const override { return {}; }
-    devicelink::TBaseBufferDataListRef getREF_BufferDataList() const override {
-        return [](devicelink::TBaseController* owner) { return std::make_unique<devicelink::TBufferDataMemList>(owner); };
-    }
-    devicelink::TBaseBufferDataList* getBufferDataList() override { return FBuffers.get(); }
-    void checkAutostart() override {}
-
-private:
-    std::unique_ptr<devicelink::TRecInfoList> FRecInfoList;
-    std::unique_ptr<devicelink::TBufferDataMemList> FBuffers;
+    TJOV420& model() { return controller->jov(); }
+    TJOV420& work() { return controller->workJov(); }
 };
 
 struct OpOutcome {
@@ -201,21 +171,30 @@ struct OpOutcome {
     int code = 0;
 };
 
-// Runs one operation on its transfer thread and waits for the final message.
-OpOutcome runOperation(DiagController& controller, int op, const std::string& port) {
-    auto window = std::make_shared<platform::QueueReceiver>();
-    platform::ScopedReceiver registration(window);
-    auto param = std::make_unique<devicelink::TTransferComParamJOV420>();
-    param->nCommand = op;
-    param->sParam = port;
-    controller.setTransfer(std::make_unique<TTransferComJOV420>(std::move(param)));
-    if (!controller.startTransfer(registration.handle(), 0)) return {false, common::JovCode::Other};
-    platform::Message message;
-    while (!window->waitNext(message, std::chrono::seconds(1)) || message.wParam == devicelink::THREAD_PROGRESS) {
+// Runs one operation as the device tool's controller offers it; the tile
+// waits for the transfer's final message.
+OpOutcome runOperation(Session& session, int op, const OpOptions& options) {
+    TControllerJOV420& controller = *session.controller;
+    HeadlessTile& tile = session.tile;
+    switch (op) {
+        case 1: controller.readDeviceConfiguration(tile); break;
+        case 3: controller.startRecord(tile); break;
+        case 4: controller.stopDeviceRecord(tile); break;
+        case 11: controller.readRecordNumber(tile); break;
+        case 12: controller.readRecordFile(tile, false); break;
+        case 15: controller.readDevicePinStatus(tile); break;
+        // Setting or removing the PIN: without JOV_NEW_PIN it is removed.
+        case 17:
+            if (options.newPin) {
+                controller.setDevicePinMaster(tile, static_cast<std::int32_t>(*options.newPin));
+            } else {
+                controller.removeDevicePin(tile);
+            }
+            break;
+        case 18: controller.acknowledgeReadout(tile, false); break;
+        default: return {false, common::JovCode::Other};
     }
-    controller.finishTransfer();
-    return {message.wParam == devicelink::THREAD_DONE,
-            message.wParam == devicelink::THREAD_DONE ? 0 : static_cast<int>(message.lParam)};
+    return {tile.outcome().done, tile.outcome().code};
 }
 
 // The final message of a transfer that is not a device operation (the
@@ -237,30 +216,31 @@ devicetool::TTargetFileOptions diagTargetFileOptions() {
 }
 
 // Stores the read-out samples as the data file `out` through the writer
-// thread, as the device tool does after a readout. The writer never
-// replaces a file: an existing `out` fails with code 0 ("File exists").
-StepOutcome storeRecord(DiagController& controller, const std::string& out) {
+// thread, as the device tool does after a readout. The controller's own
+// readSaveFile names the file itself and refuses a name that is taken;
+// here the name is given, and the writer never replaces a file: an
+// existing `out` fails with code 0 ("File exists").
+StepOutcome storeRecord(Session& session, const std::string& out) {
+    TControllerJOV420& controller = *session.controller;
     auto& buffers = static_cast<devicelink::TBufferDataMemList&>(*controller.getBufferDataList());
     common::SplitFileName(buffers.FileNameEx, out);
-    auto window = std::make_shared<platform::QueueReceiver>();
-    platform::ScopedReceiver registration(window);
     auto param = std::make_unique<devicetool::TTransferFileParamJOV420>();
-    param->nCommand = 12;
+    param->sParam = session.tile.ComPort();
+    param->nCommand = devicetool::DeviceOperationInfo(devicetool::TDeviceOperation::readSaveFile).nCommand;
     auto writer = std::make_unique<devicetool::TTransferFileJOV420>(std::move(param));
     writer->setTargetFileOptions(diagTargetFileOptions());
     controller.setTransfer(std::move(writer));
-    if (!controller.startTransfer(registration.handle(), 0)) {
+    std::string answer;
+    session.tile.Execute(controller, devicetool::TfreTaskKind::tftkSAVEDATA, answer);
+    const TaskOutcome& written = session.tile.outcome();
+    if (written.done) return {true, true, 0, {}};
+    if (!written.started) {
+        controller.setTransfer(nullptr);
         return {true, false, common::JovCode::Other, "the writer did not start"};
     }
-    platform::Message message;
-    while (!window->waitNext(message, std::chrono::seconds(1)) || message.wParam == devicelink::THREAD_PROGRESS) {
-    }
-    std::string text = controller.transfer()->ErrorText();
-    controller.finishTransfer();
-    if (message.wParam == devicelink::THREAD_DONE) return {true, true, 0, {}};
-    const int code = static_cast<int>(message.lParam);
-    if (text.empty()) text = common::GetExceptionText(code);
-    return {true, false, code, text};
+    std::string text = written.detail;
+    if (text.empty()) text = common::GetExceptionText(written.code);
+    return {true, false, written.code, text};
 }
 
 // "result" ("done", "error", or "skipped" when an earlier step failed),
@@ -295,21 +275,19 @@ void applyMissionOptions(const OpOptions& options, TJOV420& m) {
 
 // Prepares the models for the next operation of the chain; false when the
 // record to read does not exist.
-bool prepareStep(const OpOptions& options, int step, DiagController& controller) {
+bool prepareStep(const OpOptions& options, int step, Session& session) {
     if (options.pin) {
-        controller.model().Password = *options.pin;
-        controller.work().Password = *options.pin;
+        session.model().Password = *options.pin;
+        session.work().Password = *options.pin;
     }
     if (step == 3) {
-        applyMissionOptions(options, controller.model());
+        applyMissionOptions(options, session.model());
         // As the device tool starts a mission: the set-up page's PIN when
         // one is given, else the logger keeps the PIN it has.
-        controller.model().NewPassword = options.newPin.value_or(controller.model().Password);
+        session.model().NewPassword = options.newPin.value_or(session.model().Password);
     }
-    // Setting or removing the PIN: without JOV_NEW_PIN it is removed.
-    if (step == 17) controller.work().NewPassword = options.newPin.value_or(0);
     if (step == 12) {
-        auto* records = controller.getRecInfoList();
+        auto* records = session.controller->getRecInfoList();
         if (options.record < 0 || options.record >= records->Count()) return false;
         for (int i = 0; i < records->Count(); ++i) records->getItem(i)->bSelected = i == options.record;
     }
@@ -390,16 +368,16 @@ int RunOpCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
         return 2;
     }
 
-    DiagController controller;
+    Session session(options.port);
     OpOutcome outcome{true, 0};
     std::string failureText;
     for (int step : operationChain(options.op)) {
-        if (!prepareStep(options, step, controller)) {
+        if (!prepareStep(options, step, session)) {
             outcome = {false, common::JovCode::Other};
             failureText = "no record " + std::to_string(options.record);
             break;
         }
-        outcome = runOperation(controller, step, options.port);
+        outcome = runOperation(session, step, options);
         if (!outcome.done) {
             failureText = "operation " + std::to_string(step) + ": " + common::GetExceptionText(outcome.code);
             break;
@@ -413,9 +391,9 @@ int RunOpCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
     StepOutcome ack;
     std::string text = outcome.done ? std::string() : common::GetExceptionText(outcome.code);
     if (options.out && outcome.done) {
-        file = storeRecord(controller, *options.out);
+        file = storeRecord(session, *options.out);
         if (file.done) {
-            const OpOutcome acked = runOperation(controller, devicelink::TTransferComJOV420::opAckReadout, options.port);
+            const OpOutcome acked = runOperation(session, devicelink::TTransferComJOV420::opAckReadout, options);
             ack = {true, acked.done, acked.code, acked.done ? std::string() : common::GetExceptionText(acked.code)};
         }
         const StepOutcome& failed = !file.done ? file : ack;
@@ -439,8 +417,8 @@ int RunOpCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
         json.EndObject();
     }
     json.Key("model");
-    modelJson(json, controller.work());
-    if (options.op == 11) recordsJson(json, *controller.getRecInfoList());
+    modelJson(json, session.work());
+    if (options.op == 11) recordsJson(json, *session.controller->getRecInfoList());
     json.EndObject();
     std::fprintf(out, "%s\n", json.text().c_str());
     if (outcome.done) return 0;

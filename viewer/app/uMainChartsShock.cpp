@@ -19,8 +19,6 @@ using platform::ui::Chart;
 
 namespace {
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 constexpr std::array<const char*, 4> kAxisNames{"X", "Y", "Z", "Total"};
 constexpr int kInfoLeft = 56;
 constexpr int kInfoTop = 18;
@@ -55,7 +53,7 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
 
     chart2_ = NewChart("Chart2", "Selected Shock Event", "time / msec", "Acc. (g)");
     chartSpec_ = NewChart("chartSpecAnalysis", "Selected Shock Event (Spectral Analysis)", "Frequency (HZ)",
-                          Text(SpecTypeTexts[0]));
+                          ToQString(SpecTypeTexts[0]));
     for (std::size_t axis = 0; axis < 4; ++axis) {
         curves_[axis] = chart2_->addLineSeries(kAxisNames[axis]);
         curves_[axis]->setPointerSize(6);
@@ -114,11 +112,11 @@ void TShockEventCharts::SetUpControls(QWidget* bar) {
     lblSpecType_ = new QLabel("Spectrum Type", bar);
     cmbSpecType_ = new QComboBox(bar);
     cmbSpecType_->setObjectName("cmbSpecType");
-    for (std::string_view text : SpecTypeTexts) cmbSpecType_->addItem(Text(text));
+    for (std::string_view text : SpecTypeTexts) cmbSpecType_->addItem(ToQString(text));
     lblWghWindow_ = new QLabel("Weighting Win.", bar);
     cmbWghWindow_ = new QComboBox(bar);
     cmbWghWindow_->setObjectName("cmbWghWindow");
-    for (std::string_view text : WindowTexts) cmbWghWindow_->addItem(Text(text));
+    for (std::string_view text : WindowTexts) cmbWghWindow_->addItem(ToQString(text));
     lblSpecType_->setBuddy(cmbSpecType_);
     lblWghWindow_->setBuddy(cmbWghWindow_);
     row->addWidget(swtSpecAnalysis_);
@@ -206,7 +204,7 @@ void TShockEventCharts::FillCharts() {
         bars_[axis]->setPoints(hz, lineValues[axis]);
     }
     if (view_.HasEvent() && !view_.HighPassShown())
-        chartSpec_->setAxisTitle(chartSpec_->yAxis, Text(view_.SpectrumAxisTitle()));
+        chartSpec_->setAxisTitle(chartSpec_->yAxis, ToQString(view_.SpectrumAxisTitle()));
     for (Chart* chart : {chart2_, chartSpec_}) {
         chart->setAxisAutomatic(chart->xAxis);
         chart->setAxisAutomatic(chart->yAxis);
@@ -281,7 +279,7 @@ void TShockEventCharts::DrawRuns(QCPPainter* painter, QPoint origin, const std::
         const ReadoutRun& run = runs[i];
         x += i == 0 ? 0 : run.gap;
         painter->setPen(ToQColor(run.colour));
-        const QString text = Text(run.text);
+        const QString text = ToQString(run.text);
         painter->drawText(QPoint(x, origin.y() + metrics.ascent()), text);
         x += metrics.horizontalAdvance(text);
     }

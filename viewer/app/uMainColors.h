@@ -1,7 +1,10 @@
-// Conversions between the settings' colours ($00BBGGRR) and Qt's.
+// Conversions between the viewer's values and Qt's: colours ($00BBGGRR)
+// and UTF-8 texts.
 #pragma once
 
 #include <QColor>
+#include <QString>
+#include <string_view>
 
 #include "platform/colors.h"
 
@@ -13,6 +16,10 @@ inline QColor ToQColor(platform::TColor color) {
 
 inline platform::TColor FromQColor(const QColor& color) {
     return static_cast<platform::TColor>(color.red() | (color.green() << 8) | (color.blue() << 16));
+}
+
+inline QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace jov::viewer::app

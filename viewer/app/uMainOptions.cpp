@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kCustomColorData = -1;  // item data of "Custom..."; no TColor is negative here
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Text(std::string_view text) { return ToQString(text); }
 
 QIcon Swatch(platform::TColor color) {
     QPixmap pixmap(16, 16);

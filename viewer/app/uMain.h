@@ -109,6 +109,10 @@ public:
     // repeat one of them.
     void SetReservedFieldNames(std::vector<std::string> names) { reservedFieldNames_ = std::move(names); }
 
+    // The panels of the two views the charts are built into.
+    QWidget* OverviewPanel() const { return MainOverviewPanel; }
+    QWidget* ShockPanel() const { return MainShockPanel; }
+
     // A chart action of the settings table by its control name ("actShockShowX").
     QAction* ChartAction(const QString& name) const { return chartActions_.value(name); }
 

@@ -15,6 +15,7 @@
 
 #include "datafile/uGlobalSharedVariables.h"
 #include "viewer/app/uMain.h"
+#include "viewer/app/uMainColors.h"
 
 namespace jov::viewer::app {
 
@@ -22,15 +23,7 @@ namespace {
 
 constexpr int kCustomColorData = -1;  // item data of "Custom..."; no TColor is negative here
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-QColor ToQColor(platform::TColor color) {
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-platform::TColor FromQColor(const QColor& color) {
-    return static_cast<platform::TColor>(color.red() | (color.green() << 8) | (color.blue() << 16));
-}
+QString Text(std::string_view text) { return ToQString(text); }
 
 QIcon Swatch(platform::TColor color) {
     QPixmap pixmap(16, 16);

@@ -1,0 +1,74 @@
+// The Shock view's charts in the real main window: a click on an event of the
+// events chart selects it (an absorber selects the first event of its
+// cluster), the selected event's charts then hold that event, and an index
+// outside the list empties them and hides the selection.
+#include "viewer/app/uMainCharts.h"
+
+#include <QAction>
+
+#include "tests/gui/GuiTestSupport.h"
+#include "tests/viewer_app/ViewerWindowTest.h"
+#include "viewer/app/uMainChartsEvents.h"
+#include "viewer/app/uMainChartsShock.h"
+
+namespace jov::viewer::app::test {
+namespace {
+
+constexpr double kMsPerDay = 86400000.0;
+
+// Events 1 and 2 start at the same millisecond with the same maximum.
+void AddEvents(datafile::TEventList& events) {
+    events.StartTime = 46000.0;
+    const std::array<double, 4> starts{1000.0, 3600000.0, 3600000.0, 7200000.0};
+    const std::array<float, 4> peaks{3.0F, 9.0F, 9.0F, 6.0F};
+    const std::array<int, 4> lengths{10, 20, 30, 15};
+    for (std::size_t e = 0; e < starts.size(); ++e) {
+        events.NewEvent();
+        for (int i = 0; i < lengths[e]; ++i)
+            events.AddValues(starts[e] + i, i == 2 ? peaks[e] : 0.5F, 0.25F, -0.25F);
+    }
+}
+
+TChartData ChartDataOf(const datafile::TEventList& events) {
+    TChartData data;
+    for (const datafile::TEvent& event : events.Items()) {
+        data.Shocks.x.push_back(events.StartTime + event.GetStartTime() / kMsPerDay);
+        data.Shocks.y.push_back(event.Max);
+        data.ShockLabels.push_back("1 - 2");
+    }
+    return data;
+}
+
+TEST_F(ViewerWindowTest, ClickingAnAbsorberSelectsTheFirstEventOfItsCluster) {
+    auto window = NewWindow();
+    auto* charts = new TMainCharts(*window, window->ShockPanel());
+    datafile::TEventList events;
+    AddEvents(events);
+    const datafile::TMissionData mission;
+    const TChartData data = ChartDataOf(events);
+    TLoadCompleteChoices choices;
+    choices.NoShockChannels = false;
+    charts->ShowLoadedCharts(data, choices, events, mission);
+    window->actSetViewShockExecute();
+    ShowAndWait(*window);
+    platform::ui::Chart* chart1 = charts->EventsChart()->Chart1();
+    chart1->replot();
+    ASSERT_TRUE(charts->EventsChart()->Absorption().PointIsAbsorber[1]);
+    EXPECT_FALSE(charts->EventsChart()->SelectedEventCursor()->active());
+
+    const QPoint absorber = chart1->toPixel(data.Shocks.x[1], data.Shocks.y[1]).toPoint();
+    QTest::mouseClick(chart1, Qt::LeftButton, Qt::NoModifier, absorber);
+    const TShockEventCharts* shock = charts->SelectedEventCharts();
+    EXPECT_EQ(shock->View().SelectedEvent(), 1);
+    EXPECT_EQ(shock->Curve(0)->pointCount(), 20);
+    EXPECT_TRUE(charts->EventsChart()->SelectedEventCursor()->active());
+    EXPECT_DOUBLE_EQ(charts->EventsChart()->ChartLineShock()->value(), data.Shocks.x[1]);
+    jov::test::SaveScreenshot(*window, "viewer_shock_view_selected");
+
+    charts->ShowShockEvent(4);
+    EXPECT_EQ(shock->Curve(0)->pointCount(), 0);
+    EXPECT_FALSE(charts->EventsChart()->SelectedEventCursor()->active());
+}
+
+}  // namespace
+}  // namespace jov::viewer::app::test

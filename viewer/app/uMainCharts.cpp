@@ -1,0 +1,47 @@
+#include "viewer/app/uMainCharts.h"
+
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "viewer/app/uMain.h"
+#include "viewer/app/uMainChartsEvents.h"
+#include "viewer/app/uMainChartsShock.h"
+
+namespace jov::viewer::app {
+
+TMainCharts::TMainCharts(TJovMainForm& window, QWidget* shockPanel) : QObject(shockPanel) {
+    auto* layout = shockPanel->layout() ? shockPanel->layout() : new QVBoxLayout(shockPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splitter_ = new QSplitter(Qt::Vertical, shockPanel);
+    splitter_->setObjectName("ShockViewSplitter");
+    layout->addWidget(splitter_);
+    eventsChart_ = new TShockEventsChart(window, splitter_);
+    shockCharts_ = new TShockEventCharts(window, splitter_);
+    splitter_->addWidget(eventsChart_);
+    splitter_->addWidget(shockCharts_);
+    splitter_->setStretchFactor(0, 2);
+    splitter_->setStretchFactor(1, 3);
+    if (QAction* events = window.ChartAction("actShockShowEvents")) {
+        eventsChart_->setVisible(events->isChecked());
+        connect(events, &QAction::toggled, eventsChart_, &QWidget::setVisible);
+    }
+    connect(eventsChart_, &TShockEventsChart::eventClicked, this, &TMainCharts::ShowShockEvent);
+}
+
+void TMainCharts::ShowLoadedCharts(const TChartData& chartData, const TLoadCompleteChoices& choices,
+                                   const datafile::TEventList& events, const datafile::TMissionData& mission) {
+    eventsChart_->ShowLoadedCharts(chartData, choices.NoShockChannels);
+    shockCharts_->ShowLoadedCharts(chartData, events, mission);
+}
+
+void TMainCharts::ShowShockEvent(int index) {
+    shockCharts_->ShowShockEvent(index);
+    const ShockEventView& view = shockCharts_->View();
+    if (view.HasEvent())
+        eventsChart_->PositionSelection(view.StartDateTime(), view.EventMax());
+    else
+        eventsChart_->HideSelection();
+    emit shockEventShown(index);
+}
+
+}  // namespace jov::viewer::app

@@ -1,0 +1,51 @@
+// The charts of the Shock view put together: the events chart above the
+// selected event's charts. A click on an event selects it; ShowShockEvent
+// is the one routine that makes an event the selected one, for the tables
+// and the navigator as well.
+#pragma once
+
+#include <QObject>
+
+#include "datafile/uEvents.h"
+#include "datafile/uMissionData.h"
+#include "viewer/uLoadPipeline.h"
+
+class QSplitter;
+class QWidget;
+
+namespace jov::viewer::app {
+
+class TJovMainForm;
+class TShockEventCharts;
+class TShockEventsChart;
+
+class TMainCharts : public QObject {
+    Q_OBJECT
+public:
+    // Builds the charts into `shockPanel`.
+    TMainCharts(TJovMainForm& window, QWidget* shockPanel);
+
+    // A loaded file: fills the events chart and keeps the events and the
+    // mission (by reference, until the next call) for the selection. The
+    // selected event's area stays empty until ShowShockEvent.
+    void ShowLoadedCharts(const TChartData& chartData, const TLoadCompleteChoices& choices,
+                          const datafile::TEventList& events, const datafile::TMissionData& mission);
+    // Selects event `index`: fills the selected event's charts and places the
+    // selection cursor and marker line; an index outside the list leaves the
+    // charts empty and the cursor hidden.
+    void ShowShockEvent(int index);
+
+    TShockEventsChart* EventsChart() const { return eventsChart_; }
+    TShockEventCharts* SelectedEventCharts() const { return shockCharts_; }
+
+signals:
+    // After every ShowShockEvent (the tables follow the selection).
+    void shockEventShown(int index);
+
+private:
+    QSplitter* splitter_ = nullptr;
+    TShockEventsChart* eventsChart_ = nullptr;
+    TShockEventCharts* shockCharts_ = nullptr;
+};
+
+}  // namespace jov::viewer::app

@@ -1,0 +1,150 @@
+#include "viewer/app/uMainChartsEvents.h"
+
+#include <QVBoxLayout>
+
+#include "datafile/uGlobalSharedVariables.h"
+#include "viewer/ChartReadouts.h"
+#include "viewer/app/uMain.h"
+#include "viewer/app/uMainColors.h"
+
+namespace jov::viewer::app {
+
+using platform::ui::Chart;
+
+namespace {
+
+// Half width and height of an event's pointer.
+constexpr PointerSize kBasePointer{4, 4};
+
+QFont Tahoma(const QFont& base, int pointSize) {
+    QFont font = base;
+    font.setFamily("Tahoma");
+    font.setPointSize(pointSize);
+    return font;
+}
+
+}  // namespace
+
+TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QWidget(parent), window_(window) {
+    setObjectName("ShockEventsChart");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    chart_ = new Chart(this);
+    chart_->setObjectName("Chart1");
+    layout->addWidget(chart_);
+    chart_->plotLayout()->insertRow(0);
+    chart_->plotLayout()->addElement(0, 0, new QCPTextElement(chart_, "Shock Events", QFont(font().family(), 10)));
+    chart_->axisRect()->setMinimumMargins(QMargins(24, 24, 0, 20));
+    chart_->setDateTimeAxis(chart_->xAxis, std::string(window_.Settings().DateFormatText()) + " hh:nn:ss", true);
+    // The first event sits at the axis minimum: 10 px keep its pointer whole
+    // and clickable, as the maximum's 10 px do for the last one.
+    chart_->setAxisOffsets(chart_->xAxis, 10, 10);
+    chart_->setAxisTitle(chart_->yAxis, "Acc. (g)");
+    chart_->setAxisMinimum(chart_->yAxis, 0);
+    chart_->setAxisOffsets(chart_->yAxis, 0, 18);
+    chart_->setHorizontalOnly(window_.Settings().EventsAxisZoomLock);
+    chart_->setPanning(Chart::Panning::Horizontal);
+    chart_->setZoomHistoryEnabled(true);
+
+    series_ = chart_->addPointSeries("Shocks");
+    series_->setColor(SeriesColor());
+    series_->setPointerSize(kBasePointer.horiz, kBasePointer.vert);
+    series_->setStyleCallback([this](int index, platform::ui::PointStyle& style) {
+        switch (EventPointerStyle(absorption_.State(), index, false, {})) {
+            case PointerLook::Hidden: style.visible = false; break;
+            case PointerLook::Doubled:
+                style.halfWidth = 2 * kBasePointer.horiz;
+                style.halfHeight = 2 * kBasePointer.vert;
+                style.color = ToQColor(AbsorberColor);
+                break;
+            case PointerLook::Base:
+            case PointerLook::Current: break;
+        }
+    });
+    series_->setMarkCallback([this](int index, QString& text) {
+        text = ToQString(EventMarkText(absorption_.State(), index));
+    });
+    series_->setMarksVisible(true);
+
+    selectedCursor_ = chart_->addScopeCursor();
+    // 9 px from the point to each corner: a smaller diamond hides inside the
+    // event's own pointer.
+    selectedCursor_->setPen(QPen(Qt::red, 2));
+    selectedCursor_->setSize(18);
+    selectedCursor_->setActive(false);
+    lineShock_ = chart_->addColourLine(chart_->xAxis);
+    lineShock_->setPen(QPen(Qt::red, 1, Qt::DashLine));
+    lineShock_->setActive(false);
+
+    connect(chart_, &Chart::beforeDraw, this, [this](QCPPainter*) { ComputePointAbsorption(); });
+    connect(chart_, &Chart::afterDraw, this, &TShockEventsChart::DrawNotice);
+    connect(chart_, &Chart::seriesClicked, this, [this](platform::ui::ChartSeries* series, int index) {
+        if (series == series_ && index >= 0) emit eventClicked(index);
+    });
+    connect(&window_, &TJovMainForm::dateFormatChanged, this, [this] {
+        chart_->setDateTimeAxis(chart_->xAxis, std::string(window_.Settings().DateFormatText()) + " hh:nn:ss", true);
+        chart_->replot();
+    });
+    if (QAction* lock = window_.ChartAction("actShockEventsGAxisLock"))
+        connect(lock, &QAction::toggled, chart_, &Chart::setHorizontalOnly);
+}
+
+void TShockEventsChart::ShowLoadedCharts(const TChartData& chartData, bool noShockChannels) {
+    noShockChannels_ = noShockChannels;
+    const QVector<double> x(chartData.Shocks.x.begin(), chartData.Shocks.x.end());
+    const QVector<double> y(chartData.Shocks.y.begin(), chartData.Shocks.y.end());
+    QVector<QString> labels;
+    if (chartData.ShockLabels.size() == chartData.Shocks.x.size()) {
+        labels.reserve(x.size());
+        for (const std::string& label : chartData.ShockLabels) labels.append(QString::fromStdString(label));
+    }
+    series_->setPoints(x, y, labels);
+    absorption_.Reset();
+    HideSelection();
+    chart_->setAxisAutomatic(chart_->xAxis);
+    chart_->setAxisMinimum(chart_->yAxis, 0);
+    chart_->replot();
+}
+
+void TShockEventsChart::PositionSelection(double dateTime, double maximum) {
+    selectedCursor_->setPosition(dateTime, maximum);
+    selectedCursor_->setActive(true);
+    lineShock_->setValue(dateTime);
+    lineShock_->setActive(true);
+    chart_->replot();
+}
+
+void TShockEventsChart::HideSelection() {
+    selectedCursor_->setActive(false);
+    lineShock_->setActive(false);
+}
+
+void TShockEventsChart::ComputePointAbsorption() {
+    chart_->updateRanges();
+    const int count = series_->pointCount();
+    screenPoints_.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const QPointF at = chart_->toPixel(series_->xAt(i), series_->yAt(i));
+        screenPoints_[static_cast<std::size_t>(i)] = {at.x(), at.y()};
+    }
+    const QRect plot = chart_->plotRect();
+    absorption_.Update(screenPoints_,
+                       platform::PixelRect{static_cast<double>(plot.left()), static_cast<double>(plot.top()),
+                                           static_cast<double>(plot.right() + 1), static_cast<double>(plot.bottom() + 1)},
+                       kBasePointer);
+}
+
+void TShockEventsChart::DrawNotice(QCPPainter* painter) {
+    if (!noShockChannels_) return;
+    const QRect plot = chart_->plotRect();
+    painter->save();
+    painter->setPen(QPen(Qt::black, 1));
+    painter->setBrush(Qt::white);
+    painter->drawRect(plot);
+    painter->setFont(Tahoma(font(), 12));
+    const TextOrigin origin = CentredNoticeOrigin(plot.left(), plot.top(), plot.width(), plot.height(), 450, 16);
+    painter->drawText(QPoint(origin.x, origin.y + QFontMetrics(painter->font()).ascent()), NoShocksText);
+    painter->restore();
+}
+
+}  // namespace jov::viewer::app

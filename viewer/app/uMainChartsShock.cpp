@@ -1,0 +1,342 @@
+#include "viewer/app/uMainChartsShock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "datafile/uGlobalSharedVariables.h"
+#include "datafile/uTChartTools.h"
+#include "viewer/app/uMain.h"
+#include "viewer/app/uMainColors.h"
+
+namespace jov::viewer::app {
+
+using platform::ui::Chart;
+
+namespace {
+
+constexpr std::array<const char*, 4> kAxisNames{"X", "Y", "Z", "Total"};
+constexpr int kInfoLeft = 56;
+constexpr int kInfoTop = 18;
+
+QFont TahomaFont(const QFont& base) {
+    QFont font = base;
+    font.setFamily("Tahoma");
+    return font;
+}
+
+// The index of the last value at or left of x; -1 when none.
+template <class Range, class KeyOf>
+int LastAtOrLeft(const Range& range, double x, KeyOf keyOf) {
+    const auto it = std::upper_bound(range.begin(), range.end(), x,
+                                     [&](double value, const auto& item) { return value < keyOf(item); });
+    return static_cast<int>(it - range.begin()) - 1;
+}
+
+}  // namespace
+
+TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QWidget(parent), window_(window) {
+    setObjectName("ShockEventCharts");
+    events_ = &noEvents_;
+    mission_ = &noMission_;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* bar = new QWidget(this);
+    layout->addWidget(bar);
+    stack_ = new QStackedWidget(this);
+    layout->addWidget(stack_, 1);
+
+    chart2_ = NewChart("Chart2", "Selected Shock Event", "time / msec", "Acc. (g)");
+    chartSpec_ = NewChart("chartSpecAnalysis", "Selected Shock Event (Spectral Analysis)", "Frequency (HZ)",
+                          ToQString(SpecTypeTexts[0]));
+    for (std::size_t axis = 0; axis < 4; ++axis) {
+        curves_[axis] = chart2_->addLineSeries(kAxisNames[axis]);
+        curves_[axis]->setPointerSize(6);
+        bars_[axis] = chartSpec_->addBarSeries(kAxisNames[axis]);
+    }
+    curveCursor_ = chart2_->addValueCursor();
+    specCursor_ = chartSpec_->addValueCursor();
+    alarmMin_ = chart2_->addColourLine(chart2_->yAxis);
+    alarmMax_ = chart2_->addColourLine(chart2_->yAxis);
+    for (platform::ui::ColourLine* line : {alarmMin_, alarmMax_}) {
+        line->setPen(QPen(Qt::red, 1, Qt::DashLine));
+        line->setActive(false);
+    }
+    connect(chart2_, &Chart::afterDraw, this, [this](QCPPainter* painter) { DrawInfoLine(chart2_, painter, false); });
+    connect(chartSpec_, &Chart::afterDraw, this,
+            [this](QCPPainter* painter) { DrawInfoLine(chartSpec_, painter, true); });
+    stack_->addWidget(chart2_);
+    stack_->addWidget(chartSpec_);
+
+    SetUpControls(bar);
+    ConnectActions();
+    ApplyColors();
+    ApplyVisibility();
+    connect(&window_, &TJovMainForm::colorChanged, this, [this] { ApplyColors(); });
+    connect(&window_, &TJovMainForm::numberFormatChanged, this, [this] {
+        chart2_->replot();
+        chartSpec_->replot();
+    });
+    connect(&window_, &TJovMainForm::dateFormatChanged, this, [this] { chart2_->replot(); });
+}
+
+Chart* TShockEventCharts::NewChart(const QString& name, const QString& title, const QString& bottomTitle,
+                                   const QString& leftTitle) {
+    auto* chart = new Chart(this);
+    chart->setObjectName(name);
+    chart->plotLayout()->insertRow(0);
+    auto* titleElement = new QCPTextElement(chart, title, QFont(font().family(), 10));
+    titleElement->setObjectName("title");
+    chart->plotLayout()->addElement(0, 0, titleElement);
+    // Room for the info line between title and plot.
+    chart->axisRect()->setMinimumMargins(QMargins(0, 24, 0, 0));
+    chart->setAxisTitle(chart->xAxis, bottomTitle);
+    chart->setAxisTitle(chart->yAxis, leftTitle);
+    // Keeps the pointers and bar tops at the extremes inside the plot.
+    chart->setAxisOffsets(chart->yAxis, 6, 6);
+    chart->setHorizontalOnly(window_.Settings().ShockAxisZoomLock);
+    chart->setZoomHistoryEnabled(true);
+    return chart;
+}
+
+void TShockEventCharts::SetUpControls(QWidget* bar) {
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+    swtSpecAnalysis_ = new QCheckBox("Spec. Analysis", bar);
+    swtSpecAnalysis_->setObjectName("swtSpecAnalysis");
+    lblSpecType_ = new QLabel("Spectrum Type", bar);
+    cmbSpecType_ = new QComboBox(bar);
+    cmbSpecType_->setObjectName("cmbSpecType");
+    for (std::string_view text : SpecTypeTexts) cmbSpecType_->addItem(ToQString(text));
+    lblWghWindow_ = new QLabel("Weighting Win.", bar);
+    cmbWghWindow_ = new QComboBox(bar);
+    cmbWghWindow_->setObjectName("cmbWghWindow");
+    for (std::string_view text : WindowTexts) cmbWghWindow_->addItem(ToQString(text));
+    lblSpecType_->setBuddy(cmbSpecType_);
+    lblWghWindow_->setBuddy(cmbWghWindow_);
+    row->addWidget(swtSpecAnalysis_);
+    row->addWidget(lblSpecType_);
+    row->addWidget(cmbSpecType_);
+    row->addWidget(lblWghWindow_);
+    row->addWidget(cmbWghWindow_);
+    row->addStretch(1);
+    for (QWidget* control : std::initializer_list<QWidget*>{lblSpecType_, cmbSpecType_, lblWghWindow_, cmbWghWindow_})
+        control->setVisible(false);
+    connect(swtSpecAnalysis_, &QCheckBox::toggled, this, &TShockEventCharts::SpectrumSwitchClick);
+    const auto reselect = [this] { ShowShockEvent(view_.SelectedEvent()); };
+    connect(cmbSpecType_, &QComboBox::currentIndexChanged, this, reselect);
+    connect(cmbWghWindow_, &QComboBox::currentIndexChanged, this, reselect);
+}
+
+void TShockEventCharts::ConnectActions() {
+    const auto onToggle = [this](const char* name, auto handler) {
+        if (QAction* action = window_.ChartAction(name)) connect(action, &QAction::toggled, this, handler);
+    };
+    for (const char* name : {"actShockShowX", "actShockShowY", "actShockShowZ", "actShockShowTotal",
+                             "actShockShowPoints", "actShockToolsIndicator"})
+        onToggle(name, [this] { ApplyVisibility(); });
+    onToggle("actShockIndicatorMouseLock", [this](bool on) {
+        curveCursor_->setFollowMouse(on);
+        specCursor_->setFollowMouse(on);
+    });
+    onToggle("actShockGAxisLock", [this](bool on) {
+        chart2_->setHorizontalOnly(on);
+        chartSpec_->setHorizontalOnly(on);
+    });
+    if (QAction* hp = window_.findChild<QAction*>("swtHPFilter"))
+        connect(hp, &QAction::toggled, this, [this] {
+            if (view_.SelectedEvent() < events_->Count()) ShowShockEvent(view_.SelectedEvent());
+        });
+}
+
+void TShockEventCharts::ShowLoadedCharts(const TChartData& chartData, const datafile::TEventList& events,
+                                         const datafile::TMissionData& mission) {
+    events_ = &events;
+    mission_ = &mission;
+    const auto place = [](platform::ui::ColourLine* line, const TAlarmLine& alarm) {
+        line->setActive(alarm.Active);
+        line->setValue(alarm.Value);
+    };
+    place(alarmMin_, chartData.SelectedEventAlarmMin);
+    place(alarmMax_, chartData.SelectedEventAlarmMax);
+    view_ = ShockEventView();
+    FillCharts();
+}
+
+void TShockEventCharts::ShowShockEvent(int index) {
+    datafile::RestoreSelection = false;
+    const TViewerSettings& settings = window_.Settings();
+    view_.Show(*events_, index, *mission_,
+               ShockEventOptions{cmbSpecType_->currentIndex(), cmbWghWindow_->currentIndex(), settings.HPFiltering});
+    FillCharts();
+}
+
+void TShockEventCharts::FillCharts() {
+    ++dataGeneration_;
+    curveIndex_.Drop();
+    specIndex_.Drop();
+    const auto curves = view_.Curves();
+    std::array<QVector<QCPGraphData>, 4> curvePoints;
+    for (auto& points : curvePoints) points.reserve(static_cast<qsizetype>(curves.size()));
+    for (const ShockCurvePoint& point : curves) {
+        curvePoints[0].append({point.ms, point.x});
+        curvePoints[1].append({point.ms, point.y});
+        curvePoints[2].append({point.ms, point.z});
+        curvePoints[3].append({point.ms, point.total});
+    }
+    const auto lines = view_.Lines();
+    QVector<double> hz;
+    std::array<QVector<double>, 4> lineValues;
+    for (const SpectrumLine& line : lines) {
+        hz.append(line.hz);
+        lineValues[0].append(line.x);
+        lineValues[1].append(line.y);
+        lineValues[2].append(line.z);
+        lineValues[3].append(line.total);
+    }
+    for (std::size_t axis = 0; axis < 4; ++axis) {
+        curves_[axis]->setPoints(curvePoints[axis]);
+        bars_[axis]->setPoints(hz, lineValues[axis]);
+    }
+    if (view_.HasEvent() && !view_.HighPassShown())
+        chartSpec_->setAxisTitle(chartSpec_->yAxis, ToQString(view_.SpectrumAxisTitle()));
+    for (Chart* chart : {chart2_, chartSpec_}) {
+        chart->setAxisAutomatic(chart->xAxis);
+        chart->setAxisAutomatic(chart->yAxis);
+        chart->replot();
+    }
+}
+
+void TShockEventCharts::ApplyColors() {
+    const TViewerSettings& settings = window_.Settings();
+    const std::array<platform::TColor, 4> colours{settings.AccXColor, settings.AccYColor, settings.AccZColor,
+                                                  settings.AccTotalColor};
+    for (std::size_t axis = 0; axis < 4; ++axis) {
+        curves_[axis]->setColor(ToQColor(colours[axis]));
+        bars_[axis]->setColor(ToQColor(colours[axis]));
+    }
+    chart2_->replot();
+    chartSpec_->replot();
+}
+
+bool TShockEventCharts::Visible(int axis) const {
+    const TViewerSettings& settings = window_.Settings();
+    if (datafile::RestoreSelection) return false;
+    const std::array<bool, 4> shown{settings.ShockXVisible, settings.ShockYVisible, settings.ShockZVisible,
+                                    settings.ShockTotalVisible};
+    return shown[static_cast<std::size_t>(axis)];
+}
+
+void TShockEventCharts::ApplyVisibility() {
+    const TViewerSettings& settings = window_.Settings();
+    for (int axis = 0; axis < 4; ++axis) {
+        const bool visible = Visible(axis);
+        curves_[static_cast<std::size_t>(axis)]->setShown(visible);
+        curves_[static_cast<std::size_t>(axis)]->setPointerVisible(visible && settings.ShockPointsVisible);
+        bars_[static_cast<std::size_t>(axis)]->setShown(visible);
+    }
+    curveCursor_->setActive(settings.ShockIndicatorVisible);
+    specCursor_->setActive(settings.ShockIndicatorVisible);
+    curveCursor_->setFollowMouse(settings.ShockIndicatorLock);
+    specCursor_->setFollowMouse(settings.ShockIndicatorLock);
+    chart2_->replot();
+    chartSpec_->replot();
+}
+
+void TShockEventCharts::SpectrumSwitchClick() {
+    const bool on = swtSpecAnalysis_->isChecked();
+    for (QWidget* control : std::initializer_list<QWidget*>{lblSpecType_, cmbSpecType_, lblWghWindow_, cmbWghWindow_})
+        control->setVisible(on);
+    stack_->setCurrentWidget(on ? static_cast<QWidget*>(chartSpec_) : chart2_);
+}
+
+int TShockEventCharts::CursorIndex(bool spectrum) {
+    Chart* chart = spectrum ? chartSpec_ : chart2_;
+    platform::ui::ValueCursor* cursor = spectrum ? specCursor_ : curveCursor_;
+    const QCPRange visible = chart->xAxis->range();
+    const CursorIndexCache::Key key{cursor->x(), visible.lower, visible.upper, dataGeneration_};
+    if (spectrum) {
+        const auto lines = view_.Lines();
+        return specIndex_.IndexFor(key, static_cast<int>(lines.size()), [&] {
+            return LastAtOrLeft(lines, cursor->x(), [](const SpectrumLine& line) { return line.hz; });
+        });
+    }
+    const auto curves = view_.Curves();
+    return curveIndex_.IndexFor(key, static_cast<int>(curves.size()), [&] {
+        return LastAtOrLeft(curves, cursor->x(), [](const ShockCurvePoint& point) { return point.ms; });
+    });
+}
+
+void TShockEventCharts::DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& runs) {
+    const QFontMetrics metrics(painter->font());
+    int x = origin.x();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const ReadoutRun& run = runs[i];
+        x += i == 0 ? 0 : run.gap;
+        painter->setPen(ToQColor(run.colour));
+        const QString text = ToQString(run.text);
+        painter->drawText(QPoint(x, origin.y() + metrics.ascent()), text);
+        x += metrics.horizontalAdvance(text);
+    }
+}
+
+void TShockEventCharts::DrawInfoLine(Chart* chart, QCPPainter* painter, bool spectrum) {
+    const bool anyVisible = Visible(0) || Visible(1) || Visible(2) || Visible(3);
+    if (!anyVisible || !view_.HasEvent() || view_.Curves().empty() || datafile::IsLoading) return;
+    const TViewerSettings& settings = window_.Settings();
+    if (!settings.ShockIndicatorVisible) return;
+    const int d = CursorIndex(spectrum);
+    const ReadoutFormats formats = ReadoutFormatsOf(settings);
+    const datafile::TEvent& event = events_->GetItem(view_.SelectedEvent());
+    const auto dbc = static_cast<float>(datafile::GetEventDuration(event, *mission_));
+    const auto intensity = static_cast<float>(datafile::GetEventIntensity(event));
+    std::vector<ReadoutRun> runs =
+        ShockInfoHeader(view_.SelectedEvent(), view_.StartDateTime(), dbc, intensity, formats);
+    ShockSeriesValues values;
+    double cursorX = 0;
+    if (d >= 0) {
+        if (spectrum) {
+            const SpectrumLine& line = view_.Lines()[static_cast<std::size_t>(d)];
+            values.values = {line.x, line.y, line.z, line.total};
+            cursorX = line.hz;
+        } else {
+            const ShockCurvePoint& point = view_.Curves()[static_cast<std::size_t>(d)];
+            values.values = {point.x, point.y, point.z, point.total};
+            cursorX = point.ms;
+        }
+    }
+    for (std::size_t axis = 0; axis < 4; ++axis) {
+        values.visible[axis] = Visible(static_cast<int>(axis));
+        values.colours[axis] = FromQColor(curves_[axis]->color());
+    }
+    painter->save();
+    painter->setFont(TahomaFont(chart->font()));
+    const QRect bounds = chart->rect();
+    if (d >= 0) {
+        const std::vector<ReadoutRun> cursorRuns = ShockInfoCursor(spectrum, cursorX, values, formats);
+        runs.insert(runs.end(), cursorRuns.begin(), cursorRuns.end());
+    }
+    DrawRuns(painter, QPoint(bounds.left() + kInfoLeft, bounds.top() + kInfoTop), runs);
+    if (d >= 0 && !spectrum) {
+        painter->setPen(Qt::NoPen);
+        for (std::size_t axis = 0; axis < 4; ++axis) {
+            if (!values.visible[axis]) continue;
+            painter->setBrush(curves_[axis]->color());
+            painter->drawEllipse(chart->toPixel(cursorX, values.values[axis]), 6, 6);
+        }
+    }
+    if (d >= 0 && spectrum) {
+        for (const int axis : CursorBarRepaintOrder(values.values, values.visible)) {
+            const QRectF rect = bars_[static_cast<std::size_t>(axis)]->barRect(d);
+            painter->fillRect(rect, curves_[static_cast<std::size_t>(axis)]->color());
+        }
+    }
+    painter->restore();
+}
+
+}  // namespace jov::viewer::app

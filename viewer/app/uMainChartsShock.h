@@ -1,0 +1,95 @@
+// The selected shock event's area of the Shock view: the curves chart
+// (Chart2) and the spectrum chart (chartSpecAnalysis) stacked, the spectrum
+// switch with its type and window lists above them, and the info line with
+// the values at the value cursor. What is drawn comes from ShockEventView;
+// options and colours from the window's settings.
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "datafile/uEvents.h"
+#include "datafile/uMissionData.h"
+#include "platform/ui/Chart.h"
+#include "viewer/ChartReadouts.h"
+#include "viewer/ShockEventView.h"
+#include "viewer/uLoadPipeline.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QStackedWidget;
+
+namespace jov::viewer::app {
+
+class TJovMainForm;
+
+class TShockEventCharts : public QWidget {
+    Q_OBJECT
+public:
+    TShockEventCharts(TJovMainForm& window, QWidget* parent);
+
+    // A loaded file: the events and mission the selection reads (kept by
+    // reference until the next call) and the alarm lines of the chart data.
+    // The area stays empty until ShowShockEvent.
+    void ShowLoadedCharts(const TChartData& chartData, const datafile::TEventList& events,
+                          const datafile::TMissionData& mission);
+    // Makes event `index` the selected one and fills both charts; an index
+    // outside the list leaves them empty.
+    void ShowShockEvent(int index);
+
+    const ShockEventView& View() const { return view_; }
+    platform::ui::Chart* Chart2() const { return chart2_; }
+    platform::ui::Chart* ChartSpecAnalysis() const { return chartSpec_; }
+    // X, Y, Z, Total.
+    platform::ui::LineSeries* Curve(int axis) const { return curves_[static_cast<std::size_t>(axis)]; }
+    platform::ui::BarSeries* Bars(int axis) const { return bars_[static_cast<std::size_t>(axis)]; }
+    platform::ui::ValueCursor* CurveCursor() const { return curveCursor_; }
+    platform::ui::ValueCursor* SpectrumCursor() const { return specCursor_; }
+    QCheckBox* SpectrumSwitch() const { return swtSpecAnalysis_; }
+    QComboBox* SpecTypeCombo() const { return cmbSpecType_; }
+    QComboBox* WindowCombo() const { return cmbWghWindow_; }
+
+private:
+    platform::ui::Chart* NewChart(const QString& name, const QString& title, const QString& bottomTitle,
+                                  const QString& leftTitle);
+    void SetUpControls(QWidget* bar);
+    void ConnectActions();
+    void FillCharts();
+    void ApplyColors();
+    void ApplyVisibility();
+    void SpectrumSwitchClick();
+    bool Visible(int axis) const;
+    void DrawInfoLine(platform::ui::Chart* chart, QCPPainter* painter, bool spectrum);
+    int CursorIndex(bool spectrum);
+    void DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& runs);
+
+    TJovMainForm& window_;
+    ShockEventView view_;
+    const datafile::TEventList* events_ = nullptr;
+    const datafile::TMissionData* mission_ = nullptr;
+    datafile::TEventList noEvents_;
+    datafile::TMissionData noMission_;
+
+    QStackedWidget* stack_ = nullptr;
+    platform::ui::Chart* chart2_ = nullptr;
+    platform::ui::Chart* chartSpec_ = nullptr;
+    std::array<platform::ui::LineSeries*, 4> curves_{};
+    std::array<platform::ui::BarSeries*, 4> bars_{};
+    platform::ui::ValueCursor* curveCursor_ = nullptr;
+    platform::ui::ValueCursor* specCursor_ = nullptr;
+    platform::ui::ColourLine* alarmMin_ = nullptr;
+    platform::ui::ColourLine* alarmMax_ = nullptr;
+    QCheckBox* swtSpecAnalysis_ = nullptr;
+    QComboBox* cmbSpecType_ = nullptr;
+    QComboBox* cmbWghWindow_ = nullptr;
+    QLabel* lblSpecType_ = nullptr;
+    QLabel* lblWghWindow_ = nullptr;
+    // The cursor index per chart, looked up again only when the cursor, the
+    // visible range or the series changed.
+    CursorIndexCache curveIndex_;
+    CursorIndexCache specIndex_;
+    std::uint64_t dataGeneration_ = 0;
+};
+
+}  // namespace jov::viewer::app

@@ -20,6 +20,7 @@
 #include "platform/ui/DockLayout.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/Ribbon.h"
+#include "viewer/app/uMainLoad.h"
 
 namespace jov::viewer::app {
 
@@ -50,6 +51,7 @@ TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platfor
     if (!dialogs_) dialogs_ = std::make_unique<platform::ui::QtDialogService>(this);
     SetUpParts();
     FormCreate();
+    load_ = new TMainLoad(*this);
 }
 
 TJovMainForm::~TJovMainForm() = default;

@@ -45,6 +45,8 @@ class Ribbon;
 
 namespace jov::viewer::app {
 
+class TMainLoad;
+
 class TJovMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -112,6 +114,9 @@ public:
     // A chart action of the settings table by its control name ("actShockShowX").
     QAction* ChartAction(const QString& name) const { return chartActions_.value(name); }
 
+    // Opening files: the load pipeline and its window side (uMainLoad.cpp).
+    TMainLoad* Load() const { return load_; }
+
 signals:
     // DateFormat changed (its new text); also sent when the default file
     // filter changes, as the original's shared handler did.
@@ -127,6 +132,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class TMainLoad;
+
     // Building the window (uMainParts.cpp).
     void SetUpParts();
     void SetUpRibbon();
@@ -207,6 +214,7 @@ private:
     QHash<QString, QComboBox*> optionCombos_;  // decimals and colours, by control name
     QLineEdit* aNameEdits_[4] = {};
     std::vector<std::string> reservedFieldNames_;
+    TMainLoad* load_ = nullptr;  // a child of the window
 };
 
 }  // namespace jov::viewer::app

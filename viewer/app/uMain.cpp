@@ -21,6 +21,7 @@
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMainLoad.h"
+#include "viewer/app/uTablesPanel.h"
 
 namespace jov::viewer::app {
 
@@ -52,6 +53,7 @@ TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platfor
     SetUpParts();
     FormCreate();
     load_ = new TMainLoad(*this);
+    tables_ = new TTablesPanel(*this, *load_);
 }
 
 TJovMainForm::~TJovMainForm() = default;

@@ -46,6 +46,7 @@ class Ribbon;
 namespace jov::viewer::app {
 
 class TMainLoad;
+class TTablesPanel;
 
 class TJovMainForm : public QMainWindow {
     Q_OBJECT
@@ -116,6 +117,8 @@ public:
 
     // Opening files: the load pipeline and its window side (uMainLoad.cpp).
     TMainLoad* Load() const { return load_; }
+    // The shock, sensor and battery grids (uTablesPanel.cpp).
+    TTablesPanel* Tables() const { return tables_; }
 
 signals:
     // DateFormat changed (its new text); also sent when the default file
@@ -133,6 +136,7 @@ protected:
 
 private:
     friend class TMainLoad;
+    friend class TTablesPanel;
 
     // Building the window (uMainParts.cpp).
     void SetUpParts();
@@ -215,6 +219,7 @@ private:
     QLineEdit* aNameEdits_[4] = {};
     std::vector<std::string> reservedFieldNames_;
     TMainLoad* load_ = nullptr;  // a child of the window
+    TTablesPanel* tables_ = nullptr;  // a child of the window
 };
 
 }  // namespace jov::viewer::app

@@ -140,9 +140,11 @@ TEST_F(TablesPanelTest, SensorsGridDrawsUnitsAnIconAndABlankCell) {
     tables->DragBandTo(tables->AxisRange());  // every reading
     EXPECT_EQ(tables->Model(TTableGrid::Battery)->rowCount(), 2);
     EXPECT_EQ(tables->Model(TTableGrid::Sensors)->rowCount(), 21);
-    window->findChild<QDockWidget*>("dxDockPanelSensorGridTemp")->show();
+    auto* dock = window->findChild<QDockWidget*>("dxDockPanelSensorGridTemp");
+    dock->show();
+    dock->setFloating(true);
+    dock->resize(1000, 560);
     platform::ui::MemTableView* view = tables->View(TTableGrid::Sensors);
-    view->resize(900, 500);
     platform::ui::MemTableModel* model = tables->Model(TTableGrid::Sensors);
     const int humidity = FieldColumn(TTableGrid::Sensors, "Humidity");
     ASSERT_GE(humidity, 0);
@@ -151,8 +153,9 @@ TEST_F(TablesPanelTest, SensorsGridDrawsUnitsAnIconAndABlankCell) {
         blank = blank || !model->data(model->index(row, humidity), platform::ui::MemTableModel::NumberRole).isValid();
     }
     EXPECT_TRUE(blank);
-    QTest::qWait(50);  // the columns grow after the first paint
-    const QString file = jov::test::SaveScreenshot(*view, "viewer_sensors_grid");
+    view->grab();  // the columns grow after the first paint
+    QTest::qWait(50);
+    const QString file = jov::test::SaveScreenshot(*dock, "viewer_sensors_grid");
     EXPECT_FALSE(file.isEmpty());
 }
 

@@ -98,6 +98,8 @@ QWidget* TTablesPanel::NewGridPage(TTableGrid grid, const char* viewName, const 
     g.view = new platform::ui::MemTableView(page);
     g.view->setObjectName(viewName);
     g.view->setFont(QFont("Tahoma", 8));
+    g.view->setWordWrap(false);
+    g.view->verticalHeader()->setDefaultSectionSize(g.view->fontMetrics().height() + 6);
     g.model = new platform::ui::MemTableModel(actions_->TableOf(grid), g.view);
     g.view->setMemTableModel(g.model);
     g.delegate = new platform::ui::MemTableDelegate(g.view);
@@ -229,6 +231,12 @@ void TTablesPanel::ApplyColumnStyles(TTableGrid grid) {
             };
         }
         g.delegate->setColumnStyle(column, std::move(style));
+        // Text columns (ID, date-time) fit their text; number columns grow as they paint.
+        if (rule.mask == TMaskOption::None) {
+            const int before = g.view->columnWidth(column);
+            g.view->resizeColumnToContents(column);
+            if (g.view->columnWidth(column) < before) g.view->setColumnWidth(column, before);
+        }
     }
     g.view->viewport()->update();
 }

@@ -31,23 +31,6 @@ public:
     std::vector<platform::MessageQuery> messages;
 };
 
-// Three shocks (the second the strongest), 21 temperature readings with an
-// upper alarm at 30, two battery readings.
-inline fixtures::LoggerFileSpec ThreeShocks() {
-    fixtures::LoggerFileSpec spec;
-    spec.AddShockEvent(1024 * 1000, 512, {{0, 0, 3}, {0, 0, 3}});
-    spec.AddShockEvent(1024 * 5000, 512, {{0, 0, 9}, {0, 0, 9}});
-    spec.AddShockEvent(1024 * 9000, 512, {{0, 0, 5}, {0, 0, 5}});
-    auto& temperature = spec.channels.emplace_back(fixtures::MakeChannel(11));
-    for (int i = 0; i <= 20; ++i) temperature.Add(1024 * 1000LL * i, 20.0f + static_cast<float>(i));
-    auto& battery = spec.channels.emplace_back(fixtures::MakeChannel(10));
-    battery.Add(0, 3.6f).Add(1024 * 20000LL, 3.5f);
-    std::array<fixtures::FixtureAlarm, 15> alarms{};
-    alarms[1] = {true, 1, 30.0f, 0.0f};
-    spec.alarms = alarms;
-    spec.mission = fixtures::DefaultMission();
-    return spec;
-}
 
 class MainLoadTest : public ViewerWindowTest {
 protected:

@@ -13,7 +13,7 @@ namespace jov::viewer::app::test {
 namespace {
 
 TEST_F(MainLoadTest, CommandLineFileIsShownWithItsCaption) {
-    const std::string path = WriteFile("data/three.j420", ThreeShocks());
+    const std::string path = WriteFile("data/three.j420", fixtures::ThreeShockFile());
     auto window = NewScriptedWindow({QString::fromStdString(path)});
     ShowAndWait(*window);
     ASSERT_TRUE(WaitForLoad(*window));
@@ -32,7 +32,7 @@ TEST_F(MainLoadTest, CommandLineFileIsShownWithItsCaption) {
 }
 
 TEST_F(MainLoadTest, OpenFileAsksInTheLastFolderWithTheFileFilter) {
-    const std::string path = WriteFile("data/three.j420", ThreeShocks());
+    const std::string path = WriteFile("data/three.j420", fixtures::ThreeShockFile());
     datafile::LastFileDir = home.path().toStdString();
     auto window = NewScriptedWindow();
     ShowAndWait(*window);
@@ -52,10 +52,10 @@ TEST_F(MainLoadTest, OpenFileAsksInTheLastFolderWithTheFileFilter) {
 }
 
 TEST_F(MainLoadTest, RejectedAndDamagedFilesGiveTheirBoxAndTheWindowStaysUsable) {
-    fixtures::LoggerFileSpec foreign = ThreeShocks();
+    fixtures::LoggerFileSpec foreign = fixtures::ThreeShockFile();
     foreign.creator = "other.exe";
     const std::string rejected = WriteFile("data/foreign.j420", foreign);
-    const std::string good = WriteFile("data/good.j420", ThreeShocks());
+    const std::string good = WriteFile("data/good.j420", fixtures::ThreeShockFile());
     const auto bytes = fixtures::ReadBytes(good);
     const std::string damaged = MakeFile("data/damaged.j420");
     fixtures::WriteBytes(damaged, fixtures::Truncated(bytes, bytes.size() - 3));
@@ -110,7 +110,7 @@ TEST_F(MainLoadTest, BackstageEntriesOfMissingFilesAndFoldersAreRemovedWithTheir
 }
 
 TEST_F(MainLoadTest, ClosingWhileReadingStopsAndJoinsTheReader) {
-    fixtures::LoggerFileSpec big = ThreeShocks();
+    fixtures::LoggerFileSpec big = fixtures::ThreeShockFile();
     auto& many = big.channels.emplace_back(fixtures::MakeChannel(12));
     for (int i = 0; i < 200000; ++i) many.Add(1024LL * i, 50.0f);
     const std::string path = WriteFile("data/big.j420", big);

@@ -19,7 +19,7 @@ namespace {
 
 // ThreeShocks with a humidity sensor that reads at even seconds only.
 fixtures::LoggerFileSpec WithHumidityGaps() {
-    fixtures::LoggerFileSpec spec = ThreeShocks();
+    fixtures::LoggerFileSpec spec = fixtures::ThreeShockFile();
     auto& humidity = spec.channels.emplace_back(fixtures::MakeChannel(12));
     for (int i = 0; i <= 20; i += 2) humidity.Add(1024 * 1000LL * i, 40.0f + static_cast<float>(i));
     return spec;

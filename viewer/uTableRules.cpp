@@ -34,6 +34,8 @@ constexpr std::array<TNamedPair, 3> kBatteryPairs{{
     {"ID", -1, "Date/Time"}, {"Date/Time", -1, "Date/Time"}, {"Battery", -1, "Battery"},
 }};
 
+}  // namespace
+
 std::string_view MaskText(TMaskOption mask, const TViewerSettings& s) {
     int item = 0;
     switch (mask) {
@@ -53,8 +55,6 @@ std::string_view MaskText(TMaskOption mask, const TViewerSettings& s) {
     }
     return TViewerSettings::NumberFormatText(item);
 }
-
-}  // namespace
 
 TColumnKind ColumnKindOf(std::string_view name, const std::array<std::string, 4>& aNames) {
     if (name == fields::Humidity) return TColumnKind::Humidity;

@@ -57,6 +57,10 @@ struct TColumnRule {
 
 const TColumnRule& RuleOf(TColumnKind kind);
 
+// The decimal mask the option of a column holds; empty for None and General
+// (the general form of the number).
+std::string_view MaskText(TMaskOption mask, const TViewerSettings& settings);
+
 // Whether a value draws the alarm icon; a value equal to a limit never does.
 // 1: v > P1; 2: v < P1; 3: v < P2 or v > P1; 4: v > P2 or v < P1; else never.
 bool AlarmFires(int mode, float P1, float P2, float v);

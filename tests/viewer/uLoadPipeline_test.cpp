@@ -48,22 +48,6 @@ struct PipelineRig {
     }
 };
 
-LoggerFileSpec ThreeEvents() {
-    LoggerFileSpec spec;
-    spec.AddShockEvent(1024 * 1000, 512, {{0, 0, 3}, {0, 0, 3}});
-    spec.AddShockEvent(1024 * 5000, 512, {{0, 0, 9}, {0, 0, 9}});
-    spec.AddShockEvent(1024 * 9000, 512, {{0, 0, 5}, {0, 0, 5}});
-    auto& temperature = spec.channels.emplace_back(fixtures::MakeChannel(11));
-    for (int i = 0; i <= 20; ++i) temperature.Add(1024 * 1000LL * i, 20.0f + static_cast<float>(i));
-    auto& battery = spec.channels.emplace_back(fixtures::MakeChannel(10));
-    battery.Add(0, 3.6f).Add(1024 * 20000LL, 3.5f);
-    std::array<fixtures::FixtureAlarm, 15> alarms{};
-    alarms[1] = {true, 1, 30.0f, 0.0f};
-    spec.alarms = alarms;
-    spec.mission = fixtures::DefaultMission();
-    spec.mission->adxl_level_on = 6;
-    return spec;
-}
 
 LoggerFileSpec OneEventOfSamples(int samples) {
     LoggerFileSpec spec;
@@ -76,7 +60,7 @@ LoggerFileSpec OneEventOfSamples(int samples) {
 TEST(LoadPipeline, AcceptedFileIsBuiltAndShown) {
     TempDir dir;
     const std::string path = dir.File("three.j420");
-    fixtures::WriteLoggerDataFile(path, ThreeEvents());
+    fixtures::WriteLoggerDataFile(path, fixtures::ThreeShockFile());
     PipelineRig rig;
     EXPECT_EQ(rig.pipeline.Caption(), "JOV420 Joltscope V1.02.03");
     ASSERT_TRUE(rig.pipeline.OpenDataFile(path));
@@ -130,9 +114,9 @@ TEST(LoadPipeline, AcceptedFileIsBuiltAndShown) {
 }
 
 TEST(LoadPipeline, RejectedFilesGiveTheBoxAndReturnToIdle) {
-    auto foreign = ThreeEvents();
+    auto foreign = fixtures::ThreeShockFile();
     foreign.creator = "other.exe";
-    auto otherLogger = ThreeEvents();
+    auto otherLogger = fixtures::ThreeShockFile();
     otherLogger.mission->sJovType = "JOV300";
     struct Case {
         const char* name;
@@ -171,7 +155,7 @@ TEST(LoadPipeline, RejectedFilesGiveTheBoxAndReturnToIdle) {
 TEST(LoadPipeline, ReaderFailuresShowTheirTextAndReturnToIdle) {
     TempDir dir;
     const std::string good = dir.File("good.j420");
-    fixtures::WriteLoggerDataFile(good, ThreeEvents());
+    fixtures::WriteLoggerDataFile(good, fixtures::ThreeShockFile());
     const auto bytes = fixtures::ReadBytes(good);
     const std::string damaged = dir.File("damaged.j420");
     fixtures::WriteBytes(damaged, fixtures::Truncated(bytes, bytes.size() - 3));
@@ -213,7 +197,7 @@ TEST(LoadPipeline, EmptyNameStartsNothing) {
 TEST(LoadPipeline, StoppingTheReaderIgnoresItsLateMessageAndTheNextOpenWorks) {
     TempDir dir;
     const std::string path = dir.File("three.j420");
-    fixtures::WriteLoggerDataFile(path, ThreeEvents());
+    fixtures::WriteLoggerDataFile(path, fixtures::ThreeShockFile());
     PipelineRig rig;
     ASSERT_TRUE(rig.pipeline.OpenDataFile(path));
     rig.pipeline.StopReading();
@@ -229,7 +213,7 @@ TEST(LoadPipeline, StoppingTheReaderIgnoresItsLateMessageAndTheNextOpenWorks) {
 TEST(LoadPipeline, DestroyingThePipelineWhileReadingJoinsTheReader) {
     TempDir dir;
     const std::string path = dir.File("three.j420");
-    fixtures::WriteLoggerDataFile(path, ThreeEvents());
+    fixtures::WriteLoggerDataFile(path, fixtures::ThreeShockFile());
     auto rig = std::make_unique<PipelineRig>();
     ASSERT_TRUE(rig->pipeline.OpenDataFile(path));
     rig.reset();  // the reader must be gone before the model it fills

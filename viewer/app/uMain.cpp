@@ -20,6 +20,8 @@
 #include "platform/ui/DockLayout.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/Ribbon.h"
+#include "viewer/app/uMainLoad.h"
+#include "viewer/app/uTablesPanel.h"
 
 namespace jov::viewer::app {
 
@@ -50,6 +52,8 @@ TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platfor
     if (!dialogs_) dialogs_ = std::make_unique<platform::ui::QtDialogService>(this);
     SetUpParts();
     FormCreate();
+    load_ = new TMainLoad(*this);
+    tables_ = new TTablesPanel(*this, *load_);
 }
 
 TJovMainForm::~TJovMainForm() = default;

@@ -45,6 +45,9 @@ class Ribbon;
 
 namespace jov::viewer::app {
 
+class TMainLoad;
+class TTablesPanel;
+
 class TJovMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -116,6 +119,11 @@ public:
     // A chart action of the settings table by its control name ("actShockShowX").
     QAction* ChartAction(const QString& name) const { return chartActions_.value(name); }
 
+    // Opening files: the load pipeline and its window side (uMainLoad.cpp).
+    TMainLoad* Load() const { return load_; }
+    // The shock, sensor and battery grids (uTablesPanel.cpp).
+    TTablesPanel* Tables() const { return tables_; }
+
 signals:
     // DateFormat changed (its new text); also sent when the default file
     // filter changes, as the original's shared handler did.
@@ -131,6 +139,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class TMainLoad;
+    friend class TTablesPanel;
+
     // Building the window (uMainParts.cpp).
     void SetUpParts();
     void SetUpRibbon();
@@ -211,6 +222,8 @@ private:
     QHash<QString, QComboBox*> optionCombos_;  // decimals and colours, by control name
     QLineEdit* aNameEdits_[4] = {};
     std::vector<std::string> reservedFieldNames_;
+    TMainLoad* load_ = nullptr;  // a child of the window
+    TTablesPanel* tables_ = nullptr;  // a child of the window
 };
 
 }  // namespace jov::viewer::app

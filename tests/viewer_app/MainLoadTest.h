@@ -1,0 +1,54 @@
+// The fixture of the window tests that open files: a dialog service with
+// scripted open-dialog answers, a logger data file builder and waiting for a
+// load through the real pipeline and reader thread.
+#pragma once
+
+#include <QFrame>
+
+#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/LoggerFileFixtures.h"
+#include "tests/viewer_app/ViewerWindowTest.h"
+#include "viewer/app/uMainLoad.h"
+
+namespace jov::viewer::app::test {
+
+// Answers open dialogs with a scripted file and records every question.
+class ScriptedDialogs final : public platform::DialogService {
+public:
+    std::future<platform::TextAnswer> inputQuery(const platform::TextQuery&) override {
+        return platform::ReadyAnswer<platform::TextAnswer>(std::nullopt);
+    }
+    std::future<platform::TextAnswer> openFileDialog(const platform::OpenFileQuery& query) override {
+        openQueries.push_back(query);
+        return platform::ReadyAnswer<platform::TextAnswer>(fileToOpen);
+    }
+    std::future<platform::MessageAnswer> messageBox(const platform::MessageQuery& query) override {
+        messages.push_back(query);
+        return platform::ReadyAnswer<platform::MessageAnswer>(platform::MessageButton::Ok);
+    }
+    platform::TextAnswer fileToOpen;
+    std::vector<platform::OpenFileQuery> openQueries;
+    std::vector<platform::MessageQuery> messages;
+};
+
+
+class MainLoadTest : public ViewerWindowTest {
+protected:
+    std::unique_ptr<TJovMainForm> NewScriptedWindow(const QStringList& arguments = {}) {
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        script = scripted.get();
+        return std::make_unique<TJovMainForm>(arguments, std::move(scripted));
+    }
+    // Runs the event loop until the load has ended.
+    static bool WaitForLoad(TJovMainForm& window) {
+        return QTest::qWaitFor([&] { return !window.Load()->Pipeline().IsLoading(); }, 20000);
+    }
+    std::string WriteFile(const std::string& name, const fixtures::LoggerFileSpec& spec) {
+        const std::string path = MakeFile(name);
+        fixtures::WriteLoggerDataFile(path, spec);
+        return path;
+    }
+    ScriptedDialogs* script = nullptr;
+};
+
+}  // namespace jov::viewer::app::test

@@ -1,0 +1,130 @@
+// Opening files through the real window, the load pipeline and the reader
+// thread, on files written by the fixtures.
+#include "viewer/app/uMainLoad.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include "platform/ui/Backstage.h"
+#include "tests/viewer_app/MainLoadTest.h"
+
+namespace jov::viewer::app::test {
+namespace {
+
+TEST_F(MainLoadTest, CommandLineFileIsShownWithItsCaption) {
+    const std::string path = WriteFile("data/three.j420", fixtures::ThreeShockFile());
+    auto window = NewScriptedWindow({QString::fromStdString(path)});
+    ShowAndWait(*window);
+    ASSERT_TRUE(WaitForLoad(*window));
+    ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown)
+        << (script->messages.empty() ? "" : script->messages[0].text);
+    EXPECT_TRUE(script->messages.empty());
+    EXPECT_TRUE(window->windowTitle().startsWith("JOV420 Joltscope V"));
+    EXPECT_TRUE(window->windowTitle().endsWith(" [three.j420]"));
+    EXPECT_EQ(datafile::CurrentFileName, "three.j420");
+    EXPECT_FALSE(datafile::IsLoading);
+    EXPECT_EQ(datafile::MaxIntensityEvent, 1);
+    EXPECT_FALSE(window->findChild<QFrame*>("pnlLoading")->isVisible());
+    EXPECT_TRUE(window->findChild<QAction*>("actFileOpen")->isEnabled());
+    EXPECT_EQ(window->ActiveView(), TActiveView::Shock);
+    EXPECT_EQ(window->RecentDocuments().Documents().Items().front().Hint, path);
+}
+
+TEST_F(MainLoadTest, OpenFileAsksInTheLastFolderWithTheFileFilter) {
+    const std::string path = WriteFile("data/three.j420", fixtures::ThreeShockFile());
+    datafile::LastFileDir = home.path().toStdString();
+    auto window = NewScriptedWindow();
+    ShowAndWait(*window);
+    script->fileToOpen = std::nullopt;
+    window->findChild<QAction*>("actFileOpen")->trigger();  // cancelled: nothing happens
+    EXPECT_EQ(window->Load()->Pipeline().State(), TLoadState::Idle);
+    ASSERT_EQ(script->openQueries.size(), 1u);
+    EXPECT_EQ(script->openQueries[0].filter, "JOV420 file|*.j420|JOV Shock file|*.jshock");
+    EXPECT_EQ(script->openQueries[0].startFolder, datafile::LastFileDir);
+
+    script->fileToOpen = path;
+    window->findChild<QAction*>("actFileOpen")->trigger();
+    EXPECT_FALSE(window->findChild<QAction*>("actFileOpen")->isEnabled());  // while loading
+    EXPECT_TRUE(window->findChild<QFrame*>("pnlLoading")->isVisible());
+    ASSERT_TRUE(WaitForLoad(*window));
+    EXPECT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
+}
+
+TEST_F(MainLoadTest, RejectedAndDamagedFilesGiveTheirBoxAndTheWindowStaysUsable) {
+    fixtures::LoggerFileSpec foreign = fixtures::ThreeShockFile();
+    foreign.creator = "other.exe";
+    const std::string rejected = WriteFile("data/foreign.j420", foreign);
+    const std::string good = WriteFile("data/good.j420", fixtures::ThreeShockFile());
+    const auto bytes = fixtures::ReadBytes(good);
+    const std::string damaged = MakeFile("data/damaged.j420");
+    fixtures::WriteBytes(damaged, fixtures::Truncated(bytes, bytes.size() - 3));
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string boxStart;
+    };
+    const Case cases[] = {
+        {"creator", rejected, RejectedFileText()},
+        {"damaged", damaged,
+         "The file could not be read!\r\n\r\nDie Datei ist besch\xC3\xA4" "digt oder unvollst\xC3\xA4ndig !"},
+    };
+    auto window = NewScriptedWindow();
+    ShowAndWait(*window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script->messages.clear();
+        window->OpenFromEntry(c.path);
+        ASSERT_TRUE(WaitForLoad(*window));
+        EXPECT_EQ(window->Load()->Pipeline().State(), TLoadState::Idle);
+        ASSERT_EQ(script->messages.size(), 1u);
+        EXPECT_EQ(script->messages[0].text.substr(0, c.boxStart.size()), c.boxStart);
+        EXPECT_FALSE(window->findChild<QFrame*>("pnlLoading")->isVisible());
+        EXPECT_TRUE(window->findChild<QAction*>("actFileOpen")->isEnabled());
+        EXPECT_EQ(window->windowTitle().toStdString().find('['), std::string::npos);
+        EXPECT_EQ(datafile::CurrentFileName, "None");
+    }
+    // Still usable: the good file opens.
+    window->OpenFromEntry(good);
+    ASSERT_TRUE(WaitForLoad(*window));
+    EXPECT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
+}
+
+TEST_F(MainLoadTest, BackstageEntriesOfMissingFilesAndFoldersAreRemovedWithTheirBox) {
+    auto window = NewScriptedWindow();
+    ShowAndWait(*window);
+    const std::string goneFile = home.path().toStdString() + "/gone/file.j420";
+    window->RecentDocuments().AddToRecentLists(goneFile);
+    TMainLoad& load = *window->Load();
+    load.bvgcRecentDocumentsItemClick(QString::fromStdString(goneFile));
+    ASSERT_EQ(script->messages.size(), 1u);
+    EXPECT_EQ(script->messages[0].text, "File no longer exists at that location!");
+    EXPECT_EQ(window->RecentDocuments().Documents().IndexOfHint(goneFile), -1);
+    const std::string goneFolder = home.path().toStdString() + "/gone";
+    load.bvgcCurrentFolderItemClick("bvgcRecentPaths", QString::fromStdString(goneFolder));
+    ASSERT_EQ(script->messages.size(), 2u);
+    EXPECT_EQ(script->messages[1].text, "Folder no longer exists at that location!");
+    EXPECT_EQ(window->RecentDocuments().Folders().IndexOfHint(goneFolder), -1);
+    EXPECT_TRUE(script->openQueries.empty());
+    EXPECT_EQ(load.Pipeline().State(), TLoadState::Idle);
+}
+
+TEST_F(MainLoadTest, ClosingWhileReadingStopsAndJoinsTheReader) {
+    fixtures::LoggerFileSpec big = fixtures::ThreeShockFile();
+    auto& many = big.channels.emplace_back(fixtures::MakeChannel(12));
+    for (int i = 0; i < 200000; ++i) many.Add(1024LL * i, 50.0f);
+    const std::string path = WriteFile("data/big.j420", big);
+    auto window = NewScriptedWindow();
+    ShowAndWait(*window);
+    window->OpenFromEntry(path);
+    EXPECT_TRUE(window->Load()->Pipeline().IsLoading());
+    window->close();
+    EXPECT_FALSE(window->Load()->Pipeline().IsLoading());
+    // The stopped reader's message, if it was sent, is ignored.
+    QTest::qWait(50);
+    EXPECT_TRUE(script->messages.empty());
+    window.reset();
+}
+
+}  // namespace
+}  // namespace jov::viewer::app::test

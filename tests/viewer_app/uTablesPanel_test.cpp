@@ -1,0 +1,163 @@
+// The four grids of the main window after a real load: contents, selection,
+// title clicks, arrow keys, the filter switch and the drawn sensors grid.
+#include "viewer/app/uTablesPanel.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QImage>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include "platform/ui/MemTableModel.h"
+#include "platform/ui/MemTableView.h"
+#include "tests/gui/GuiTestSupport.h"
+#include "tests/viewer_app/MainLoadTest.h"
+
+namespace jov::viewer::app::test {
+namespace {
+
+// ThreeShocks with a humidity sensor that reads at even seconds only.
+fixtures::LoggerFileSpec WithHumidityGaps() {
+    fixtures::LoggerFileSpec spec = fixtures::ThreeShockFile();
+    auto& humidity = spec.channels.emplace_back(fixtures::MakeChannel(12));
+    for (int i = 0; i <= 20; i += 2) humidity.Add(1024 * 1000LL * i, 40.0f + static_cast<float>(i));
+    return spec;
+}
+
+class TablesPanelTest : public MainLoadTest {
+protected:
+    void SetUp() override {
+        MainLoadTest::SetUp();
+        const std::string path = WriteFile("data/three.j420", WithHumidityGaps());
+        window = NewScriptedWindow({QString::fromStdString(path)});
+        window->resize(1400, 900);
+        ShowAndWait(*window);
+        ASSERT_TRUE(WaitForLoad(*window));
+        ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown)
+            << (script->messages.empty() ? "" : script->messages[0].text);
+        tables = window->Tables();
+    }
+    int FieldColumn(TTableGrid grid, const char* name) const {
+        return tables->Actions().TableOf(grid).FindField(name);
+    }
+    // The IDs down the grid's view.
+    std::vector<int> ShownIds(TTableGrid grid) const {
+        platform::ui::MemTableModel* model = tables->Model(grid);
+        const int id = FieldColumn(grid, "ID");
+        std::vector<int> ids;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            ids.push_back(model->data(model->index(row, id), platform::ui::MemTableModel::NumberRole).toInt());
+        }
+        return ids;
+    }
+    int CurrentId(TTableGrid grid) const {
+        platform::ui::MemTableModel* model = tables->Model(grid);
+        const int row = model->cursorRow();
+        if (row < 0) return -1;
+        return model->data(model->index(row, FieldColumn(grid, "ID")), platform::ui::MemTableModel::NumberRole)
+            .toInt();
+    }
+    std::unique_ptr<TJovMainForm> window;
+    TTablesPanel* tables = nullptr;
+};
+
+TEST_F(TablesPanelTest, LoadFillsTheGridsAndSelectsTheStrongestEvent) {
+    EXPECT_EQ(tables->Model(TTableGrid::FilteredShocks)->rowCount(), 3);
+    EXPECT_EQ(tables->Model(TTableGrid::Shocks)->rowCount(), 1);  // the band: 2.5 s to 7.5 s
+    EXPECT_GT(tables->Model(TTableGrid::Sensors)->rowCount(), 0);
+    EXPECT_EQ(tables->Model(TTableGrid::Battery)->rowCount(), 0);  // readings at 0 s and 20 s only
+    EXPECT_EQ(tables->Selection().SelectedEvent, 1);
+    EXPECT_EQ(datafile::SelectedEvent, 1);
+    EXPECT_EQ(CurrentId(TTableGrid::Shocks), 1);
+    EXPECT_EQ(CurrentId(TTableGrid::FilteredShocks), 1);
+    EXPECT_EQ(window->findChild<QDockWidget*>("dxDockPanelMissionDetails")->windowTitle(), "Shocks");
+    EXPECT_EQ(tables->View(TTableGrid::Sensors)->model()->headerData(0, Qt::Horizontal).toString(), "ID");
+    const QStringList hints{"Prev. Event", "Next Event"};
+    for (const char* name : {"pnlShockTableTools", "pnlFilterTableTools"}) {
+        QStringList shown;
+        for (QToolButton* button : window->findChild<QWidget*>(name)->findChildren<QToolButton*>()) {
+            shown << button->toolTip();
+            EXPECT_EQ(button->size(), QSize(35, 35));
+        }
+        EXPECT_EQ(shown, hints) << name;
+    }
+}
+
+TEST_F(TablesPanelTest, TitleClicksSortDescendingThenAscendingAndBoldTheTitle) {
+    const int maxAcc = FieldColumn(TTableGrid::FilteredShocks, "Maximum Acceleration");
+    ASSERT_GE(maxAcc, 0);
+    tables->FilterActiveAction()->trigger();  // the filtered grid in front
+    platform::ui::MemTableView* view = tables->View(TTableGrid::FilteredShocks);
+    ASSERT_TRUE(view->isVisible());
+    const auto clickTitle = [&](int column) {
+        const QPoint point(view->horizontalHeader()->sectionViewportPosition(column) + 5, 5);
+        QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {}, point);
+    };
+    clickTitle(maxAcc);
+    EXPECT_EQ(ShownIds(TTableGrid::FilteredShocks), (std::vector<int>{1, 2, 0}));
+    EXPECT_TRUE(tables->Model(TTableGrid::FilteredShocks)->titleBold(maxAcc));
+    EXPECT_TRUE(tables->Model(TTableGrid::Shocks)->titleBold(maxAcc));
+    clickTitle(maxAcc);
+    EXPECT_EQ(ShownIds(TTableGrid::FilteredShocks), (std::vector<int>{0, 2, 1}));
+    const int id = FieldColumn(TTableGrid::FilteredShocks, "ID");
+    clickTitle(id);
+    EXPECT_FALSE(tables->Model(TTableGrid::FilteredShocks)->titleBold(maxAcc));
+    EXPECT_TRUE(tables->Model(TTableGrid::FilteredShocks)->titleBold(id));
+}
+
+TEST_F(TablesPanelTest, ArrowReleaseMovesAndSelectsPressesAndRepeatsDoNot) {
+    platform::ui::MemTableView* view = tables->View(TTableGrid::FilteredShocks);
+    ASSERT_EQ(CurrentId(TTableGrid::FilteredShocks), 1);
+    QTest::keyPress(view, Qt::Key_Down);
+    EXPECT_EQ(CurrentId(TTableGrid::FilteredShocks), 1);  // presses are swallowed
+    QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(view, &repeat);
+    EXPECT_EQ(CurrentId(TTableGrid::FilteredShocks), 1);
+    QTest::keyRelease(view, Qt::Key_Down);
+    EXPECT_EQ(CurrentId(TTableGrid::FilteredShocks), 2);
+    EXPECT_EQ(tables->Selection().SelectedEvent, 2);
+    QTest::keyRelease(view, Qt::Key_Up);
+    QTest::keyRelease(view, Qt::Key_Up);
+    EXPECT_EQ(CurrentId(TTableGrid::FilteredShocks), 0);
+    EXPECT_EQ(tables->Selection().SelectedEvent, 0);
+}
+
+TEST_F(TablesPanelTest, FilterSwitchBringsTheFilteredGridToFrontAndBack) {
+    auto* pages = window->findChild<QStackedWidget*>("pnlShockPages");
+    auto* dock = window->findChild<QDockWidget*>("dxDockPanelMissionDetails");
+    tables->FilterActiveAction()->trigger();
+    EXPECT_TRUE(tables->Selection().FilterActive);
+    EXPECT_EQ(pages->currentWidget()->findChild<QWidget*>("dbgFilteredShocks"), tables->View(TTableGrid::FilteredShocks));
+    EXPECT_EQ(dock->windowTitle(), "Shocks Filtered");
+    tables->FilterActiveAction()->trigger();
+    EXPECT_FALSE(tables->Selection().FilterActive);
+    EXPECT_EQ(dock->windowTitle(), "Shocks");
+    EXPECT_EQ(pages->currentWidget()->findChild<QWidget*>("DBGrid1"), tables->View(TTableGrid::Shocks));
+}
+
+TEST_F(TablesPanelTest, SensorsGridDrawsUnitsAnIconAndABlankCell) {
+    tables->DragBandTo(tables->AxisRange());  // every reading
+    EXPECT_EQ(tables->Model(TTableGrid::Battery)->rowCount(), 2);
+    EXPECT_EQ(tables->Model(TTableGrid::Sensors)->rowCount(), 21);
+    auto* dock = window->findChild<QDockWidget*>("dxDockPanelSensorGridTemp");
+    dock->show();
+    dock->setFloating(true);
+    dock->resize(1000, 560);
+    platform::ui::MemTableView* view = tables->View(TTableGrid::Sensors);
+    platform::ui::MemTableModel* model = tables->Model(TTableGrid::Sensors);
+    const int humidity = FieldColumn(TTableGrid::Sensors, "Humidity");
+    ASSERT_GE(humidity, 0);
+    bool blank = false;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        blank = blank || !model->data(model->index(row, humidity), platform::ui::MemTableModel::NumberRole).isValid();
+    }
+    EXPECT_TRUE(blank);
+    view->grab();  // the columns grow after the first paint
+    QTest::qWait(50);
+    const QString file = jov::test::SaveScreenshot(*dock, "viewer_sensors_grid");
+    EXPECT_FALSE(file.isEmpty());
+}
+
+}  // namespace
+}  // namespace jov::viewer::app::test

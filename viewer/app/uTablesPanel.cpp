@@ -1,0 +1,276 @@
+#include "viewer/app/uTablesPanel.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "datafile/uGlobalSharedVariables.h"
+#include "datafile/uOtherSensors.h"
+#include "platform/ui/DockLayout.h"
+#include "platform/ui/MemTableDelegate.h"
+#include "platform/ui/MemTableModel.h"
+#include "platform/ui/MemTableView.h"
+#include "platform/ui/Ribbon.h"
+#include "viewer/app/uMain.h"
+#include "viewer/app/uMainLoad.h"
+#include "viewer/uTableRules.h"
+
+namespace jov::viewer::app {
+
+namespace {
+
+constexpr int kToolButtonSize = 35;
+
+// The virtual key code of a Qt key the grids act on, 0 for the others.
+int VirtualKeyOf(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Left: return kKeyLeft;
+        case Qt::Key_Up: return kKeyUp;
+        case Qt::Key_Right: return kKeyRight;
+        case Qt::Key_Down: return kKeyDown;
+        default: return 0;
+    }
+}
+
+QToolButton* NewToolButton(QWidget* parent, const QString& hint, QStyle::StandardPixmap icon) {
+    auto* button = new QToolButton(parent);
+    button->setToolTip(hint);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setFixedSize(kToolButtonSize, kToolButtonSize);
+    button->setIconSize(QSize(kToolButtonSize - 11, kToolButtonSize - 11));
+    return button;
+}
+
+}  // namespace
+
+TTablesPanel::TTablesPanel(TJovMainForm& form, TMainLoad& load) : QObject(&form), form_(form), load_(load) {
+    TLoadPipeline& pipeline = load.Pipeline();
+    filter_ = std::make_unique<TNavigatorFilter>(pipeline.Tables(), pipeline.Navigator(), ids_, selection_, *this);
+    actions_ = std::make_unique<TTableActions>(pipeline.Tables(), selection_, pipeline.Navigator(), ids_, *this,
+                                               *this, *this);
+
+    shockPages_ = new QStackedWidget(&form);
+    shockPages_->setObjectName("pnlShockPages");
+    shockPages_->addWidget(NewGridPage(TTableGrid::Shocks, "DBGrid1", "pnlShockTableTools",
+                                       {"Prev. Event", "Next Event"}, &TTableActions::ShockTablePrev,
+                                       &TTableActions::ShockTableNext));
+    shockPages_->addWidget(NewGridPage(TTableGrid::FilteredShocks, "dbgFilteredShocks", "pnlFilterTableTools",
+                                       {"Prev. Event", "Next Event"}, &TTableActions::FilteredPrev,
+                                       &TTableActions::FilteredNext));
+    form.dxDockPanelMissionDetails->setWidget(shockPages_);
+    form.dxDockPanelMissionDetails->setWindowTitle("Shocks");
+    form.dxDockPanelSensorGridTemp->setWidget(NewGridPage(TTableGrid::Sensors, "DBGrid2", "Panel7",
+                                                          {"Prev. Readings", "Next Readings"},
+                                                          &TTableActions::SensorPrev, &TTableActions::SensorNext));
+    form.dxDockPanelSensorGridBattery->setWidget(NewGridPage(TTableGrid::Battery, "DBGrid8", "Panel8",
+                                                             {"Prev. Reading", "Next Reading"},
+                                                             &TTableActions::BatteryPrev, &TTableActions::BatteryNext));
+
+    actFilterActive_ = new QAction("Filter Active", &form);
+    actFilterActive_->setObjectName("actFilterActive");
+    actFilterActive_->setCheckable(true);
+    connect(actFilterActive_, &QAction::triggered, this, &TTablesPanel::actFilterActiveExecute);
+    if (platform::ui::RibbonGroup* shock = form.Ribbon()->group("btngrpShock")) {
+        shock->addButton("bbtnLFilterActive", actFilterActive_, platform::ui::RibbonButtonSize::Large);
+    }
+
+    connect(&load, &TMainLoad::fileShown, this, &TTablesPanel::FileShown);
+    connect(&form, &TJovMainForm::numberFormatChanged, this, [this] { ApplyColumnStyles(); });
+    connect(form.dxDockPanelSensorGridTemp, &platform::ui::DockPanel::panelShown, this,
+            &TTablesPanel::SensorsPanelShown);
+}
+
+TTablesPanel::~TTablesPanel() = default;
+
+QWidget* TTablesPanel::NewGridPage(TTableGrid grid, const char* viewName, const char* toolsName,
+                                   std::array<const char*, 2> hints, void (TTableActions::*prev)(),
+                                   void (TTableActions::*next)()) {
+    auto* page = new QWidget(&form_);
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Grid& g = grids_[Index(grid)];
+    g.view = new platform::ui::MemTableView(page);
+    g.view->setObjectName(viewName);
+    g.view->setFont(QFont("Tahoma", 8));
+    g.view->setWordWrap(false);
+    g.view->verticalHeader()->setDefaultSectionSize(g.view->fontMetrics().height() + 6);
+    g.model = new platform::ui::MemTableModel(actions_->TableOf(grid), g.view);
+    g.view->setMemTableModel(g.model);
+    g.delegate = new platform::ui::MemTableDelegate(g.view);
+    g.view->setItemDelegate(g.delegate);
+    g.view->installEventFilter(this);
+    g.view->viewport()->installEventFilter(this);
+    g.view->setProperty("jovGrid", static_cast<int>(grid));
+    g.view->viewport()->setProperty("jovGrid", static_cast<int>(grid));
+    connect(g.view, &platform::ui::MemTableView::titleClicked, this,
+            [this, grid](int column) { TitleClicked(grid, column); });
+    connect(g.view, &QAbstractItemView::clicked, this, [this, grid](const QModelIndex& index) {
+        UpdateContext();
+        actions_->ClickRow(grid, static_cast<std::size_t>(index.row()));
+    });
+    layout->addWidget(g.view, 1);
+
+    auto* tools = new QWidget(page);
+    tools->setObjectName(toolsName);
+    auto* toolsLayout = new QVBoxLayout(tools);
+    toolsLayout->setContentsMargins(2, 2, 2, 2);
+    QToolButton* prevButton = NewToolButton(tools, hints[0], QStyle::SP_ArrowUp);
+    QToolButton* nextButton = NewToolButton(tools, hints[1], QStyle::SP_ArrowDown);
+    connect(prevButton, &QToolButton::clicked, this, [this, prev] {
+        UpdateContext();
+        ((*actions_).*prev)();
+    });
+    connect(nextButton, &QToolButton::clicked, this, [this, next] {
+        UpdateContext();
+        ((*actions_).*next)();
+    });
+    toolsLayout->addWidget(prevButton);
+    toolsLayout->addWidget(nextButton);
+    toolsLayout->addStretch(1);
+    layout->addWidget(tools);
+    return page;
+}
+
+// Presses are swallowed so a grid never moves by itself; a release (not an
+// auto-repeat) and a wheel notch act through the table actions.
+bool TTablesPanel::eventFilter(QObject* watched, QEvent* event) {
+    const QVariant gridProperty = watched->property("jovGrid");
+    if (!gridProperty.isValid()) return QObject::eventFilter(watched, event);
+    const auto grid = static_cast<TTableGrid>(gridProperty.toInt());
+    switch (event->type()) {
+        case QEvent::KeyPress: return true;
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat()) {
+                UpdateContext();
+                actions_->KeyUp(grid, VirtualKeyOf(key->key()));
+            }
+            return true;
+        }
+        case QEvent::Wheel: {
+            const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            if (delta != 0) {
+                UpdateContext();
+                actions_->Wheel(grid, delta < 0);
+            }
+            return true;
+        }
+        default: return QObject::eventFilter(watched, event);
+    }
+}
+
+void TTablesPanel::UpdateContext() {
+    actions_->SetContext({.IsLoading = load_.Pipeline().IsLoading(),
+                          .OverviewActive = form_.ActiveView() == TActiveView::Overview});
+}
+
+void TTablesPanel::TitleClicked(TTableGrid grid, int column) {
+    platform::MemTable& table = actions_->TableOf(grid);
+    if (column < 0 || column >= table.FieldCount()) return;
+    UpdateContext();
+    const int unbold = actions_->TitleClick(grid, column, table.FieldDef(column).Name);
+    const bool shocks = grid == TTableGrid::Shocks || grid == TTableGrid::FilteredShocks;
+    for (TTableGrid each : {TTableGrid::Shocks, TTableGrid::FilteredShocks, TTableGrid::Sensors, TTableGrid::Battery}) {
+        const bool shockGrid = each == TTableGrid::Shocks || each == TTableGrid::FilteredShocks;
+        if (each != grid && !(shocks && shockGrid)) continue;
+        platform::ui::MemTableModel* model = Model(each);
+        if (unbold >= 0) model->setTitleBold(unbold, false);
+        model->setTitleBold(column, true);
+    }
+}
+
+void TTablesPanel::FileShown() {
+    TLoadPipeline& pipeline = load_.Pipeline();
+    actions_->SetEventDateTimes(pipeline.Chart().Shocks.x);
+    actions_->SetHasBattery(pipeline.TablesResult().Flags.HasBattery);
+    actions_->SetANames(form_.Settings().ANames);
+    ApplyColumnStyles();
+    // The band's filters first, so the strongest event stays selected.
+    filter_->Recompute(pipeline.NavigatorSeries(), SensorsPanelVisible());
+    ShowShockEvent(pipeline.TablesResult().MaxIntensityEvent);
+    if (actFilterActive_->isChecked()) {
+        actFilterActive_->setChecked(false);
+        actFilterActiveExecute();
+    }
+}
+
+void TTablesPanel::ApplyColumnStyles() {
+    for (TTableGrid grid : {TTableGrid::Shocks, TTableGrid::FilteredShocks, TTableGrid::Sensors, TTableGrid::Battery}) {
+        ApplyColumnStyles(grid);
+    }
+}
+
+void TTablesPanel::ApplyColumnStyles(TTableGrid grid) {
+    Grid& g = grids_[Index(grid)];
+    const platform::MemTable& table = actions_->TableOf(grid);
+    const TViewerSettings& settings = form_.Settings();
+    g.delegate->clearColumnStyles();
+    for (int column = 0; column < table.FieldCount(); ++column) {
+        const TColumnKind kind = ColumnKindOf(table.FieldDef(column).Name, settings.ANames);
+        const TColumnRule& rule = RuleOf(kind);
+        platform::ui::MemTableColumnStyle style;
+        if (rule.mask == TMaskOption::None) {
+            style.kind = platform::ui::MemTableColumnStyle::Kind::Text;
+        } else {
+            style.mask = std::string(MaskText(rule.mask, settings));
+            style.unit = std::string(rule.unit);
+            style.allowance = rule.allowance;
+            style.allowanceWithIcon = rule.allowanceWithIcon;
+        }
+        if (rule.alarm != TAlarmSensor::None) {
+            style.alarm = [this, kind](double value) {
+                const TLoadPipeline& pipeline = load_.Pipeline();
+                return CellShowsAlarm(kind, static_cast<float>(value), pipeline.Sensors(), pipeline.Channels(),
+                                      pipeline.TablesResult().Flags);
+            };
+        }
+        g.delegate->setColumnStyle(column, std::move(style));
+        // Text columns (ID, date-time) fit their text; number columns grow as they paint.
+        if (rule.mask == TMaskOption::None) {
+            const int before = g.view->columnWidth(column);
+            g.view->resizeColumnToContents(column);
+            if (g.view->columnWidth(column) < before) g.view->setColumnWidth(column, before);
+        }
+    }
+    g.view->viewport()->update();
+}
+
+void TTablesPanel::ShowShockEvent(int index) {
+    selectionModel_.ShowShockEvent(index);
+    datafile::SelectedEvent = selection_.SelectedEvent;
+    for (TTableGrid grid : {TTableGrid::Shocks, TTableGrid::FilteredShocks}) {
+        platform::MemTable& table = actions_->TableOf(grid);
+        if (!table.IsEmpty()) table.Locate("ID", index);
+    }
+}
+
+platform::BandSpan TTablesPanel::Band() const { return load_.Pipeline().Navigator().Band; }
+
+platform::BandSpan TTablesPanel::AxisRange() const { return load_.Pipeline().Choices().Extent; }
+
+void TTablesPanel::DragBandTo(platform::BandSpan band) {
+    load_.Pipeline().Navigator().Band = band;
+    filter_->Recompute(load_.Pipeline().NavigatorSeries(), SensorsPanelVisible());
+}
+
+bool TTablesPanel::SensorsPanelVisible() const { return form_.dxDockPanelSensorGridTemp->isOpen(); }
+
+void TTablesPanel::SensorsPanelShown() {
+    if (load_.Pipeline().State() != TLoadState::Shown) return;
+    filter_->ApplySensorsFilter(load_.Pipeline().NavigatorSeries(), true);
+}
+
+void TTablesPanel::actFilterActiveExecute() {
+    const TFilterView view = actions_->ToggleFilter();
+    form_.dxDockPanelMissionDetails->setWindowTitle(QString::fromStdString(view.Caption));
+    shockPages_->setCurrentIndex(view.FilteredInFront ? 1 : 0);
+    actFilterActive_->setChecked(selection_.FilterActive);
+}
+
+}  // namespace jov::viewer::app

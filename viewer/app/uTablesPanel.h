@@ -1,0 +1,95 @@
+// The shock, filtered shock, sensor and battery grids in their dock panels:
+// the table views over the load pipeline's in-memory tables, their cell
+// drawing by column kind, their tool buttons and the "Filter Active" switch.
+// Every input goes to TTableActions; this class only wires widgets to it.
+//
+// Until the charts attach their own, the navigator band is the pipeline's
+// navigator state (a drag recomputes the filters) and the sensors cursor
+// does nothing.
+#pragma once
+
+#include <QObject>
+#include <array>
+#include <memory>
+
+#include "viewer/uNavigatorFilter.h"
+#include "viewer/uTableActions.h"
+
+class QAction;
+class QStackedWidget;
+class QToolButton;
+class QWidget;
+
+namespace jov::platform::ui {
+class MemTableDelegate;
+class MemTableModel;
+class MemTableView;
+}  // namespace jov::platform::ui
+
+namespace jov::viewer::app {
+
+class TJovMainForm;
+class TMainLoad;
+
+class TTablesPanel final : public QObject,
+                           public IShockEventSelector,
+                           public INavigatorBand,
+                           public ISensorsCursor {
+    Q_OBJECT
+public:
+    // Becomes a child of `form` and puts the grids into its dock panels.
+    TTablesPanel(TJovMainForm& form, TMainLoad& load);
+    ~TTablesPanel() override;
+
+    platform::ui::MemTableView* View(TTableGrid grid) const { return grids_[Index(grid)].view; }
+    platform::ui::MemTableModel* Model(TTableGrid grid) const { return grids_[Index(grid)].model; }
+    QAction* FilterActiveAction() const { return actFilterActive_; }
+    TTableActions& Actions() { return *actions_; }
+    TSelectionState& Selection() { return selection_; }
+    TWindowEventIds& EventIds() { return ids_; }
+
+    // IShockEventSelector: the selected event, its row current in both shock grids.
+    void ShowShockEvent(int index) override;
+    // INavigatorBand.
+    platform::BandSpan Band() const override;
+    platform::BandSpan AxisRange() const override;
+    void DragBandTo(platform::BandSpan band) override;
+    // ISensorsCursor: the sensors chart attaches its own.
+    void SyncSensorsCursorWithGrid() override {}
+    void SetValueCursor(double, bool) override {}
+
+    void actFilterActiveExecute();
+
+private:
+    struct Grid {
+        platform::ui::MemTableView* view = nullptr;
+        platform::ui::MemTableModel* model = nullptr;
+        platform::ui::MemTableDelegate* delegate = nullptr;
+    };
+    static std::size_t Index(TTableGrid grid) { return static_cast<std::size_t>(grid); }
+
+    QWidget* NewGridPage(TTableGrid grid, const char* viewName, const char* toolsName,
+                         std::array<const char*, 2> hints, void (TTableActions::*prev)(),
+                         void (TTableActions::*next)());
+    void FileShown();
+    void ApplyColumnStyles();
+    void ApplyColumnStyles(TTableGrid grid);
+    void UpdateContext();
+    void TitleClicked(TTableGrid grid, int column);
+    void SensorsPanelShown();
+    bool SensorsPanelVisible() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    TJovMainForm& form_;
+    TMainLoad& load_;
+    TSelectionState selection_;
+    TWindowEventIds ids_;
+    TSelectionModel selectionModel_{selection_};
+    std::unique_ptr<TNavigatorFilter> filter_;
+    std::unique_ptr<TTableActions> actions_;
+    std::array<Grid, 4> grids_;
+    QStackedWidget* shockPages_ = nullptr;
+    QAction* actFilterActive_ = nullptr;
+};
+
+}  // namespace jov::viewer::app

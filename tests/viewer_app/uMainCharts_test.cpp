@@ -41,7 +41,7 @@ TChartData ChartDataOf(const datafile::TEventList& events) {
 
 TEST_F(ViewerWindowTest, ClickingAnAbsorberSelectsTheFirstEventOfItsCluster) {
     auto window = NewWindow();
-    auto* charts = new TMainCharts(*window, window->ShockPanel());
+    TMainCharts* charts = window->Charts();
     datafile::TEventList events;
     AddEvents(events);
     const datafile::TMissionData mission;

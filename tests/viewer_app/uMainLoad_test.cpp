@@ -8,6 +8,10 @@
 
 #include "platform/ui/Backstage.h"
 #include "tests/viewer_app/MainLoadTest.h"
+#include "viewer/app/uMainCharts.h"
+#include "viewer/app/uMainChartsEvents.h"
+#include "viewer/app/uMainChartsShock.h"
+#include "viewer/app/uTablesPanel.h"
 
 namespace jov::viewer::app::test {
 namespace {
@@ -127,4 +131,28 @@ TEST_F(MainLoadTest, ClosingWhileReadingStopsAndJoinsTheReader) {
 }
 
 }  // namespace
+}  // namespace jov::viewer::app::test
+
+namespace jov::viewer::app::test {
+
+// A shown file reaches the Shock view's charts: every event is a point of the
+// events chart and the strongest one is the selected event; a click in the
+// shock table selects another event in the charts too.
+TEST_F(MainLoadTest, ShownFileFillsTheShockChartsWithTheStrongestEventSelected) {
+    const std::string path = WriteFile("data/three.j420", fixtures::ThreeShockFile());
+    auto window = NewScriptedWindow({QString::fromStdString(path)});
+    ShowAndWait(*window);
+    ASSERT_TRUE(WaitForLoad(*window));
+    ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
+
+    TMainCharts& charts = *window->Charts();
+    EXPECT_EQ(charts.EventsChart()->Series1()->pointCount(), window->Load()->Pipeline().Events().Count());
+    EXPECT_EQ(charts.SelectedEventCharts()->View().SelectedEvent(), datafile::MaxIntensityEvent);
+    EXPECT_TRUE(charts.SelectedEventCharts()->View().HasEvent());
+
+    window->Tables()->ShowShockEvent(0);
+    EXPECT_EQ(charts.SelectedEventCharts()->View().SelectedEvent(), 0);
+    EXPECT_EQ(datafile::SelectedEvent, 0);
+}
+
 }  // namespace jov::viewer::app::test

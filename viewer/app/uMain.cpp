@@ -18,6 +18,8 @@
 #include "platform/folders.h"
 #include "platform/ui/Backstage.h"
 #include "platform/ui/DockLayout.h"
+#include "viewer/app/uMainCharts.h"
+#include "viewer/app/uMainChartsEvents.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMainLoad.h"
@@ -53,7 +55,19 @@ TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platfor
     SetUpParts();
     FormCreate();
     load_ = new TMainLoad(*this);
+    // The charts take a shown file before the tables select its strongest
+    // event (slots run in the order they were connected).
+    charts_ = new TMainCharts(*this, ShockPanel());
+    connect(load_, &TMainLoad::fileShown, charts_, [this] {
+        const TLoadPipeline& pipeline = load_->Pipeline();
+        charts_->ShowLoadedCharts(pipeline.Chart(), pipeline.Choices(), pipeline.Events(), pipeline.Mission());
+    });
     tables_ = new TTablesPanel(*this, *load_);
+    // One selection for grids and charts: a table selects, the charts follow;
+    // a click on the events chart selects through the tables.
+    connect(tables_, &TTablesPanel::shockEventSelected, charts_, &TMainCharts::ShowShockEvent);
+    connect(charts_->EventsChart(), &TShockEventsChart::eventClicked, tables_,
+            [this](int index) { tables_->ShowShockEvent(index); });
 }
 
 TJovMainForm::~TJovMainForm() = default;

@@ -47,6 +47,7 @@ namespace jov::viewer::app {
 
 class TMainLoad;
 class TTablesPanel;
+class TMainCharts;
 
 class TJovMainForm : public QMainWindow {
     Q_OBJECT
@@ -123,6 +124,8 @@ public:
     TMainLoad* Load() const { return load_; }
     // The shock, sensor and battery grids (uTablesPanel.cpp).
     TTablesPanel* Tables() const { return tables_; }
+    // The Shock view's charts: the shock events and the selected event.
+    TMainCharts* Charts() const { return charts_; }
 
 signals:
     // DateFormat changed (its new text); also sent when the default file
@@ -224,6 +227,7 @@ private:
     std::vector<std::string> reservedFieldNames_;
     TMainLoad* load_ = nullptr;  // a child of the window
     TTablesPanel* tables_ = nullptr;  // a child of the window
+    TMainCharts* charts_ = nullptr;   // a child of the Shock panel
 };
 
 }  // namespace jov::viewer::app

@@ -248,6 +248,7 @@ void TTablesPanel::ShowShockEvent(int index) {
         platform::MemTable& table = actions_->TableOf(grid);
         if (!table.IsEmpty()) table.Locate("ID", index);
     }
+    emit shockEventSelected(index);
 }
 
 platform::BandSpan TTablesPanel::Band() const { return load_.Pipeline().Navigator().Band; }

@@ -60,6 +60,10 @@ public:
 
     void actFilterActiveExecute();
 
+signals:
+    // After ShowShockEvent: the charts show the same event.
+    void shockEventSelected(int index);
+
 private:
     struct Grid {
         platform::ui::MemTableView* view = nullptr;

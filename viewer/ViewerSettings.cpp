@@ -98,8 +98,8 @@ static_assert(kSettingsTable.size() == 52);
 
 // The stored value as the field's integer, or nullopt when it is missing or
 // bad for its kind.
-std::optional<int> ParseStored(const TSettingSpec& spec, const std::string& text) {
-    switch (spec.kind) {
+std::optional<int> ParseStored(const TSettingSpec& keySpec, const std::string& text) {
+    switch (keySpec.kind) {
     case TSettingKind::Bool: {
         const auto value = platform::TryStrToInt(text);
         if (!value) return std::nullopt;
@@ -107,7 +107,7 @@ std::optional<int> ParseStored(const TSettingSpec& spec, const std::string& text
     }
     case TSettingKind::ItemIndex: {
         const auto value = platform::TryStrToInt(text);
-        if (!value || *value < 0 || *value >= spec.listSize) return std::nullopt;
+        if (!value || *value < 0 || *value >= keySpec.listSize) return std::nullopt;
         return value;
     }
     case TSettingKind::Color: {
@@ -119,8 +119,8 @@ std::optional<int> ParseStored(const TSettingSpec& spec, const std::string& text
     return std::nullopt;
 }
 
-std::string StoredText(const TSettingSpec& spec, int value) {
-    switch (spec.kind) {
+std::string StoredText(const TSettingSpec& keySpec, int value) {
+    switch (keySpec.kind) {
     case TSettingKind::Bool: return value != 0 ? "1" : "0";
     case TSettingKind::ItemIndex: return platform::IntToStr(value);
     case TSettingKind::Color: return platform::ColorToString(value);
@@ -128,22 +128,22 @@ std::string StoredText(const TSettingSpec& spec, int value) {
     return {};
 }
 
-int GetValue(const TViewerSettings& settings, const TSettingSpec& spec) {
+int GetValue(const TViewerSettings& settings, const TSettingSpec& keySpec) {
     return std::visit(
         [&](auto field) -> int {
             if constexpr (std::is_same_v<decltype(field), bool S::*>) return settings.*field ? 1 : 0;
             else return settings.*field;
         },
-        spec.field);
+        keySpec.field);
 }
 
-void SetValue(TViewerSettings& settings, const TSettingSpec& spec, int value) {
+void SetValue(TViewerSettings& settings, const TSettingSpec& keySpec, int value) {
     std::visit(
         [&](auto field) {
             if constexpr (std::is_same_v<decltype(field), bool S::*>) settings.*field = value != 0;
             else settings.*field = value;
         },
-        spec.field);
+        keySpec.field);
 }
 
 template <std::size_t N>
@@ -156,24 +156,24 @@ std::string_view ItemText(const std::array<std::string_view, N>& list, int index
 
 std::span<const TSettingSpec> SettingsTable() { return kSettingsTable; }
 
-bool IsChartAction(const TSettingSpec& spec) { return spec.kind == TSettingKind::Bool && spec.control.starts_with("act"); }
+bool IsChartAction(const TSettingSpec& keySpec) { return keySpec.kind == TSettingKind::Bool && keySpec.control.starts_with("act"); }
 
 TViewerSettings::TViewerSettings() {
-    for (const auto& spec : kSettingsTable) SetValue(*this, spec, spec.defaultValue);
+    for (const auto& keySpec : kSettingsTable) SetValue(*this, keySpec, keySpec.defaultValue);
     std::copy(DefaultANames.begin(), DefaultANames.end(), ANames.begin());
 }
 
 void TViewerSettings::Read(const platform::IniData& ini) {
-    for (const auto& spec : kSettingsTable) {
-        const auto stored = spec.readAtStart ? ParseStored(spec, ini.ReadString(spec.section, spec.key, ""))
+    for (const auto& keySpec : kSettingsTable) {
+        const auto stored = keySpec.readAtStart ? ParseStored(keySpec, ini.ReadString(keySpec.section, keySpec.key, ""))
                                              : std::nullopt;
-        SetValue(*this, spec, stored.value_or(spec.defaultValue));
+        SetValue(*this, keySpec, stored.value_or(keySpec.defaultValue));
     }
 }
 
 void TViewerSettings::Write(platform::IniData& ini) const {
-    for (const auto& spec : kSettingsTable) {
-        ini.WriteString(spec.section, spec.key, StoredText(spec, GetValue(*this, spec)));
+    for (const auto& keySpec : kSettingsTable) {
+        ini.WriteString(keySpec.section, keySpec.key, StoredText(keySpec, GetValue(*this, keySpec)));
     }
 }
 

@@ -165,7 +165,7 @@ std::span<const TSettingSpec> SettingsTable();
 
 // A key shown by a checkable chart action (its control is named "act..."),
 // as opposed to an option control or the high-pass switch.
-bool IsChartAction(const TSettingSpec& spec);
+bool IsChartAction(const TSettingSpec& keySpec);
 
 // The text an edit of A-name `index` (0..3) keeps when the user leaves it:
 // `edited`, or the current name names[index] when `edited` is empty (or only

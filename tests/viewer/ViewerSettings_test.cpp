@@ -18,31 +18,31 @@ using testing::ScratchFolder;
 
 const std::string kGoldenDefaults = std::string(JOV_VIEWER_FIXTURES) + "/settings-defaults.ini";
 
-int ValueOf(const TViewerSettings& settings, const TSettingSpec& spec) {
-    if (const auto* flag = std::get_if<bool TViewerSettings::*>(&spec.field)) return settings.**flag ? 1 : 0;
-    return settings.*std::get<int TViewerSettings::*>(spec.field);
+int ValueOf(const TViewerSettings& settings, const TSettingSpec& keySpec) {
+    if (const auto* flag = std::get_if<bool TViewerSettings::*>(&keySpec.field)) return settings.**flag ? 1 : 0;
+    return settings.*std::get<int TViewerSettings::*>(keySpec.field);
 }
 
-void SetValueOf(TViewerSettings& settings, const TSettingSpec& spec, int value) {
-    if (const auto* flag = std::get_if<bool TViewerSettings::*>(&spec.field)) settings.**flag = value != 0;
-    else settings.*std::get<int TViewerSettings::*>(spec.field) = value;
+void SetValueOf(TViewerSettings& settings, const TSettingSpec& keySpec, int value) {
+    if (const auto* flag = std::get_if<bool TViewerSettings::*>(&keySpec.field)) settings.**flag = value != 0;
+    else settings.*std::get<int TViewerSettings::*>(keySpec.field) = value;
 }
 
 // A valid value other than the key's default.
-int OtherValue(const TSettingSpec& spec) {
-    switch (spec.kind) {
-    case TSettingKind::Bool: return spec.defaultValue == 0 ? 1 : 0;
-    case TSettingKind::ItemIndex: return spec.listSize - 1 - (spec.defaultValue == spec.listSize - 1 ? 1 : 0);
-    case TSettingKind::Color: return spec.defaultValue == 0x123456 ? 0x654321 : 0x123456;
+int OtherValue(const TSettingSpec& keySpec) {
+    switch (keySpec.kind) {
+    case TSettingKind::Bool: return keySpec.defaultValue == 0 ? 1 : 0;
+    case TSettingKind::ItemIndex: return keySpec.listSize - 1 - (keySpec.defaultValue == keySpec.listSize - 1 ? 1 : 0);
+    case TSettingKind::Color: return keySpec.defaultValue == 0x123456 ? 0x654321 : 0x123456;
     }
     return 0;
 }
 
-std::string Describe(const TSettingSpec& spec) { return std::string(spec.section) + "/" + std::string(spec.key); }
+std::string Describe(const TSettingSpec& keySpec) { return std::string(keySpec.section) + "/" + std::string(keySpec.key); }
 
 void ExpectAllDefaults(const TViewerSettings& settings) {
-    for (const auto& spec : SettingsTable()) {
-        EXPECT_EQ(ValueOf(settings, spec), spec.defaultValue) << Describe(spec);
+    for (const auto& keySpec : SettingsTable()) {
+        EXPECT_EQ(ValueOf(settings, keySpec), keySpec.defaultValue) << Describe(keySpec);
     }
 }
 
@@ -115,17 +115,17 @@ TEST(ViewerSettings, EmptyOrMissingFileGivesDefaults) {
 }
 
 TEST(ViewerSettings, EveryKeyRoundTripsANonDefaultValue) {
-    for (const auto& spec : SettingsTable()) {
-        SCOPED_TRACE(Describe(spec));
+    for (const auto& keySpec : SettingsTable()) {
+        SCOPED_TRACE(Describe(keySpec));
         TViewerSettings written;
-        SetValueOf(written, spec, OtherValue(spec));
+        SetValueOf(written, keySpec, OtherValue(keySpec));
         IniData ini;
         written.Write(ini);
 
         TViewerSettings read;
         read.Read(ini);
         for (const auto& other : SettingsTable()) {
-            const bool changed = &other == &spec && spec.readAtStart;
+            const bool changed = &other == &keySpec && keySpec.readAtStart;
             EXPECT_EQ(ValueOf(read, other), changed ? OtherValue(other) : other.defaultValue) << Describe(other);
         }
     }

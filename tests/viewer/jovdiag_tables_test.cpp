@@ -15,27 +15,27 @@ using fixtures::TempDir;
 // 4 s (humidity missing at 2 s); battery at 0 and 4 s. Temperature alarms
 // above 22, humidity below 45.
 fixtures::LoggerFileSpec SmallFile() {
-    fixtures::LoggerFileSpec spec;
-    spec.AddShockEvent(1024 * 1000, 1024, {{0, 0, 3}, {0, 0, 3}});
-    spec.AddShockEvent(1024 * 3000, 1024, {{0, 0, 5}, {0, 0, 5}});
+    fixtures::LoggerFileSpec fileSpec;
+    fileSpec.AddShockEvent(1024 * 1000, 1024, {{0, 0, 3}, {0, 0, 3}});
+    fileSpec.AddShockEvent(1024 * 3000, 1024, {{0, 0, 5}, {0, 0, 5}});
     auto temperature = fixtures::MakeChannel(11);
     auto humidity = fixtures::MakeChannel(12);
     for (int s = 0; s <= 4; ++s) {
         temperature.Add(1024 * 1000LL * s, 20.5f + static_cast<float>(s));
         if (s != 2) humidity.Add(1024 * 1000LL * s, 40.0f + 5.0f * static_cast<float>(s));
     }
-    spec.channels.push_back(temperature);
-    spec.channels.push_back(humidity);
-    auto& battery = spec.channels.emplace_back(fixtures::MakeChannel(10));
+    fileSpec.channels.push_back(temperature);
+    fileSpec.channels.push_back(humidity);
+    auto& battery = fileSpec.channels.emplace_back(fixtures::MakeChannel(10));
     battery.Add(0, 3.6f).Add(1024 * 4000LL, 3.5f);
     std::array<fixtures::FixtureAlarm, 15> alarms{};
     alarms[1] = {true, 1, 22.0f, 0.0f};
     alarms[2] = {true, 2, 45.0f, 0.0f};
-    spec.alarms = alarms;
-    spec.mission = fixtures::DefaultMission();
-    spec.mission->adxl_level_on = 2;
-    spec.mission->adxl_level_off = 2;
-    return spec;
+    fileSpec.alarms = alarms;
+    fileSpec.mission = fixtures::DefaultMission();
+    fileSpec.mission->adxl_level_on = 2;
+    fileSpec.mission->adxl_level_off = 2;
+    return fileSpec;
 }
 
 TEST(JovdiagTables, PrintsTheShownRowsWithTheirAlarms) {

@@ -50,11 +50,11 @@ struct PipelineRig {
 
 
 LoggerFileSpec OneEventOfSamples(int samples) {
-    LoggerFileSpec spec;
+    LoggerFileSpec fileSpec;
     std::vector<std::array<float, 3>> values(static_cast<std::size_t>(samples), {0, 0, 2});
-    spec.AddShockEvent(1024, 64, values);
-    spec.mission = fixtures::DefaultMission();
-    return spec;
+    fileSpec.AddShockEvent(1024, 64, values);
+    fileSpec.mission = fixtures::DefaultMission();
+    return fileSpec;
 }
 
 TEST(LoadPipeline, AcceptedFileIsBuiltAndShown) {
@@ -120,7 +120,7 @@ TEST(LoadPipeline, RejectedFilesGiveTheBoxAndReturnToIdle) {
     otherLogger.mission->sJovType = "JOV300";
     struct Case {
         const char* name;
-        LoggerFileSpec spec;
+        LoggerFileSpec fileSpec;
         bool rejected;
     };
     const Case cases[] = {
@@ -133,7 +133,7 @@ TEST(LoadPipeline, RejectedFilesGiveTheBoxAndReturnToIdle) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string path = dir.File("file.j420");
-        fixtures::WriteLoggerDataFile(path, c.spec);
+        fixtures::WriteLoggerDataFile(path, c.fileSpec);
         PipelineRig rig;
         const TLoadState state = rig.Open(path);
         if (c.rejected) {
@@ -220,18 +220,18 @@ TEST(LoadPipeline, DestroyingThePipelineWhileReadingJoinsTheReader) {
 }
 
 TEST(LoadPipeline, NavigatorSeriesAreReducedToHalfAPixel) {
-    LoggerFileSpec spec;
-    auto& temperature = spec.channels.emplace_back(fixtures::MakeChannel(11));
+    LoggerFileSpec fileSpec;
+    auto& temperature = fileSpec.channels.emplace_back(fixtures::MakeChannel(11));
     for (int i = 0; i < 5000; ++i) {
         const float value = 20.0f + 5.0f * static_cast<float>(std::sin(i / 300.0)) + ((i % 7) == 0 ? 0.01f : 0.0f);
         temperature.Add(1024 * 1000LL * i, value);
     }
-    auto& light = spec.channels.emplace_back(fixtures::MakeChannel(14));
+    auto& light = fileSpec.channels.emplace_back(fixtures::MakeChannel(14));
     for (int i = 0; i < 1000; ++i) light.Add(1024 * 1000LL * i, static_cast<float>(i % 3));
-    spec.mission = fixtures::DefaultMission();
+    fileSpec.mission = fixtures::DefaultMission();
     TempDir dir;
     const std::string path = dir.File("long.j420");
-    fixtures::WriteLoggerDataFile(path, spec);
+    fixtures::WriteLoggerDataFile(path, fileSpec);
     PipelineRig rig;
     const TNavigatorPlotSize plot{800, 60};
     rig.pipeline.SetNavigatorPlotSize(plot);
@@ -265,16 +265,16 @@ TEST(LoadPipeline, NavigatorSeriesAreReducedToHalfAPixel) {
 TEST(LoadPipeline, FewEventsKeepTheWholeExtent) {
     for (int events : {0, 1}) {
         SCOPED_TRACE(events);
-        LoggerFileSpec spec;
-        if (events == 1) spec.AddShockEvent(1024 * 3000, 512, {{0, 0, 4}, {0, 0, 4}});
-        auto& battery = spec.channels.emplace_back(fixtures::MakeChannel(10));
+        LoggerFileSpec fileSpec;
+        if (events == 1) fileSpec.AddShockEvent(1024 * 3000, 512, {{0, 0, 4}, {0, 0, 4}});
+        auto& battery = fileSpec.channels.emplace_back(fixtures::MakeChannel(10));
         battery.Add(0, 3.6f).Add(1024 * 10000LL, 3.5f);
-        spec.channels.push_back(fixtures::MakeChannel(21));
-        spec.channels.back().Add(1024 * 5000LL, 1);
-        spec.mission = fixtures::DefaultMission();
+        fileSpec.channels.push_back(fixtures::MakeChannel(21));
+        fileSpec.channels.back().Add(1024 * 5000LL, 1);
+        fileSpec.mission = fixtures::DefaultMission();
         TempDir dir;
         const std::string path = dir.File("few.j420");
-        fixtures::WriteLoggerDataFile(path, spec);
+        fixtures::WriteLoggerDataFile(path, fileSpec);
         PipelineRig rig;
         ASSERT_EQ(rig.Open(path), TLoadState::Shown);
         const TLoadCompleteChoices& choices = rig.pipeline.Choices();

@@ -149,7 +149,7 @@ TEST_F(XlsxExportTest, SpectrumSheetHoldsOneRowPerLine) {
                                     const double hz = (static_cast<double>(i) + 3) * 1000.0 / 128.0;
                                     return std::array<double, 5>{hz, 1, 2, 3, std::nan("")};
                                 }};
-    ExportSpectrumToXLSX("/x/spec.xlsx", source, lines, Recording());
+    ExportSpectrumToXLSX("/x/spectrum.xlsx", source, lines, Recording());
     ASSERT_EQ(SheetNames(), std::vector<std::string>{"Event 1 Spectral Analysis"});
     const RecordedSheet& sheet = workbook.sheets[0];
     EXPECT_EQ(sheet.rowCount(), 4 + kLines);

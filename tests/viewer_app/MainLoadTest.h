@@ -43,9 +43,9 @@ protected:
     static bool WaitForLoad(TJovMainForm& window) {
         return QTest::qWaitFor([&] { return !window.Load()->Pipeline().IsLoading(); }, 20000);
     }
-    std::string WriteFile(const std::string& name, const fixtures::LoggerFileSpec& spec) {
+    std::string WriteFile(const std::string& name, const fixtures::LoggerFileSpec& fileSpec) {
         const std::string path = MakeFile(name);
-        fixtures::WriteLoggerDataFile(path, spec);
+        fixtures::WriteLoggerDataFile(path, fileSpec);
         return path;
     }
     ScriptedDialogs* script = nullptr;

@@ -77,15 +77,15 @@ TEST_F(ViewerWindowTest, FirstStartInAnEmptyHome) {
     EXPECT_EQ(datafile::DateFormat, "yy-mm-dd");
 
     // Every chart switch of the settings table exists by name, in its designed state.
-    for (const TSettingSpec& spec : SettingsTable()) {
-        if (!IsChartAction(spec)) continue;
-        const QString name = QString::fromUtf8(spec.control.data(), static_cast<qsizetype>(spec.control.size()));
+    for (const TSettingSpec& keySpec : SettingsTable()) {
+        if (!IsChartAction(keySpec)) continue;
+        const QString name = QString::fromUtf8(keySpec.control.data(), static_cast<qsizetype>(keySpec.control.size()));
         SCOPED_TRACE(name.toStdString());
         auto* action = window->findChild<QAction*>(name);
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action, window->ChartAction(name));
         EXPECT_TRUE(action->isCheckable());
-        EXPECT_EQ(action->isChecked(), spec.defaultValue != 0);
+        EXPECT_EQ(action->isChecked(), keySpec.defaultValue != 0);
     }
 
     window->close();

@@ -19,10 +19,10 @@ namespace {
 
 // ThreeShocks with a humidity sensor that reads at even seconds only.
 fixtures::LoggerFileSpec WithHumidityGaps() {
-    fixtures::LoggerFileSpec spec = fixtures::ThreeShockFile();
-    auto& humidity = spec.channels.emplace_back(fixtures::MakeChannel(12));
+    fixtures::LoggerFileSpec fileSpec = fixtures::ThreeShockFile();
+    auto& humidity = fileSpec.channels.emplace_back(fixtures::MakeChannel(12));
     for (int i = 0; i <= 20; i += 2) humidity.Add(1024 * 1000LL * i, 40.0f + static_cast<float>(i));
-    return spec;
+    return fileSpec;
 }
 
 class TablesPanelTest : public MainLoadTest {

@@ -107,12 +107,12 @@ std::vector<fixtures::LoggerPage> BuildMissionPages(const MissionSpec& mission) 
         // Events that happened while this page filled follow it, as the
         // logger writes a shock's pages when the shock is over.
         while (nextEvent < mission.events.size() && mission.events[nextEvent].second < pageEnd) {
-            const auto& spec = mission.events[nextEvent++];
+            const auto& eventSpec = mission.events[nextEvent++];
             fixtures::ShockEvent event;
-            event.time = mission.startSeconds + spec.second;
-            event.adxl345 = spec.adxl345;
+            event.time = mission.startSeconds + eventSpec.second;
+            event.adxl345 = eventSpec.adxl345;
             event.rate = fixtures::ADXL372Rate::Hz1600;
-            event.samples = ShockSamples(spec.peak, spec.samples);
+            event.samples = ShockSamples(eventSpec.peak, eventSpec.samples);
             record.shockEvent(event);
         }
     }

@@ -108,11 +108,11 @@ void TJovMainForm::FormCreate() {
 // A stored chart switch that differs from the action's state flips the
 // action once, as the user's click would.
 void TJovMainForm::ApplyStoredChartSwitches() {
-    for (const TSettingSpec& spec : SettingsTable()) {
-        if (!IsChartAction(spec)) continue;
-        const bool stored = settings_.*std::get<bool TViewerSettings::*>(spec.field);
-        QAction* action = chartActions_.value(QString::fromUtf8(spec.control.data(),
-                                                                static_cast<qsizetype>(spec.control.size())));
+    for (const TSettingSpec& keySpec : SettingsTable()) {
+        if (!IsChartAction(keySpec)) continue;
+        const bool stored = settings_.*std::get<bool TViewerSettings::*>(keySpec.field);
+        QAction* action = chartActions_.value(QString::fromUtf8(keySpec.control.data(),
+                                                                static_cast<qsizetype>(keySpec.control.size())));
         if (action->isChecked() != stored) action->trigger();
     }
 }

@@ -90,24 +90,24 @@ QWidget* TJovMainForm::CreateOptionsPage() {
         return static_cast<QFormLayout*>(box->layout());
     };
 
-    for (const TSettingSpec& spec : SettingsTable()) {
-        if (IsChartAction(spec) || !spec.readAtStart) continue;
-        const QString control = Text(spec.control);
-        if (spec.kind == TSettingKind::Bool) {
-            chboxDialogConfirmationsSync = new QCheckBox(Text(spec.key), page);
+    for (const TSettingSpec& keySpec : SettingsTable()) {
+        if (IsChartAction(keySpec) || !keySpec.readAtStart) continue;
+        const QString control = Text(keySpec.control);
+        if (keySpec.kind == TSettingKind::Bool) {
+            chboxDialogConfirmationsSync = new QCheckBox(Text(keySpec.key), page);
             chboxDialogConfirmationsSync->setObjectName(control);
-            bool TViewerSettings::*field = std::get<bool TViewerSettings::*>(spec.field);
+            bool TViewerSettings::*field = std::get<bool TViewerSettings::*>(keySpec.field);
             connect(chboxDialogConfirmationsSync, &QCheckBox::toggled, this,
                     [this, field](bool on) { settings_.*field = on; });
-            boxFor(spec.section)->addRow(chboxDialogConfirmationsSync);
+            boxFor(keySpec.section)->addRow(chboxDialogConfirmationsSync);
             continue;
         }
-        if (spec.kind == TSettingKind::Color && !control.startsWith("ccmb")) continue;  // set on the charts
-        int TViewerSettings::*field = std::get<int TViewerSettings::*>(spec.field);
+        if (keySpec.kind == TSettingKind::Color && !control.startsWith("ccmb")) continue;  // set on the charts
+        int TViewerSettings::*field = std::get<int TViewerSettings::*>(keySpec.field);
         QComboBox* combo = nullptr;
-        if (spec.kind == TSettingKind::Color) {
+        if (keySpec.kind == TSettingKind::Color) {
             combo = NewColorCombo(page);
-            const QString key = Text(spec.key);
+            const QString key = Text(keySpec.key);
             connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, field, key](int index) {
                 const int color = combo->itemData(index).toInt();
                 if (color == kCustomColorData || settings_.*field == color) return;
@@ -123,7 +123,7 @@ QWidget* TJovMainForm::CreateOptionsPage() {
             });
         } else {
             combo = new QComboBox(page);
-            combo->addItems(ItemsOf(spec.control));
+            combo->addItems(ItemsOf(keySpec.control));
             combo->setCurrentIndex(settings_.*field);
             connect(combo, &QComboBox::currentIndexChanged, this, [this, field, control](int index) {
                 settings_.*field = index;
@@ -139,8 +139,8 @@ QWidget* TJovMainForm::CreateOptionsPage() {
         combo->setObjectName(control);
         optionCombos_.insert(control, combo);
         // The stored key keeps its historic spelling; the label need not.
-        const QString label = spec.key == "Intesity" ? QStringLiteral("Intensity") : Text(spec.key);
-        boxFor(spec.section)->addRow(label, combo);
+        const QString label = keySpec.key == "Intesity" ? QStringLiteral("Intensity") : Text(keySpec.key);
+        boxFor(keySpec.section)->addRow(label, combo);
     }
 
     auto* names = new QGroupBox("Analog Input Names", page);
@@ -169,14 +169,14 @@ QWidget* TJovMainForm::CreateOptionsPage() {
 // The option controls show the settings; their reactions run as for a
 // change by the user.
 void TJovMainForm::ShowSettingsInOptions() {
-    for (const TSettingSpec& spec : SettingsTable()) {
-        QComboBox* combo = optionCombos_.value(Text(spec.control));
-        if (spec.kind == TSettingKind::Bool && spec.control == "chboxDialogConfirmationsSync") {
-            chboxDialogConfirmationsSync->setChecked(settings_.*std::get<bool TViewerSettings::*>(spec.field));
+    for (const TSettingSpec& keySpec : SettingsTable()) {
+        QComboBox* combo = optionCombos_.value(Text(keySpec.control));
+        if (keySpec.kind == TSettingKind::Bool && keySpec.control == "chboxDialogConfirmationsSync") {
+            chboxDialogConfirmationsSync->setChecked(settings_.*std::get<bool TViewerSettings::*>(keySpec.field));
         }
         if (!combo) continue;
-        const int value = settings_.*std::get<int TViewerSettings::*>(spec.field);
-        if (spec.kind == TSettingKind::Color) {
+        const int value = settings_.*std::get<int TViewerSettings::*>(keySpec.field);
+        if (keySpec.kind == TSettingKind::Color) {
             SelectColor(*combo, value);
         } else {
             combo->setCurrentIndex(value);

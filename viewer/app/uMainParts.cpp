@@ -99,14 +99,14 @@ void TJovMainForm::SetUpParts() {
 }
 
 void TJovMainForm::SetUpChartActions() {
-    for (const TSettingSpec& spec : SettingsTable()) {
-        if (!IsChartAction(spec)) continue;
-        QString caption = QString::fromUtf8(spec.key.data(), static_cast<qsizetype>(spec.key.size()));
+    for (const TSettingSpec& keySpec : SettingsTable()) {
+        if (!IsChartAction(keySpec)) continue;
+        QString caption = QString::fromUtf8(keySpec.key.data(), static_cast<qsizetype>(keySpec.key.size()));
         caption.remove(" Visibility");
-        const QString name = QString::fromUtf8(spec.control.data(), static_cast<qsizetype>(spec.control.size()));
+        const QString name = QString::fromUtf8(keySpec.control.data(), static_cast<qsizetype>(keySpec.control.size()));
         QAction* action = NewAction(name, caption, true);
-        action->setChecked(spec.defaultValue != 0);
-        bool TViewerSettings::*field = std::get<bool TViewerSettings::*>(spec.field);
+        action->setChecked(keySpec.defaultValue != 0);
+        bool TViewerSettings::*field = std::get<bool TViewerSettings::*>(keySpec.field);
         connect(action, &QAction::toggled, this, [this, field](bool on) { settings_.*field = on; });
         chartActions_.insert(name, action);
     }
@@ -172,12 +172,12 @@ void TJovMainForm::SetUpRibbon() {
     RibbonGroup* events = ribbon_->addGroup("tabShockTools", "btngrpShockEventsTools", "Events Chart");
     RibbonGroup* selected = ribbon_->addGroup("tabShockTools", "btngrpShockTools", "Selected Event");
     RibbonGroup* sensors = ribbon_->addGroup("tabSensorsTools", "btngrpSensorsTools", "Sensors Chart");
-    for (const TSettingSpec& spec : SettingsTable()) {
-        if (!IsChartAction(spec)) continue;
-        QAction* action = chartActions_.value(QString::fromUtf8(spec.control.data(),
-                                                                static_cast<qsizetype>(spec.control.size())));
-        RibbonGroup* group = spec.section == "Sensors Chart" ? sensors
-                             : spec.section == "Shock Events Chart" ? events
+    for (const TSettingSpec& keySpec : SettingsTable()) {
+        if (!IsChartAction(keySpec)) continue;
+        QAction* action = chartActions_.value(QString::fromUtf8(keySpec.control.data(),
+                                                                static_cast<qsizetype>(keySpec.control.size())));
+        RibbonGroup* group = keySpec.section == "Sensors Chart" ? sensors
+                             : keySpec.section == "Shock Events Chart" ? events
                                                                      : selected;
         action->setIcon(LetterIcon(QColor(90, 90, 90), action->text().at(0)));
         group->addButton("barbtn" + action->objectName().mid(3), action, RibbonButtonSize::Small);

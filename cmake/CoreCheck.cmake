@@ -62,6 +62,15 @@ function(jov_gui_library name)
   set_property(GLOBAL APPEND PROPERTY JOV_GUI_TARGETS ${name})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  jov_precompile_window_headers(${name})
+endfunction()
+
+# Qt's and QCustomPlot's headers take most of a window source's compile
+# time; each window target parses them once.
+function(jov_precompile_window_headers name)
+  if(TARGET Qt6::Widgets AND TARGET QCustomPlotQt6::QCustomPlotQt6)
+    target_precompile_headers(${name} PRIVATE <QtWidgets> <qcustomplot.h> ${ARGN})
+  endif()
 endfunction()
 
 # Declares a program with windows.
@@ -70,6 +79,16 @@ function(jov_gui_program name)
   set_property(GLOBAL APPEND PROPERTY JOV_GUI_TARGETS ${name})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
+
+# Test sources are mostly GoogleTest's macros: they are compiled for speed of
+# the build, not of the code (the libraries under test keep their own
+# optimisation), with line tables only, which is all a failure's stack trace
+# needs. The sanitizer tree compiles them without optimisation.
+if(JOV_SANITIZE)
+  set(JOV_TEST_COMPILE_OPTIONS -O0 -g1)
+else()
+  set(JOV_TEST_COMPILE_OPTIONS -O1 -g1)
+endif()
 # What every test runs with: HOME and the XDG folders in a scratch folder, so
 # no test touches the real user's files, and a German locale, so number and
 # date texts prove they do not follow the C locale.
@@ -104,6 +123,8 @@ function(jov_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_options(${name} PRIVATE ${JOV_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <memory> <functional>)
   jov_discover_tests(${name} ${JOV_TEST_ENVIRONMENT})
 endfunction()
 
@@ -120,6 +141,8 @@ function(jov_gui_test name)
   set_property(GLOBAL APPEND PROPERTY JOV_GUI_TARGETS ${name})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} jov_gui_test_main GTest::gtest Qt6::Test Threads::Threads)
+  target_compile_options(${name} PRIVATE ${JOV_TEST_COMPILE_OPTIONS})
+  jov_precompile_window_headers(${name} <QtTest> <gtest/gtest.h>)
   jov_discover_tests(${name} ${JOV_TEST_ENVIRONMENT}
     QT_QPA_PLATFORM=offscreen
     LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/gui/lsan.supp

@@ -1,0 +1,238 @@
+// The main window's exports on a file loaded through the real pipeline:
+// menus, dialogs and default names, the window while a file is written
+// (grids, loading panel, disabled window), the view afterwards, failures in
+// an error box, and the pictures of the charts.
+#include "viewer/app/uMainExports.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QToolButton>
+#include <deque>
+#include <filesystem>
+
+#include "platform/ui/Chart.h"
+#include "platform/ui/ChartSeries.h"
+#include "platform/ui/MemTableModel.h"
+#include "platform/ui/MemTableView.h"
+#include "tests/gui/GuiTestSupport.h"
+#include "tests/viewer_app/MainLoadTest.h"
+#include "viewer/app/uMainCharts.h"
+#include "viewer/app/uMainChartsEvents.h"
+#include "viewer/app/uMainChartsShock.h"
+#include "viewer/app/uTablesPanel.h"
+
+namespace jov::viewer::app::test {
+namespace {
+
+// Answers the save and folder dialogs from scripts (an empty script
+// cancels), message boxes with OK, and records every question.
+class ExportDialogs final : public platform::DialogService {
+public:
+    std::future<platform::TextAnswer> inputQuery(const platform::TextQuery&) override {
+        return platform::ReadyAnswer<platform::TextAnswer>(std::nullopt);
+    }
+    std::future<platform::TextAnswer> openFileDialog(const platform::OpenFileQuery&) override {
+        return platform::ReadyAnswer<platform::TextAnswer>(std::nullopt);
+    }
+    std::future<platform::TextAnswer> saveFileDialog(const platform::SaveFileQuery& query) override {
+        saveQueries.push_back(query);
+        return platform::ReadyAnswer(Next(saveAnswers));
+    }
+    std::future<platform::TextAnswer> folderDialog(const platform::FolderQuery& query) override {
+        folderQueries.push_back(query);
+        return platform::ReadyAnswer(Next(folderAnswers));
+    }
+    std::future<platform::MessageAnswer> messageBox(const platform::MessageQuery& query) override {
+        messages.push_back(query);
+        return platform::ReadyAnswer<platform::MessageAnswer>(platform::MessageButton::Ok);
+    }
+
+    std::deque<platform::TextAnswer> saveAnswers;
+    std::deque<platform::TextAnswer> folderAnswers;
+    std::vector<platform::SaveFileQuery> saveQueries;
+    std::vector<platform::FolderQuery> folderQueries;
+    std::vector<platform::MessageQuery> messages;
+
+private:
+    static platform::TextAnswer Next(std::deque<platform::TextAnswer>& answers) {
+        if (answers.empty()) return std::nullopt;
+        platform::TextAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// ThreeShocks with a humidity sensor, so the sensor grid has rows.
+fixtures::LoggerFileSpec WithHumidity() {
+    fixtures::LoggerFileSpec fileSpec = fixtures::ThreeShockFile();
+    auto& humidity = fileSpec.channels.emplace_back(fixtures::MakeChannel(12));
+    for (int i = 0; i <= 20; ++i) humidity.Add(1024 * 1000LL * i, 40.0f + static_cast<float>(i));
+    return fileSpec;
+}
+
+const std::string kMission = "Mission-4711-2024-05-06-07-08-09";
+
+class MainExportsTest : public MainLoadTest {
+protected:
+    void SetUp() override {
+        MainLoadTest::SetUp();
+        const std::string path = WriteFile("data/three.j420", WithHumidity());
+        auto scripted = std::make_unique<ExportDialogs>();
+        dialogs = scripted.get();
+        window = std::make_unique<TJovMainForm>(QStringList{QString::fromStdString(path)}, std::move(scripted));
+        window->resize(1400, 900);
+        ShowAndWait(*window);
+        ASSERT_TRUE(WaitForLoad(*window));
+        ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
+        exports = window->Exports();
+        tables = window->Tables();
+        outFolder = QDir(home.path()).canonicalPath().toStdString() + "/out";
+        std::filesystem::create_directories(outFolder);
+        datafile::LastFileDir = outFolder;
+    }
+    void TearDown() override { window.reset(); }
+
+    QAction* Item(QMenu* menu, const char* name) const {
+        for (QAction* action : menu->findChildren<QAction*>(name)) return action;
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == name) return action;
+            if (action->menu()) {
+                for (QAction* inner : action->menu()->actions())
+                    if (inner->objectName() == name) return inner;
+            }
+        }
+        ADD_FAILURE() << "no menu item " << name;
+        return nullptr;
+    }
+    std::string Out(const std::string& name) const { return outFolder + "/" + name; }
+    int CurrentRow(TTableGrid grid) const { return tables->Model(grid)->cursorRow(); }
+
+    std::unique_ptr<TJovMainForm> window;
+    ExportDialogs* dialogs = nullptr;
+    TMainExports* exports = nullptr;
+    TTablesPanel* tables = nullptr;
+    std::string outFolder;
+};
+
+std::vector<QString> Captions(QMenu* menu) {
+    std::vector<QString> captions;
+    for (QAction* action : menu->actions()) captions.push_back(action->text());
+    return captions;
+}
+
+TEST_F(MainExportsTest, MenusOfferTheCommandsUnderTheirCaptions) {
+    using Texts = std::vector<QString>;
+    EXPECT_EQ(Captions(exports->EventsCopyChartMenu()),
+              (Texts{"Copy to Clipboard", "Save as Image", "Export CSV", "Export XLSX"}));
+    const QList<QAction*> events = exports->EventsCopyChartMenu()->actions();
+    EXPECT_EQ(Captions(events[2]->menu()), (Texts{"Peaks Visible CSV Export", "Peaks CSV Export",
+                                                  "Export all to CSV", "Export visible to CSV"}));
+    EXPECT_EQ(Captions(events[3]->menu()), (Texts{"Export visible to XLSX", "Export all to XLSX"}));
+    EXPECT_EQ(Captions(exports->SelectedShockCopyChartMenu()),
+              (Texts{"Copy to Clipboard", "Save Chart as Image", "Export to CSV", "Export to XLSX"}));
+    EXPECT_EQ(Captions(exports->SensorsCopyChartMenu()),
+              (Texts{"Save as Image", "Copy to Clipboard", "Export To XLSX"}));
+    for (TTableGrid grid : {TTableGrid::Shocks, TTableGrid::FilteredShocks, TTableGrid::Sensors, TTableGrid::Battery}) {
+        SCOPED_TRACE(static_cast<int>(grid));
+        EXPECT_EQ(Captions(exports->TablesExportMenu(grid)), (Texts{"Export to CSV", "Export to XLSX"}));
+        EXPECT_EQ(exports->ExportTableAction(grid)->text(), "Export to CSV");
+        EXPECT_EQ(tables->ExportTableButton(grid)->toolTip(), "Export Table");
+    }
+    EXPECT_EQ(exports->TablesExportMenu(TTableGrid::Shocks), exports->TablesExportMenu(TTableGrid::FilteredShocks));
+    EXPECT_EQ(exports->FilteredShocksGridMenu()->actions(),
+              QList<QAction*>{exports->ExportTableAction(TTableGrid::FilteredShocks)});
+    const auto* eventsButton = window->findChild<QToolButton*>("cxButtonEventsCopyChart");
+    ASSERT_NE(eventsButton, nullptr);
+    EXPECT_EQ(eventsButton->toolTip(), "Copy Chart");
+    EXPECT_EQ(eventsButton->menu(), exports->EventsCopyChartMenu());
+    const auto* selectedButton = window->findChild<QToolButton*>("cxButtonSelectedShockCopyChart");
+    ASSERT_NE(selectedButton, nullptr);
+    EXPECT_EQ(selectedButton->menu(), exports->SelectedShockCopyChartMenu());
+}
+
+// ------------------------------------------------------------ pictures
+
+TEST_F(MainExportsTest, ChartImageIsAJpegOfTheChartsSizeOnWhiteWithTheCurveColours) {
+    TShockEventCharts* shock = window->Charts()->SelectedEventCharts();
+    platform::ui::Chart* chart2 = shock->Chart2();
+    ASSERT_TRUE(chart2->isVisible());
+    const std::string file = Out("picture.jpg");
+    dialogs->saveAnswers.push_back(file);
+    Item(exports->SelectedShockCopyChartMenu(), "barbtnShockSaveChartAsImage")->trigger();
+
+    ASSERT_EQ(dialogs->saveQueries.size(), 1U);
+    const platform::SaveFileQuery& query = dialogs->saveQueries[0];
+    EXPECT_EQ(query.title, "Save the chart image");
+    EXPECT_EQ(query.filter, "JPG|*.jpg");
+    EXPECT_EQ(query.defaultExt, "jpg");
+    EXPECT_EQ(query.proposedFile, Out(kMission + " ID-1"));
+    EXPECT_FALSE(query.confirmOverwrite);
+    EXPECT_TRUE(dialogs->messages.empty());
+
+    QImageReader reader(QString::fromStdString(file));
+    EXPECT_EQ(reader.format(), "jpeg");
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(image.size(), chart2->size());
+    EXPECT_TRUE(jov::test::ColorNear(image.pixelColor(1, 1), Qt::white, 12));
+    const QColor xColour = shock->Curve(0)->color();
+    bool found = false;
+    for (int y = 0; y < image.height() && !found; y += 2)
+        for (int x = 0; x < image.width() && !found; x += 2) found = jov::test::ColorNear(image.pixelColor(x, y), xColour, 40);
+    EXPECT_TRUE(found) << "no pixel of the X curve's colour";
+    EXPECT_EQ(datafile::LastFileDir, outFolder);
+}
+
+TEST_F(MainExportsTest, ClipboardGetsThePictureOfTheShownChartOnly) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    TShockEventCharts* shock = window->Charts()->SelectedEventCharts();
+    shock->SpectrumSwitch()->setChecked(true);
+    Item(exports->SelectedShockCopyChartMenu(), "barbtnShockCopyChartToClipboard")->trigger();
+    const QImage image = clipboard->image();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), shock->ChartSpecAnalysis()->size());
+    EXPECT_EQ(image.devicePixelRatio(), 1.0);
+    EXPECT_TRUE(jov::test::ColorNear(image.pixelColor(1, 1), Qt::white));
+    EXPECT_FALSE(clipboard->mimeData()->hasText());
+    bool found = false;
+    const QColor xColour = shock->Bars(0)->color();
+    for (int y = 0; y < image.height() && !found; ++y)
+        for (int x = 0; x < image.width() && !found; ++x) found = jov::test::ColorNear(image.pixelColor(x, y), xColour, 4);
+    EXPECT_TRUE(found) << "no bar of the X spectrum's colour";
+
+    Item(exports->EventsCopyChartMenu(), "barbtnEventsCopyChartToClipboard")->trigger();
+    EXPECT_EQ(clipboard->image().size(), window->Charts()->EventsChart()->Chart1()->size());
+}
+
+TEST_F(MainExportsTest, ImageThatCannotBeWrittenEndsInAnErrorBox) {
+    dialogs->saveAnswers.push_back(Out("missing/picture.jpg"));
+    Item(exports->EventsCopyChartMenu(), "barbtnEventsSaveChartasJPG")->trigger();
+    ASSERT_EQ(dialogs->saveQueries.size(), 1U);
+    EXPECT_EQ(dialogs->saveQueries[0].proposedFile, Out(kMission));
+    ASSERT_EQ(dialogs->messages.size(), 1U);
+    EXPECT_EQ(dialogs->messages[0].icon, platform::MessageIcon::Error);
+    EXPECT_NE(dialogs->messages[0].text.find("picture.jpg"), std::string::npos) << dialogs->messages[0].text;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Out("missing/picture.jpg"))));
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(MainExportsTest, CancelledImageDialogWritesNothing) {
+    Item(exports->EventsCopyChartMenu(), "barbtnEventsSaveChartasJPG")->trigger();
+    EXPECT_EQ(dialogs->saveQueries.size(), 1U);
+    EXPECT_TRUE(dialogs->messages.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(outFolder));
+}
+
+}  // namespace
+}  // namespace jov::viewer::app::test

@@ -1,18 +1,13 @@
 #include "tools/jovdiag/TablesCommand.h"
 
-#include <chrono>
-#include <cmath>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/format.h"
-#include "platform/messages.h"
 #include "tools/jovdiag/Json.h"
+#include "tools/jovdiag/ViewerLoad.h"
 #include "viewer/ViewerSettings.h"
 #include "viewer/uLoadPipeline.h"
-#include "viewer/uNavigatorFilter.h"
 #include "viewer/uTableRules.h"
 
 namespace jov::jovdiag {
@@ -21,25 +16,11 @@ namespace {
 using platform::MemTable;
 using namespace jov::viewer;
 
-// The window the pipeline talks to: no panel, the box remembered.
-class TQuietWindow : public ILoadWindow {
-public:
-    void ShowProgress(std::string_view, int) override {}
-    void ShowErrorBox(const std::string& text) override { box = text; }
-    std::string box;
-};
-
 struct TArguments {
     std::string fileName;
     std::optional<double> fromMs;
     std::optional<double> toMs;
 };
-
-std::optional<double> ParseMs(std::string_view text) {
-    const double value = platform::StrToFloatDef(text, NAN);
-    if (!std::isfinite(value)) return std::nullopt;
-    return value;
-}
 
 std::optional<TArguments> ParseArguments(int argc, char** argv) {
     TArguments args;
@@ -57,16 +38,6 @@ std::optional<TArguments> ParseArguments(int argc, char** argv) {
     }
     if (args.fileName.empty() || args.fromMs.has_value() != args.toMs.has_value()) return std::nullopt;
     return args;
-}
-
-// Runs the load as the window does: messages in, until the reader is done.
-void RunLoad(TLoadPipeline& pipeline, platform::QueueReceiver& queue, const std::string& fileName) {
-    if (!pipeline.OpenDataFile(fileName)) return;
-    while (pipeline.State() == TLoadState::Reading) {
-        platform::Message message;
-        if (!queue.waitNext(message, std::chrono::seconds(1))) continue;
-        if (message.msg == datafile::WM_READFILE) pipeline.WMReadFileThread(message.wParam, message.lParam);
-    }
 }
 
 class TRowWriter {
@@ -123,17 +94,6 @@ private:
     const TViewerSettings& settings_;
 };
 
-void ApplyBand(TLoadPipeline& pipeline, double fromMs, double toMs) {
-    const double start = pipeline.Events().StartTime;
-    TNavigatorState& navigator = pipeline.Navigator();
-    navigator.Band = {start + fromMs / 86400000.0, start + toMs / 86400000.0};
-    TWindowEventIds ids;
-    TSelectionState selection;
-    TSelectionModel selector(selection);
-    TNavigatorFilter filter(pipeline.Tables(), navigator, ids, selection, selector);
-    filter.Recompute(pipeline.NavigatorSeries(), true);
-}
-
 }  // namespace
 
 int RunTables(int argc, char** argv, std::FILE* out, std::FILE* err) {
@@ -142,18 +102,11 @@ int RunTables(int argc, char** argv, std::FILE* out, std::FILE* err) {
         std::fputs("usage: jovdiag tables FILE [--from MS --to MS]\n", err);
         return 2;
     }
-    auto queue = std::make_shared<platform::QueueReceiver>();
-    platform::ScopedReceiver registration(queue);
-    TQuietWindow window;
     const TViewerSettings settings;
-    TLoadPipeline pipeline(window, registration.handle(), settings, JOV_VERSION_TEXT);
-    RunLoad(pipeline, *queue, args->fileName);
-    if (pipeline.State() != TLoadState::Shown) {
-        const bool rejected = window.box == RejectedFileText();
-        std::fprintf(err, "jovdiag: %s\n", window.box.c_str());
-        return rejected ? 1 : 2;
-    }
-    if (args->fromMs) ApplyBand(pipeline, *args->fromMs, *args->toMs);
+    TViewerLoad load(settings);
+    if (const int status = load.Load(args->fileName, err); status != 0) return status;
+    TLoadPipeline& pipeline = load.Pipeline();
+    if (args->fromMs) load.ApplyBand(*args->fromMs, *args->toMs);
     TRowWriter writer(out, pipeline, settings);
     TJovTables& tables = pipeline.Tables();
     writer.Table("shocks", tables.ClientDataSet4, true);

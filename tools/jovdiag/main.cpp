@@ -8,6 +8,7 @@
 
 #include "tools/jovdiag/DumpCommand.h"
 #include "tools/jovdiag/EventCommand.h"
+#include "tools/jovdiag/ExportCommand.h"
 #include "tools/jovdiag/Json.h"
 #include "tools/jovdiag/OpCommand.h"
 #include "tools/jovdiag/ScanCommand.h"
@@ -26,6 +27,8 @@ constexpr std::string_view kUsage =
     "                           select a shock event as the viewer does, print its spectrum\n"
     "  tables FILE [--from MS --to MS]\n"
     "                           the shock, sensor and battery rows the viewer shows\n"
+    "  export FILE (--csv DIR | --xlsx DIR) [--from MS --to MS]\n"
+    "                           run the viewer's CSV or workbook exports into DIR\n"
     "  scan [PORT...]           scan the serial ports (or the ports given) for loggers\n"
     "  op N --port PATH [...]   run device operation N on a logger (op without N: its options)\n";
 
@@ -41,6 +44,7 @@ int runCommand(int argc, char** argv) {
     if (command == "dump") return jov::jovdiag::RunDump(argc - 2, argv + 2);
     if (command == "event") return jov::jovdiag::RunEvent(argc - 2, argv + 2);
     if (command == "tables") return jov::jovdiag::RunTables(argc - 2, argv + 2, stdout, stderr);
+    if (command == "export") return jov::jovdiag::RunExport(argc - 2, argv + 2, stdout, stderr);
     if (command == "version") {
         jov::jovdiag::JsonWriter json;
         json.BeginObject().Field("version", std::string_view(JOV_VERSION_TEXT)).EndObject();

@@ -1,0 +1,204 @@
+#include "tools/jovdiag/ExportCommand.h"
+
+#include <numeric>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+#include "tools/jovdiag/Json.h"
+#include "tools/jovdiag/ViewerLoad.h"
+#include "viewer/ExportCommands.h"
+#include "viewer/ShockEventView.h"
+#include "viewer/ViewerProcess.h"
+
+namespace jov::jovdiag {
+namespace {
+
+using namespace jov::viewer;
+
+enum class TExportKind { Csv, Xlsx };
+
+struct TExportArguments {
+    std::string fileName;
+    std::optional<TExportKind> kind;
+    std::string folder;
+    std::optional<double> fromMs;
+    std::optional<double> toMs;
+};
+
+// One command run inside its subfolder; `spectrum` sets the spectrum
+// analysis switch for the selected-event commands.
+struct TExportStep {
+    std::string_view subfolder;
+    TExportCommand command;
+    bool spectrum = false;
+};
+
+constexpr TExportStep kCsvSteps[] = {
+    {"all", TExportCommand::EventsCsvAll},
+    {"visible", TExportCommand::EventsCsvVisible},
+    {"peaks", TExportCommand::EventsCsvPeaks},
+    {"peaks-visible", TExportCommand::EventsCsvPeaksVisible},
+    {"event", TExportCommand::ShockCsv},
+    {"spectrum", TExportCommand::ShockCsv, true},
+    {"tables", TExportCommand::ShockTableCsv},
+    {"tables", TExportCommand::SensorsTableCsv},
+    {"tables", TExportCommand::BatteryTableCsv},
+};
+
+constexpr TExportStep kXlsxSteps[] = {
+    {"all", TExportCommand::EventsXlsxAll},
+    {"visible", TExportCommand::EventsXlsxVisible},
+    {"event", TExportCommand::ShockXlsx},
+    {"spectrum", TExportCommand::ShockXlsx, true},
+    {"sensors", TExportCommand::SensorsXlsx},
+    {"tables", TExportCommand::ShockTableXlsx},
+    {"tables", TExportCommand::SensorsTableXlsx},
+    {"tables", TExportCommand::BatteryTableXlsx},
+};
+
+bool NeedsSelectedEvent(TExportCommand command) {
+    return command == TExportCommand::ShockCsv || command == TExportCommand::ShockXlsx;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// DIR without trailing slashes, so the paths printed are DIR + "/" + name.
+std::string WithoutTrailingSlashes(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+bool ParseOption(TExportArguments& args, std::string_view option, std::string_view value) {
+    if (option == "--csv" || option == "--xlsx") {
+        if (args.kind || value.empty()) return false;
+        args.kind = option == "--csv" ? TExportKind::Csv : TExportKind::Xlsx;
+        args.folder = WithoutTrailingSlashes(std::string(value));
+        return true;
+    }
+    if (option == "--from" || option == "--to") {
+        const auto ms = ParseMs(value);
+        if (!ms) return false;
+        (option == "--from" ? args.fromMs : args.toMs) = ms;
+        return true;
+    }
+    return false;
+}
+
+std::optional<TExportArguments> ParseArguments(int argc, char** argv) {
+    TExportArguments args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.starts_with("--")) {
+            if (i + 1 >= argc || !ParseOption(args, argument, argv[++i])) return std::nullopt;
+        } else if (args.fileName.empty()) {
+            args.fileName = argument;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (args.fileName.empty() || !args.kind || args.fromMs.has_value() != args.toMs.has_value()) return std::nullopt;
+    return args;
+}
+
+// The viewer's settings for the export: the date format "yy-mm-dd" and the
+// start names of A1..A4.
+TViewerSettings ExportSettings() {
+    TViewerSettings settings;
+    settings.DateFormat = 0;
+    static_assert(DateFormats[0] == "yy-mm-dd");
+    std::copy(DefaultANames.begin(), DefaultANames.end(), settings.ANames.begin());
+    return settings;
+}
+
+std::vector<int> EveryEvent(int count) {
+    std::vector<int> ids(static_cast<std::size_t>(count));
+    std::iota(ids.begin(), ids.end(), 0);
+    return ids;
+}
+
+// Runs the steps; the paths written so far are in `written` also when a
+// step throws.
+void RunSteps(std::span<const TExportStep> steps, TExportContext& context, const std::string& folder,
+              std::vector<std::string>& written) {
+    for (const TExportStep& step : steps) {
+        if (NeedsSelectedEvent(step.command) && !context.SelectedView.HasEvent()) continue;
+        context.SpecAnalysis = step.spectrum;
+        const std::string subfolder = ChildPath(folder, step.subfolder);
+        CreateExportFolder(subfolder);
+        const bool toFolder = ExportCommandSpec(step.command).ChoosesFolder;
+        const std::string target =
+            toFolder ? subfolder : ChildPath(subfolder, DefaultExportFileNameWithExt(step.command, context));
+        for (std::string& path : RunExportCommand(step.command, context, target)) written.push_back(std::move(path));
+    }
+}
+
+void PrintFiles(std::FILE* out, const std::vector<std::string>& files) {
+    JsonWriter json;
+    json.BeginObject().Key("files").BeginArray();
+    for (const std::string& file : files) json.String(file);
+    json.EndArray().EndObject();
+    std::fwrite(json.text().data(), 1, json.text().size(), out);
+    std::fputc('\n', out);
+    std::fflush(out);
+}
+
+}  // namespace
+
+int RunExport(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    const auto args = ParseArguments(argc, argv);
+    if (!args) {
+        std::fputs("usage: jovdiag export FILE (--csv DIR | --xlsx DIR) [--from MS --to MS]\n", err);
+        return 2;
+    }
+    if (!IsFolder(args->folder)) {
+        std::fprintf(err, "jovdiag: no such folder: %s\n", args->folder.c_str());
+        return 2;
+    }
+    SetUpViewerProcess();
+    const TViewerSettings settings = ExportSettings();
+    TViewerLoad load(settings);
+    if (const int status = load.Load(args->fileName, err); status != 0) return status;
+    TLoadPipeline& pipeline = load.Pipeline();
+    TWindowEventIds ids;
+    if (args->fromMs) {
+        ids = load.ApplyBand(*args->fromMs, *args->toMs);
+    } else {
+        ids.WindowEventIDs = EveryEvent(pipeline.Events().Count());
+    }
+
+    ShockEventView view;
+    // Magnitude, rectangle window, high-pass filter off.
+    view.Show(pipeline.Events(), pipeline.TablesResult().MaxIntensityEvent, pipeline.Mission(), ShockEventOptions{});
+    TExportContext context{.Events = pipeline.Events(),
+                           .Mission = pipeline.Mission(),
+                           .Tables = pipeline.Tables(),
+                           .SelectedView = view,
+                           .WindowEventIDs = ids.WindowEventIDs,
+                           .FilterWindowEventIDs = ids.FilterWindowEventIDs,
+                           .FilterActive = false,
+                           .SpecAnalysis = false,
+                           .SpecTypeText = std::string(SpecTypeTexts[0]),
+                           .DateFormat = std::string(settings.DateFormatText()),
+                           .Progress = {}};
+
+    std::vector<std::string> written;
+    try {
+        RunSteps(args->kind == TExportKind::Csv ? std::span<const TExportStep>(kCsvSteps)
+                                                : std::span<const TExportStep>(kXlsxSteps),
+                 context, args->folder, written);
+    } catch (const std::exception& error) {
+        std::fprintf(err, "jovdiag: %s\n", error.what());
+        return 3;
+    }
+    PrintFiles(out, written);
+    return 0;
+}
+
+}  // namespace jov::jovdiag

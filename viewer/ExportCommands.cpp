@@ -1,0 +1,261 @@
+#include "viewer/ExportCommands.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include "platform/format.h"
+#include "viewer/uCsvExport.h"
+#include "viewer/uXlsxExport.h"
+
+namespace jov::viewer {
+namespace {
+
+using platform::MemTable;
+
+constexpr std::string_view kCsvFilter = "CSV file|*.csv";
+constexpr std::string_view kXlsxFilter = "XLSX file|*.xlsx";
+
+constexpr std::array kCommandSpecs{
+    TExportCommandSpec{TExportCommand::EventsCsvAll, true, {}, {}, {}},
+    TExportCommandSpec{TExportCommand::EventsCsvVisible, true, {}, {}, {}},
+    TExportCommandSpec{TExportCommand::EventsCsvPeaks, true, {}, {}, {}},
+    TExportCommandSpec{TExportCommand::EventsCsvPeaksVisible, true, {}, {}, {}},
+    TExportCommandSpec{TExportCommand::EventsXlsxAll, false, "Export Shock Events to XLSX file", kXlsxFilter, "xlsx"},
+    TExportCommandSpec{TExportCommand::EventsXlsxVisible, false, "Export Shock Events to XLSX file", kXlsxFilter,
+                       "xlsx"},
+    TExportCommandSpec{TExportCommand::ShockCsv, false, "Save the Shock Event CSV file", kCsvFilter, "csv"},
+    TExportCommandSpec{TExportCommand::ShockXlsx, false, "Export Shock Event to XLSX file", kXlsxFilter, "xlsx"},
+    TExportCommandSpec{TExportCommand::SensorsXlsx, false, "Save the Sensor Measurments to XLSX file", kXlsxFilter,
+                       "xlsx"},
+    TExportCommandSpec{TExportCommand::ShockTableCsv, false, "Save the Filtered Shocks Grid to CSV file", kCsvFilter,
+                       "csv"},
+    TExportCommandSpec{TExportCommand::ShockTableXlsx, false, "Save the Shocks Grid to XLSX file", kXlsxFilter,
+                       "xlsx"},
+    TExportCommandSpec{TExportCommand::SensorsTableCsv, false, "Save the Sensors Grid to CSV file", kCsvFilter,
+                       "csv"},
+    TExportCommandSpec{TExportCommand::SensorsTableXlsx, false, "Save the Sensors Grid to XLSX file", kXlsxFilter,
+                       "xlsx"},
+    TExportCommandSpec{TExportCommand::BatteryTableCsv, false, "Save the Battery Grid to CSV file", kCsvFilter,
+                       "csv"},
+    TExportCommandSpec{TExportCommand::BatteryTableXlsx, false, "Save the Battery Grid to XLSX file", kXlsxFilter,
+                       "xlsx"},
+};
+
+constexpr bool SpecsInEnumOrder() {
+    for (std::size_t i = 0; i < kCommandSpecs.size(); ++i) {
+        if (static_cast<std::size_t>(kCommandSpecs[i].Command) != i) return false;
+    }
+    return true;
+}
+static_assert(SpecsInEnumOrder(), "one row per command, in enum order");
+
+// The selected event as the writers take it: -1 when the view shows none.
+int SelectedIndexOf(const TExportContext& context) {
+    const ShockEventView& view = context.SelectedView;
+    return view.HasEvent() ? view.SelectedEvent() : -1;
+}
+
+TExportSource SourceOf(const TExportContext& context) {
+    return TExportSource{context.Events,       context.Mission,
+                         context.DateFormat,   context.WindowEventIDs,
+                         context.FilterWindowEventIDs, context.FilterActive,
+                         SelectedIndexOf(context)};
+}
+
+TXlsxExportOptions XlsxOptionsOf(const TExportContext& context) {
+    TXlsxExportOptions options;
+    options.Progress = context.Progress;
+    return options;
+}
+
+// The selected event's curves as the chart shows them.
+TFiveColumnRows CurveRows(const ShockEventView& view) {
+    const std::span<const ShockCurvePoint> curves = view.Curves();
+    return {curves.size(), [curves](std::size_t i) {
+                const ShockCurvePoint& p = curves[i];
+                return std::array<double, 5>{p.ms, p.x, p.y, p.z, p.total};
+            }};
+}
+
+// The spectrum lines of the X bars: frequency, then the four components.
+TFiveColumnRows SpectrumRows(const ShockEventView& view) {
+    const std::span<const SpectrumLine> lines = view.Lines();
+    return {lines.size(), [lines](std::size_t i) {
+                const SpectrumLine& line = lines[i];
+                return std::array<double, 5>{line.hz, line.x, line.y, line.z, line.total};
+            }};
+}
+
+const MemTable& ShockTableOf(const TExportContext& context) {
+    return context.FilterActive ? context.Tables.CLDS : context.Tables.ClientDataSet4;
+}
+
+std::string SelectedSuffix(std::string_view separator, const TExportContext& context) {
+    return std::string(separator) + "ID-" + platform::IntToStr(SelectedIndexOf(context));
+}
+
+std::string ShockCsvDefaultName(const TExportContext& context) {
+    std::string suffix = SelectedSuffix(" ", context);
+    if (context.SpecAnalysis) suffix += " " + context.SpecTypeText;
+    return DefaultExportName("", context.Mission.sID, suffix);
+}
+
+}  // namespace
+
+const TExportCommandSpec& ExportCommandSpec(TExportCommand command) {
+    return kCommandSpecs.at(static_cast<std::size_t>(command));
+}
+
+std::span<const TExportCommandSpec> ExportCommandSpecs() { return kCommandSpecs; }
+
+std::string DefaultExportFileName(TExportCommand command, const TExportContext& context) {
+    const std::string& sID = context.Mission.sID;
+    switch (command) {
+        case TExportCommand::EventsCsvAll:
+        case TExportCommand::EventsCsvVisible:
+        case TExportCommand::EventsCsvPeaks:
+        case TExportCommand::EventsCsvPeaksVisible: return {};
+        case TExportCommand::EventsXlsxAll:
+        case TExportCommand::EventsXlsxVisible:
+        case TExportCommand::SensorsXlsx: return MissionName(sID);
+        case TExportCommand::ShockCsv: return ShockCsvDefaultName(context);
+        case TExportCommand::ShockXlsx: return DefaultExportName("", sID, SelectedSuffix("_", context));
+        case TExportCommand::ShockTableCsv: return DefaultExportName("Shocks ", sID);
+        case TExportCommand::ShockTableXlsx: return DefaultExportName("Shocks of ", sID);
+        case TExportCommand::SensorsTableCsv:
+        case TExportCommand::SensorsTableXlsx: return DefaultExportName("Sensors ", sID);
+        case TExportCommand::BatteryTableCsv:
+        case TExportCommand::BatteryTableXlsx: return DefaultExportName("Battery ", sID);
+    }
+    return {};
+}
+
+std::string DefaultExportFileNameWithExt(TExportCommand command, const TExportContext& context) {
+    const TExportCommandSpec& spec = ExportCommandSpec(command);
+    if (spec.ChoosesFolder) return {};
+    return DefaultExportFileName(command, context) + "." + std::string(spec.DefaultExt);
+}
+
+std::string ChartImageDefaultName(const TExportContext& context) { return MissionName(context.Mission.sID); }
+
+std::string SelectedChartImageDefaultName(const TExportContext& context) {
+    return DefaultExportName("", context.Mission.sID, SelectedSuffix(" ", context));
+}
+
+// ------------------------------------------------------------ the commands
+
+std::vector<std::string> ExportAllToCsv(const TExportContext& context, const std::string& folder) {
+    return ExportEventsToCsvFolder(TCsvFolderExport::All, folder, SourceOf(context), context.Progress);
+}
+
+std::vector<std::string> ExportVisibleToCsv(const TExportContext& context, const std::string& folder) {
+    return ExportEventsToCsvFolder(TCsvFolderExport::Visible, folder, SourceOf(context), context.Progress);
+}
+
+std::vector<std::string> ExportPeaksToCsv(const TExportContext& context, const std::string& folder) {
+    return ExportEventsToCsvFolder(TCsvFolderExport::Peaks, folder, SourceOf(context), context.Progress);
+}
+
+std::vector<std::string> ExportPeaksVisibleToCsv(const TExportContext& context, const std::string& folder) {
+    return ExportEventsToCsvFolder(TCsvFolderExport::PeaksVisible, folder, SourceOf(context), context.Progress);
+}
+
+void ExportAllToXlsx(const TExportContext& context, const std::string& fileName) {
+    ExportAllEventsToXLSX(fileName, SourceOf(context), XlsxOptionsOf(context));
+}
+
+void ExportVisibleToXlsx(const TExportContext& context, const std::string& fileName) {
+    ExportEventListToXLSX(fileName, SourceOf(context), XlsxOptionsOf(context));
+}
+
+bool ExportShockToCsv(const TExportContext& context, const std::string& fileName) {
+    const ShockEventView& view = context.SelectedView;
+    if (SelectedEventOf(SourceOf(context)) == nullptr) return false;
+    WriteSelectedEventCsv(context.SpecAnalysis ? SpectrumRows(view) : CurveRows(view), context.SpecAnalysis,
+                          fileName);
+    return true;
+}
+
+bool ExportShockToXlsx(const TExportContext& context, const std::string& fileName) {
+    const TExportSource source = SourceOf(context);
+    if (SelectedEventOf(source) == nullptr) return false;
+    if (context.SpecAnalysis) {
+        ExportSpectrumToXLSX(fileName, source, SpectrumRows(context.SelectedView), XlsxOptionsOf(context));
+    } else {
+        ExportEventToXLSX(fileName, source, XlsxOptionsOf(context));
+    }
+    return true;
+}
+
+void ExportSensorsToXlsx(const TExportContext& context, const std::string& fileName) {
+    ExportSensorsToXLSX(fileName, context.Tables.cldsSensorsGridTemp, context.Tables.cldsSensorsGridBattery,
+                        SourceOf(context), XlsxOptionsOf(context));
+}
+
+void ExportShockTableToCsv(const TExportContext& context, const std::string& fileName) {
+    ExportDataSetToCsv(ShockTableOf(context), fileName);
+}
+
+void ExportShockTableToXlsx(const TExportContext& context, const std::string& fileName) {
+    ExportDataSetToXLSX(fileName, ShockTableOf(context), SourceOf(context), XlsxOptionsOf(context));
+}
+
+void ExportSensorsTableToCsv(const TExportContext& context, const std::string& fileName) {
+    ExportDataSetToCsv(context.Tables.cldsSensorsGridTemp, fileName);
+}
+
+void ExportSensorsTableToXlsx(const TExportContext& context, const std::string& fileName) {
+    ExportDataSetToXLSX(fileName, context.Tables.cldsSensorsGridTemp, SourceOf(context), XlsxOptionsOf(context));
+}
+
+void ExportBatteryTableToCsv(const TExportContext& context, const std::string& fileName) {
+    ExportDataSetToCsv(context.Tables.cldsSensorsGridBattery, fileName);
+}
+
+void ExportBatteryTableToXlsx(const TExportContext& context, const std::string& fileName) {
+    ExportDataSetToXLSX(fileName, context.Tables.cldsSensorsGridBattery, SourceOf(context),
+                        XlsxOptionsOf(context));
+}
+
+// ------------------------------------------------------------ dispatch
+
+namespace {
+
+using TFileCommand = void (*)(const TExportContext&, const std::string&);
+
+std::vector<std::string> WrittenIf(bool written, const std::string& fileName) {
+    if (!written) return {};
+    return {fileName};
+}
+
+std::vector<std::string> RunFile(TFileCommand run, const TExportContext& context, const std::string& fileName) {
+    run(context, fileName);
+    return {fileName};
+}
+
+}  // namespace
+
+std::vector<std::string> RunExportCommand(TExportCommand command, const TExportContext& context,
+                                          const std::string& target) {
+    switch (command) {
+        case TExportCommand::EventsCsvAll: return ExportAllToCsv(context, target);
+        case TExportCommand::EventsCsvVisible: return ExportVisibleToCsv(context, target);
+        case TExportCommand::EventsCsvPeaks: return ExportPeaksToCsv(context, target);
+        case TExportCommand::EventsCsvPeaksVisible: return ExportPeaksVisibleToCsv(context, target);
+        case TExportCommand::EventsXlsxAll: return RunFile(ExportAllToXlsx, context, target);
+        case TExportCommand::EventsXlsxVisible: return RunFile(ExportVisibleToXlsx, context, target);
+        case TExportCommand::ShockCsv: return WrittenIf(ExportShockToCsv(context, target), target);
+        case TExportCommand::ShockXlsx: return WrittenIf(ExportShockToXlsx(context, target), target);
+        case TExportCommand::SensorsXlsx: return RunFile(ExportSensorsToXlsx, context, target);
+        case TExportCommand::ShockTableCsv: return RunFile(ExportShockTableToCsv, context, target);
+        case TExportCommand::ShockTableXlsx: return RunFile(ExportShockTableToXlsx, context, target);
+        case TExportCommand::SensorsTableCsv: return RunFile(ExportSensorsTableToCsv, context, target);
+        case TExportCommand::SensorsTableXlsx: return RunFile(ExportSensorsTableToXlsx, context, target);
+        case TExportCommand::BatteryTableCsv: return RunFile(ExportBatteryTableToCsv, context, target);
+        case TExportCommand::BatteryTableXlsx: return RunFile(ExportBatteryTableToXlsx, context, target);
+    }
+    throw std::invalid_argument("unknown export command");
+}
+
+}  // namespace jov::viewer

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QToolButton>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 
@@ -72,9 +73,18 @@ private:
     }
 };
 
-// ThreeShocks with a humidity sensor, so the sensor grid has rows.
+// ThreeShocks, a fourth and strongest event (the selected one after the
+// load) swinging on all axes, and a humidity sensor so the sensor grid has
+// rows.
 fixtures::LoggerFileSpec WithHumidity() {
     fixtures::LoggerFileSpec fileSpec = fixtures::ThreeShockFile();
+    std::vector<std::array<float, 3>> swing;
+    for (int i = 0; i < 40; ++i) {
+        const auto decay = static_cast<float>(std::exp(-i / 15.0));
+        swing.push_back({12.0f * decay * static_cast<float>(std::sin(i * 0.5)),
+                         -6.0f * decay * static_cast<float>(std::cos(i * 0.3)), 3.0f * decay});
+    }
+    fileSpec.AddShockEvent(1024 * 15000, 8, swing);
     auto& humidity = fileSpec.channels.emplace_back(fixtures::MakeChannel(12));
     for (int i = 0; i <= 20; ++i) humidity.Add(1024 * 1000LL * i, 40.0f + static_cast<float>(i));
     return fileSpec;
@@ -96,6 +106,7 @@ protected:
         ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
         exports = window->Exports();
         tables = window->Tables();
+        tables->ShowShockEvent(3);
         outFolder = QDir(home.path()).canonicalPath().toStdString() + "/out";
         std::filesystem::create_directories(outFolder);
         datafile::LastFileDir = outFolder;
@@ -175,7 +186,7 @@ TEST_F(MainExportsTest, ChartImageIsAJpegOfTheChartsSizeOnWhiteWithTheCurveColou
     EXPECT_EQ(query.title, "Save the chart image");
     EXPECT_EQ(query.filter, "JPG|*.jpg");
     EXPECT_EQ(query.defaultExt, "jpg");
-    EXPECT_EQ(query.proposedFile, Out(kMission + " ID-1"));
+    EXPECT_EQ(query.proposedFile, Out(kMission + " ID-3"));
     EXPECT_FALSE(query.confirmOverwrite);
     EXPECT_TRUE(dialogs->messages.empty());
 
@@ -184,6 +195,7 @@ TEST_F(MainExportsTest, ChartImageIsAJpegOfTheChartsSizeOnWhiteWithTheCurveColou
     const QImage image = reader.read();
     ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
     EXPECT_EQ(image.size(), chart2->size());
+    image.save(jov::test::ScreenshotFolder() + "/export_chart_image.png");
     EXPECT_TRUE(jov::test::ColorNear(image.pixelColor(1, 1), Qt::white, 12));
     const QColor xColour = shock->Curve(0)->color();
     bool found = false;

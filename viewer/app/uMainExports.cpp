@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
 #include <QFrame>
 #include <QGuiApplication>
@@ -23,7 +24,7 @@
 #include "platform/format.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/MemTableView.h"
-#include "viewer/ExportFiles.h"
+#include "viewer/ExportCommands.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainCharts.h"
 #include "viewer/app/uMainChartsEvents.h"
@@ -38,9 +39,8 @@ namespace {
 constexpr const char* kBoxCaption = "JOV420 Joltscope";
 constexpr const char* kImageTitle = "Save the chart image";
 constexpr const char* kImageFilter = "JPG|*.jpg";
-constexpr const char* kCsvFilter = "CSV file|*.csv";
-constexpr const char* kXlsxFilter = "XLSX file|*.xlsx";
-constexpr const char* kEventsXlsxTitle = "Export Shock Events to XLSX file";
+constexpr const char* kCsvBusyText = "Creating CSV exports...";
+constexpr const char* kXlsxBusyText = "Creating XLSX File...";
 constexpr int kJpegQuality = 90;
 
 QString ToQt(const std::string& text) { return QString::fromStdString(text); }
@@ -246,8 +246,8 @@ void TMainExports::SetSensorsChart(platform::ui::Chart* chart) { sensorsChart_ =
 
 // ------------------------------------------------------------ dialogs
 
-std::string TMainExports::AskSaveFile(const char* title, const char* filter, const char* defaultExt,
-                                      const std::string& defaultName) {
+std::string TMainExports::AskSaveFile(const std::string& title, const std::string& filter,
+                                      const std::string& defaultExt, const std::string& defaultName) {
     platform::SaveFileQuery query;
     query.title = title;
     query.filter = filter;
@@ -333,25 +333,97 @@ void TMainExports::SaveChartImage(platform::ui::Chart* chart, const std::string&
 void TMainExports::barbtnEventsCopyChartToClipboardClick() { charts_.EventsChart()->Chart1()->copyToClipboard(); }
 
 void TMainExports::barbtnEventsSaveChartasJPGClick() {
-    SaveChartImage(charts_.EventsChart()->Chart1(), DefaultExportName("", MissionId()));
+    SaveChartImage(charts_.EventsChart()->Chart1(), ChartImageDefaultName(Context()));
 }
 
 void TMainExports::barbtnShockCopyChartToClipboardClick() { ShownSelectedShockChart()->copyToClipboard(); }
 
 void TMainExports::barbtnShockSaveChartAsImageClick() {
-    SaveChartImage(ShownSelectedShockChart(), DefaultExportName("", MissionId(), " ID-" + SelectedEventText()));
+    SaveChartImage(ShownSelectedShockChart(), SelectedChartImageDefaultName(Context()));
 }
 
-void TMainExports::barbtnSensorsSaveAsJPGClick() { SaveChartImage(sensorsChart_, DefaultExportName("", MissionId())); }
+void TMainExports::barbtnSensorsSaveAsJPGClick() { SaveChartImage(sensorsChart_, ChartImageDefaultName(Context())); }
 
 void TMainExports::barbtnSensorsCopyChartToClipboardClick() {
     if (sensorsChart_) sensorsChart_->copyToClipboard();
 }
 
-// ------------------------------------------------------------ source
+// ------------------------------------------------------------ commands
 
-std::string TMainExports::MissionId() const { return load_.Pipeline().Mission().sID; }
+TExportContext TMainExports::Context() {
+    TLoadPipeline& pipeline = load_.Pipeline();
+    TShockEventCharts* shock = charts_.SelectedEventCharts();
+    return TExportContext{
+        .Events = pipeline.Events(),
+        .Mission = pipeline.Mission(),
+        .Tables = pipeline.Tables(),
+        .SelectedView = shock->View(),
+        .WindowEventIDs = tables_.EventIds().WindowEventIDs,
+        .FilterWindowEventIDs = tables_.EventIds().FilterWindowEventIDs,
+        .FilterActive = tables_.Selection().FilterActive,
+        .SpecAnalysis = SpectrumShown(),
+        .SpecTypeText = shock->SpecTypeCombo()->currentText().toStdString(),
+        .DateFormat = std::string(form_.Settings().DateFormatText()),
+        .Progress = [this](const TExportProgress& progress) { ShowProgress(progress); },
+    };
+}
 
-std::string TMainExports::SelectedEventText() const { return platform::IntToStr(tables_.Selection().SelectedEvent); }
+// How the window looks while a command writes: the folder and workbook
+// exports show the busy window, and the grids of the written tables hide.
+TMainExports::TWriteState TMainExports::WriteStateOf(TExportCommand command, const std::string& target) {
+    TWriteState state;
+    state.Target = target;
+    const TExportCommandSpec& spec = ExportCommandSpec(command);
+    if (spec.ChoosesFolder) state.BusyText = kCsvBusyText;
+    if (IsWorkbook(command)) state.BusyText = kXlsxBusyText;
+    switch (command) {
+        case TExportCommand::SensorsXlsx: state.HiddenGrids = {TTableGrid::Sensors, TTableGrid::Battery}; break;
+        case TExportCommand::ShockTableCsv:
+        case TExportCommand::ShockTableXlsx:
+            state.HiddenGrids = {TTableGrid::Shocks, TTableGrid::FilteredShocks};
+            break;
+        case TExportCommand::SensorsTableCsv:
+        case TExportCommand::SensorsTableXlsx: state.HiddenGrids = {TTableGrid::Sensors}; break;
+        case TExportCommand::BatteryTableCsv:
+        case TExportCommand::BatteryTableXlsx: state.HiddenGrids = {TTableGrid::Battery}; break;
+        default: break;
+    }
+    return state;
+}
+
+bool TMainExports::IsWorkbook(TExportCommand command) {
+    return ExportCommandSpec(command).DefaultExt == "xlsx";
+}
+
+// Asks for the file or folder, then writes it with the window in its
+// writing state. The selected event's commands need a selected event.
+void TMainExports::RunCommand(TExportCommand command) {
+    const bool needsEvent = command == TExportCommand::ShockCsv || command == TExportCommand::ShockXlsx;
+    if (needsEvent && !charts_.SelectedEventCharts()->View().HasEvent()) return;
+    const TExportCommandSpec& spec = ExportCommandSpec(command);
+    const std::string target =
+        spec.ChoosesFolder ? AskFolder()
+                           : AskSaveFile(std::string(spec.DialogTitle), std::string(spec.Filter),
+                                         std::string(spec.DefaultExt), DefaultExportFileName(command, Context()));
+    if (target.empty()) return;
+    const bool written = Run(WriteStateOf(command, target), [&] { RunExportCommand(command, Context(), target); });
+    if (written && IsWorkbook(command)) ExcelSheetCreated();
+}
+
+void TMainExports::barbtnEventsCSVAllShocksClick() { RunCommand(TExportCommand::EventsCsvAll); }
+void TMainExports::barbtnEventsCSVVisibleShocksClick() { RunCommand(TExportCommand::EventsCsvVisible); }
+void TMainExports::barbtnEventsCSVCalibrationClick() { RunCommand(TExportCommand::EventsCsvPeaks); }
+void TMainExports::barbtnEventsCSVCalibrationVisibleClick() { RunCommand(TExportCommand::EventsCsvPeaksVisible); }
+void TMainExports::barbtnEventsXLSXAllShocksClick() { RunCommand(TExportCommand::EventsXlsxAll); }
+void TMainExports::barbtnEventsXLSXVisibileShocksClick() { RunCommand(TExportCommand::EventsXlsxVisible); }
+void TMainExports::actExportShockToCSVExecute() { RunCommand(TExportCommand::ShockCsv); }
+void TMainExports::barbtnShockSaveChartAsXLSXClick() { RunCommand(TExportCommand::ShockXlsx); }
+void TMainExports::barbtnSensorsExportToXLSXClick() { RunCommand(TExportCommand::SensorsXlsx); }
+void TMainExports::barbtnTablesExportCSVClick() { RunCommand(TExportCommand::ShockTableCsv); }
+void TMainExports::barbtnTablesExportXLSXClick() { RunCommand(TExportCommand::ShockTableXlsx); }
+void TMainExports::barbtnTablesExportCSVSensorsClick() { RunCommand(TExportCommand::SensorsTableCsv); }
+void TMainExports::barbtnTablesExportXLSXSensorsClick() { RunCommand(TExportCommand::SensorsTableXlsx); }
+void TMainExports::barbtnTablesExportCSVBatteryClick() { RunCommand(TExportCommand::BatteryTableCsv); }
+void TMainExports::barbtnTablesExportXLSXBatteryClick() { RunCommand(TExportCommand::BatteryTableXlsx); }
 
 }  // namespace jov::viewer::app

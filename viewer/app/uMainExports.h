@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/ExportCommands.h"
 #include "viewer/uTableActions.h"
 
 class QAction;
@@ -30,10 +31,6 @@ namespace jov::platform::ui {
 class Chart;
 }
 
-namespace jov::viewer {
-struct TExportProgress;
-struct TExportSource;
-}  // namespace jov::viewer
 
 namespace jov::viewer::app {
 
@@ -104,7 +101,7 @@ private:
     QMenu* NewMenu(const char* name, const QString& title, QWidget* parent);
 
     // The dialogs; "" when cancelled.
-    std::string AskSaveFile(const char* title, const char* filter, const char* defaultExt,
+    std::string AskSaveFile(const std::string& title, const std::string& filter, const std::string& defaultExt,
                             const std::string& defaultName);
     std::string AskFolder();
 
@@ -126,8 +123,11 @@ private:
     platform::ui::Chart* ShownSelectedShockChart() const;
     bool SpectrumShown() const;
 
-    std::string MissionId() const;
-    std::string SelectedEventText() const;
+    // The export commands.
+    TExportContext Context();
+    static TWriteState WriteStateOf(TExportCommand command, const std::string& target);
+    static bool IsWorkbook(TExportCommand command);
+    void RunCommand(TExportCommand command);
 
     TJovMainForm& form_;
     TMainLoad& load_;

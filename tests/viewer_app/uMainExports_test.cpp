@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/ui/Chart.h"
 #include "platform/ui/ChartSeries.h"
@@ -244,6 +246,224 @@ TEST_F(MainExportsTest, CancelledImageDialogWritesNothing) {
     EXPECT_EQ(dialogs->saveQueries.size(), 1U);
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(std::filesystem::is_empty(outFolder));
+}
+
+// ------------------------------------------------------------ folder exports
+
+// What the window looked like when the export started writing.
+struct WritingState {
+    bool seen = false;
+    bool windowEnabled = true;
+    bool loadingShown = false;
+    bool panelsOpen = true;
+    QString target;
+};
+
+class FolderExportTest : public MainExportsTest {
+protected:
+    void WatchWriting() {
+        QObject::connect(exports, &TMainExports::writingStarted, window.get(), [this](const QString& target) {
+            writing.seen = true;
+            writing.target = target;
+            writing.windowEnabled = window->isEnabled();
+            writing.loadingShown = window->findChild<QFrame*>("pnlLoading")->isVisible();
+            writing.panelsOpen = window->findChild<QDockWidget*>("dxDockPanelNavigator")->isVisible();
+        });
+    }
+    void ExpectRestored(TActiveView view) {
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_FALSE(window->findChild<QFrame*>("pnlLoading")->isVisible());
+        EXPECT_EQ(window->ActiveView(), view);
+        EXPECT_TRUE(window->findChild<QDockWidget*>("dxDockPanelNavigator")->isVisible());
+        EXPECT_EQ(datafile::LastFileDir, outFolder);
+    }
+    WritingState writing;
+};
+
+TEST_F(FolderExportTest, ConfirmedFolderGetsOneFilePerEventWhileTheWindowIsBusy) {
+    WatchWriting();
+    dialogs->folderAnswers.push_back(outFolder);
+    Item(exports->EventsCopyChartMenu(), "barbtnEventsCSVAllShocks")->trigger();
+
+    ASSERT_EQ(dialogs->folderQueries.size(), 1U);
+    EXPECT_EQ(dialogs->folderQueries[0].startFolder, outFolder);
+    EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text;
+    ASSERT_TRUE(writing.seen);
+    EXPECT_EQ(writing.target.toStdString(), outFolder);
+    EXPECT_FALSE(writing.windowEnabled);
+    EXPECT_TRUE(writing.loadingShown);
+    EXPECT_FALSE(writing.panelsOpen);
+    for (int id = 0; id < 4; ++id) {
+        const std::string file = Out(kMission + "/ID-" + std::to_string(id) + ".csv");
+        SCOPED_TRACE(file);
+        EXPECT_EQ(ReadWholeFile(file).substr(0, 14), "\"Time (msec)\",");
+    }
+    EXPECT_EQ(window->findChild<QProgressBar*>("cxProgressBar1")->maximum(), 3);
+    ExpectRestored(TActiveView::Shock);
+}
+
+TEST_F(FolderExportTest, CancelledFolderChoiceWritesNothingAndKeepsTheView) {
+    window->actSetViewOverviewExecute();
+    WatchWriting();
+    Item(exports->EventsCopyChartMenu(), "barbtnEventsCSVCalibration")->trigger();
+    EXPECT_EQ(dialogs->folderQueries.size(), 1U);
+    EXPECT_FALSE(writing.seen);
+    EXPECT_TRUE(std::filesystem::is_empty(outFolder));
+    EXPECT_TRUE(dialogs->messages.empty());
+    ExpectRestored(TActiveView::Overview);
+}
+
+// The export's folder cannot be made where a file holds its name.
+TEST_F(FolderExportTest, FailureShowsTheMessageAndRestoresThePreviousView) {
+    for (TActiveView before : {TActiveView::Overview, TActiveView::Shock}) {
+        SCOPED_TRACE(static_cast<int>(before));
+        dialogs->messages.clear();
+        if (before == TActiveView::Overview) {
+            window->actSetViewOverviewExecute();
+        } else {
+            window->actSetViewShockExecute();
+        }
+        std::ofstream(Out(kMission)) << "in the way";
+        dialogs->folderAnswers.push_back(outFolder);
+        Item(exports->EventsCopyChartMenu(), "barbtnEventsCSVVisibleShocks")->trigger();
+        ASSERT_EQ(dialogs->messages.size(), 1U);
+        EXPECT_EQ(dialogs->messages[0].icon, platform::MessageIcon::Error);
+        EXPECT_NE(dialogs->messages[0].text.find(kMission), std::string::npos) << dialogs->messages[0].text;
+        EXPECT_EQ(ReadWholeFile(Out(kMission)), "in the way");
+        ExpectRestored(before);
+    }
+}
+
+// ------------------------------------------------------------ tables
+
+class TableExportTest : public FolderExportTest {
+protected:
+    void WatchGrid(TTableGrid grid) {
+        QObject::connect(exports, &TMainExports::writingStarted, window.get(), [this, grid] {
+            gridShownWhileWriting = tables->View(grid)->isVisible();
+            gridEnabledWhileWriting = tables->View(grid)->isEnabled();
+        });
+    }
+    bool gridShownWhileWriting = true;
+    bool gridEnabledWhileWriting = true;
+};
+
+TEST_F(TableExportTest, GridHidesWhileItsTableIsWrittenAndComesBackAfterAFailureToo) {
+    window->actSetViewOverviewExecute();
+    platform::ui::MemTableView* grid = tables->View(TTableGrid::Sensors);
+    ASSERT_TRUE(grid->isVisible());
+    tables->Actions().SensorNext();
+    const int row = CurrentRow(TTableGrid::Sensors);
+    ASSERT_GT(row, 0);
+    WatchGrid(TTableGrid::Sensors);
+
+    struct Case {
+        const char* name;
+        std::string file;
+        bool fails;
+    };
+    const Case cases[] = {{"written", Out("sensors.csv"), false}, {"failing", Out("missing/sensors.csv"), true}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        dialogs->messages.clear();
+        gridShownWhileWriting = gridEnabledWhileWriting = true;
+        dialogs->saveAnswers.push_back(each.file);
+        QTest::mouseClick(tables->ExportTableButton(TTableGrid::Sensors), Qt::LeftButton);
+        QMenu* menu = exports->TablesExportMenu(TTableGrid::Sensors);
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        menu->hide();
+        Item(menu, "barbtnTablesExportCSVSensors")->trigger();
+
+        EXPECT_FALSE(gridShownWhileWriting);
+        EXPECT_FALSE(gridEnabledWhileWriting);
+        EXPECT_TRUE(grid->isVisible());
+        EXPECT_TRUE(grid->isEnabled());
+        EXPECT_EQ(CurrentRow(TTableGrid::Sensors), row);
+        EXPECT_EQ(window->ActiveView(), TActiveView::Overview);
+        EXPECT_EQ(dialogs->messages.size(), each.fails ? 1U : 0U);
+        EXPECT_EQ(std::filesystem::exists(each.file), !each.fails);
+    }
+    const platform::SaveFileQuery& query = dialogs->saveQueries.back();
+    EXPECT_EQ(query.title, "Save the Sensors Grid to CSV file");
+    EXPECT_EQ(query.filter, "CSV file|*.csv");
+    EXPECT_EQ(query.proposedFile, Out("Sensors " + kMission));
+    EXPECT_EQ(ReadWholeFile(Out("sensors.csv")).substr(0, 5), "\"ID\",");
+}
+
+TEST_F(TableExportTest, WorkbookOfTheShockTableEndsWithExcelSheetCreated) {
+    WatchGrid(TTableGrid::Shocks);
+    const int row = CurrentRow(TTableGrid::Shocks);
+    dialogs->saveAnswers.push_back(Out("shocks.xlsx"));
+    Item(exports->TablesExportMenu(TTableGrid::Shocks), "barbtnTablesExportXLSX")->trigger();
+    ASSERT_EQ(dialogs->saveQueries.size(), 1U);
+    EXPECT_EQ(dialogs->saveQueries[0].title, "Save the Shocks Grid to XLSX file");
+    EXPECT_EQ(dialogs->saveQueries[0].proposedFile, Out("Shocks of " + kMission));
+    EXPECT_FALSE(gridShownWhileWriting);
+    ASSERT_EQ(dialogs->messages.size(), 1U);
+    EXPECT_EQ(dialogs->messages[0].text, "Excel sheet created");
+    EXPECT_EQ(dialogs->messages[0].icon, platform::MessageIcon::Information);
+    EXPECT_EQ(ReadWholeFile(Out("shocks.xlsx")).substr(0, 2), "PK");
+    EXPECT_EQ(CurrentRow(TTableGrid::Shocks), row);
+    EXPECT_TRUE(tables->View(TTableGrid::Shocks)->isVisible());
+    ExpectRestored(TActiveView::Shock);
+}
+
+TEST_F(TableExportTest, SelectedEventExportsDoNothingWithoutASelectedEvent) {
+    window->Charts()->ShowShockEvent(-1);
+    Item(exports->SelectedShockCopyChartMenu(), "actExportShockToCSV")->trigger();
+    Item(exports->SelectedShockCopyChartMenu(), "barbtnShockSaveChartAsXLSX")->trigger();
+    EXPECT_TRUE(dialogs->saveQueries.empty());
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(TableExportTest, SelectedEventCsvNamesTheSpectrumType) {
+    TShockEventCharts* shock = window->Charts()->SelectedEventCharts();
+    shock->SpectrumSwitch()->setChecked(true);
+    dialogs->saveAnswers.push_back(Out("spectrum.csv"));
+    Item(exports->SelectedShockCopyChartMenu(), "actExportShockToCSV")->trigger();
+    ASSERT_EQ(dialogs->saveQueries.size(), 1U);
+    EXPECT_EQ(dialogs->saveQueries[0].title, "Save the Shock Event CSV file");
+    EXPECT_EQ(dialogs->saveQueries[0].proposedFile,
+              Out(kMission + " ID-3 " + shock->SpecTypeCombo()->currentText().toStdString()));
+    EXPECT_EQ(ReadWholeFile(Out("spectrum.csv")).substr(0, 5), "\"HZ\",");
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+// ------------------------------------------------------------ loading panel
+
+// The export is over within the 40 ms between paints, so the first text
+// is the one painted.
+TEST_F(FolderExportTest, LoadingPanelShowsTheWorkbookProgressReadably) {
+    QFrame* panel = window->findChild<QFrame*>("pnlLoading");
+    QLabel* message = window->findChild<QLabel*>("PnlLoadingMsg");
+    std::vector<QString> texts;
+    QImage grab;
+    bool textFits = false;
+    QObject::connect(window->Load(), &TMainLoad::progressPainted, window.get(), [&] {
+        texts.push_back(message->text());
+        if (!grab.isNull()) return;
+        grab = panel->grab().toImage();
+        textFits = message->sizeHint().width() <= message->width() && message->geometry().bottom() <
+                                                                         window->findChild<QProgressBar*>()->y();
+        jov::test::SaveScreenshot(*panel, "export_loading_panel");
+        jov::test::SaveScreenshot(*window, "export_window_busy");
+    });
+    QTest::qWait(50);  // the last paint of the load is older than 40 ms
+    dialogs->saveAnswers.push_back(Out("all.xlsx"));
+    Item(exports->EventsCopyChartMenu(), "barbtnEventsXLSXAllShocks")->trigger();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Creating XLSX File...");
+    ASSERT_FALSE(grab.isNull());
+    EXPECT_EQ(grab.size(), panel->size());
+    EXPECT_TRUE(textFits);
+    // The window is disabled, the panel's text still dark (not greyed out).
+    int darkest = 255;
+    const QRect text = message->geometry();
+    for (int y = text.top(); y <= text.bottom(); ++y)
+        for (int x = text.left(); x <= text.right(); ++x) darkest = std::min(darkest, grab.pixelColor(x, y).lightness());
+    EXPECT_LT(darkest, 80);
+    EXPECT_EQ(dialogs->messages.back().text, "Excel sheet created");
+    ExpectRestored(TActiveView::Shock);
 }
 
 }  // namespace

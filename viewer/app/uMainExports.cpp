@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QProgressBar>
 #include <QSaveFile>
 #include <QStackedWidget>
@@ -112,6 +113,18 @@ TMainExports::TMainExports(TJovMainForm& form, TMainLoad& load, TTablesPanel& ta
     : QObject(&form), form_(form), load_(load), tables_(tables), charts_(charts) {
     SetUpMenus();
     SetUpTableActions();
+    KeepLoadingPanelReadable();
+}
+
+// The window is disabled while an export writes; the loading panel on it
+// keeps the colours of an enabled panel so its text stays readable.
+void TMainExports::KeepLoadingPanelReadable() {
+    QPalette palette = form_.pnlLoading->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto colorRole = static_cast<QPalette::ColorRole>(role);
+        palette.setColor(QPalette::Disabled, colorRole, palette.color(QPalette::Active, colorRole));
+    }
+    form_.pnlLoading->setPalette(palette);
 }
 
 TMainExports::~TMainExports() = default;

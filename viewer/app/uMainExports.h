@@ -97,6 +97,7 @@ private:
 
     void SetUpMenus();
     void SetUpTableActions();
+    void KeepLoadingPanelReadable();
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption, void (TMainExports::*handler)());
     QMenu* NewMenu(const char* name, const QString& title, QWidget* parent);
 

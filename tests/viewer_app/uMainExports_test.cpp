@@ -171,6 +171,9 @@ TEST_F(MainExportsTest, MenusOfferTheCommandsUnderTheirCaptions) {
     const auto* selectedButton = window->findChild<QToolButton*>("cxButtonSelectedShockCopyChart");
     ASSERT_NE(selectedButton, nullptr);
     EXPECT_EQ(selectedButton->menu(), exports->SelectedShockCopyChartMenu());
+    jov::test::SaveScreenshot(*window, "export_shock_view");
+    window->actSetViewOverviewExecute();
+    jov::test::SaveScreenshot(*window, "export_overview");
 }
 
 // ------------------------------------------------------------ pictures
@@ -427,6 +430,49 @@ TEST_F(TableExportTest, SelectedEventCsvNamesTheSpectrumType) {
               Out(kMission + " ID-3 " + shock->SpecTypeCombo()->currentText().toStdString()));
     EXPECT_EQ(ReadWholeFile(Out("spectrum.csv")).substr(0, 5), "\"HZ\",");
     EXPECT_TRUE(dialogs->messages.empty());
+}
+
+// ------------------------------------------------------------ sensors chart
+
+// The sensors chart attaches itself; a chart of one green line stands in.
+TEST_F(TableExportTest, SensorsChartCommandsUseTheAttachedChart) {
+    window->actSetViewOverviewExecute();
+    Item(exports->SensorsCopyChartMenu(), "barbtnSensorsSaveAsJPG")->trigger();
+    EXPECT_TRUE(dialogs->saveQueries.empty());  // nothing attached yet
+
+    auto* chart = new platform::ui::Chart(window->OverviewPanel());
+    chart->setGeometry(0, 0, 420, 260);
+    platform::ui::LineSeries* line = chart->addLineSeries("Humidity");
+    line->setColor(QColor(0, 160, 0));
+    line->setPoints(QVector<double>{0, 1, 2, 3}, QVector<double>{40, 45, 42, 50});
+    chart->rescaleAxes();
+    exports->SetSensorsChart(chart);
+
+    dialogs->saveAnswers.push_back(Out("sensors.jpg"));
+    Item(exports->SensorsCopyChartMenu(), "barbtnSensorsSaveAsJPG")->trigger();
+    ASSERT_EQ(dialogs->saveQueries.size(), 1U);
+    EXPECT_EQ(dialogs->saveQueries[0].proposedFile, Out(kMission));
+    const QImage image(QString::fromStdString(Out("sensors.jpg")));
+    EXPECT_EQ(image.size(), QSize(420, 260));
+
+    Item(exports->SensorsCopyChartMenu(), "barbtnSensorsCopyChartToClipboard")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(420, 260));
+
+    bool batteryShownWhileWriting = true;
+    QObject::connect(exports, &TMainExports::writingStarted, window.get(), [&] {
+        batteryShownWhileWriting = tables->View(TTableGrid::Battery)->isVisibleTo(window.get());
+    });
+    WatchGrid(TTableGrid::Sensors);
+    dialogs->saveAnswers.push_back(Out("sensors.xlsx"));
+    Item(exports->SensorsCopyChartMenu(), "barbtnSensorsExportToXLSX")->trigger();
+    ASSERT_EQ(dialogs->saveQueries.size(), 2U);
+    EXPECT_EQ(dialogs->saveQueries[1].title, "Save the Sensor Measurments to XLSX file");
+    EXPECT_FALSE(gridEnabledWhileWriting);
+    EXPECT_FALSE(batteryShownWhileWriting);
+    EXPECT_EQ(dialogs->messages.back().text, "Excel sheet created");
+    EXPECT_TRUE(tables->View(TTableGrid::Sensors)->isVisible());
+    EXPECT_TRUE(tables->View(TTableGrid::Battery)->isVisible());
+    ExpectRestored(TActiveView::Overview);
 }
 
 // ------------------------------------------------------------ loading panel

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -164,6 +165,13 @@ TEST_F(MainExportsTest, MenusOfferTheCommandsUnderTheirCaptions) {
     EXPECT_EQ(exports->TablesExportMenu(TTableGrid::Shocks), exports->TablesExportMenu(TTableGrid::FilteredShocks));
     EXPECT_EQ(exports->FilteredShocksGridMenu()->actions(),
               QList<QAction*>{exports->ExportTableAction(TTableGrid::FilteredShocks)});
+    tables->FilterActiveAction()->trigger();
+    platform::ui::MemTableView* filtered = tables->View(TTableGrid::FilteredShocks);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(10, 10), filtered->viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(filtered->viewport(), &rightClick);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return exports->FilteredShocksGridMenu()->isVisible(); }, 2000));
+    exports->FilteredShocksGridMenu()->hide();
+    tables->FilterActiveAction()->trigger();
     const auto* eventsButton = window->findChild<QToolButton*>("cxButtonEventsCopyChart");
     ASSERT_NE(eventsButton, nullptr);
     EXPECT_EQ(eventsButton->toolTip(), "Copy Chart");

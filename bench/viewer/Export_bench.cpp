@@ -1,18 +1,18 @@
-// Speed and memory of the viewer's exports on a sensors table of the size a
-// full logger memory gives (1,400,000 rows by default; the first argument
-// sets another count; a second argument "csv" runs the CSV part only).
+// Speed and memory of the viewer's exports on the sensors table of a full
+// logger memory: the full-memory fixture with environment values on every
+// row (1,400,000 sensor rows), loaded through the reader thread and the
+// table build, exported through the export commands the window runs. The
+// argument "csv" runs the CSV part only.
 //
-//   csv      ExportDataSetToCsv / a plain writer of the same rows in the same
-//            run: std::to_chars shortest, the same quoting, 64 KiB fwrite,
-//            fsync and the same rename (target <= 2.0). Also MB/s and the
-//            time of a bare fwrite of the bytes produced.
-//   workbook peak RSS growth of ExportDataSetToXLSX (VmHWM after resetting
-//            it through /proc/self/clear_refs) at 100,000 rows and at the full
-//            count (target: full <= 100,000 + 8 MiB), and the seconds per
-//            million cells.
-//
-// The table has the sensors table's fields: ID, Date/Time and eleven singles
-// (temperatures, humidity, dew point, pressure, light, the four A inputs).
+//   csv      the sensor table's "Export to CSV" / a plain writer of the same
+//            rows in the same run: std::to_chars shortest, the same quoting,
+//            64 KiB fwrite, fsync and the same rename (target <= 2.0). Also
+//            MB/s and the time of a bare fwrite of the bytes produced.
+//   workbook peak RSS growth of the sensor table's "Export to XLSX" (VmHWM
+//            after resetting it through /proc/self/clear_refs) with the
+//            table filtered to its first 100,000 rows and unfiltered
+//            (target: full <= 100,000 + 8 MiB), and the seconds per million
+//            cells.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -21,17 +21,19 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "datafile/uEvents.h"
-#include "datafile/uMissionData.h"
 #include "platform/datetime.h"
 #include "platform/memtable.h"
+#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/FullMemoryFile.h"
+#include "tests/fixtures/ReaderHarness.h"
+#include "viewer/ExportCommands.h"
 #include "viewer/ViewerProcess.h"
-#include "viewer/uCsvExport.h"
-#include "viewer/uXlsxExport.h"
+#include "viewer/uJovTables.h"
 
 namespace {
 
@@ -49,27 +51,41 @@ double Seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BuildSensorsTable(MemTable& table, std::size_t rows) {
-    std::vector<TFieldDef> fields{{"ID", TFieldType::Integer, true, ""},
-                                  {"Date/Time", TFieldType::DateTime, true, "yy-mm-dd hh:nn:ss.z"}};
-    for (const char* name : {"Temperature", "Temp. P", "Temp. RH", "Humidity", "Dew Point", "Pressure", "Light",
-                             "Position X", "Position Y", "Position Z", "A4"}) {
-        fields.push_back({name, TFieldType::Single, false, ""});
+// The loaded full-memory file, its tables and the selected event's view: what
+// the export commands read.
+struct LoadedFile {
+    std::unique_ptr<jov::fixtures::LoadedModel> model;
+    jov::viewer::TJovTables tables;
+    jov::viewer::ShockEventView view;
+
+    jov::viewer::TExportContext Context() const {
+        return jov::viewer::TExportContext{.Events = model->eventList,
+                                           .Mission = model->missionData,
+                                           .Tables = tables,
+                                           .SelectedView = view,
+                                           .WindowEventIDs = {},
+                                           .FilterWindowEventIDs = {},
+                                           .FilterActive = false,
+                                           .SpecAnalysis = false,
+                                           .SpecTypeText = "Magnitude",
+                                           .DateFormat = "yy-mm-dd",
+                                           .Progress = {}};
     }
-    table.Rebuild(fields);
-    table.Reserve(rows);
-    const double start = jov::platform::EncodeDateTime(2024, 3, 5, 14, 22, 10);
-    for (std::size_t row = 0; row < rows; ++row) {
-        const double t = static_cast<double>(row);
-        table.Append();
-        table.SetInteger(0, static_cast<std::int32_t>(row));
-        table.SetDateTime(1, start + t * 10.0 / 86400.0);
-        for (int field = 2; field < table.FieldCount(); ++field) {
-            const double wave = std::sin(t * 0.001 * field) * (field * 3.7);
-            table.SetSingle(field, static_cast<float>(20.0 + wave + field * 0.01));
-        }
-        table.Post();
+};
+
+void LoadFullMemory(LoadedFile& file, const std::string& folder) {
+    const std::string path = folder + "/full-memory.j420";
+    jov::fixtures::WriteBytes(path, jov::fixtures::CompressZlib(jov::fixtures::FullMemoryContentWithSensorRows(), 1));
+    jov::fixtures::LoadOutcome outcome = jov::fixtures::LoadWithReader(path, {}, std::chrono::minutes(10));
+    std::remove(path.c_str());
+    if (!outcome.done()) {
+        std::fprintf(stderr, "the fixture did not load: %s\n", outcome.errorText.c_str());
+        std::exit(2);
     }
+    file.model = std::move(outcome.model);
+    const jov::fixtures::LoadedModel& model = *file.model;
+    jov::viewer::LoadJovFileData(file.tables, {model.eventList, model.sensorList, model.missionData},
+                                 {"yy-mm-dd"});
 }
 
 // ------------------------------------------------------------------ CSV
@@ -143,21 +159,22 @@ void BareWrite(const std::string& bytes, const std::string& fileName) {
     std::fclose(out);
 }
 
-void BenchCsv(const MemTable& table, const std::string& folder) {
+void BenchCsv(const LoadedFile& file, const std::string& folder) {
+    const MemTable& table = file.tables.cldsSensorsGridTemp;
     const std::string ours = folder + "/ours.csv";
     const std::string plain = folder + "/plain.csv";
     double bestOurs = 1e300;
     double bestPlain = 1e300;
     for (int run = 0; run < kRuns; ++run) {
         bestPlain = std::min(bestPlain, Seconds([&] { PlainCsv(table, plain); }));
-        bestOurs = std::min(bestOurs, Seconds([&] { jov::viewer::ExportDataSetToCsv(table, ours); }));
+        bestOurs = std::min(bestOurs, Seconds([&] { jov::viewer::ExportSensorsTableToCsv(file.Context(), ours); }));
     }
     const std::string bytes = ReadAll(ours);
     double bestBare = 1e300;
     for (int run = 0; run < kRuns; ++run) bestBare = std::min(bestBare, Seconds([&] { BareWrite(bytes, folder + "/bare.csv"); }));
     const double megabytes = static_cast<double>(bytes.size()) / 1e6;
     std::printf("csv: %zu rows, %.1f MB\n", table.RecordCount(), megabytes);
-    std::printf("  ExportDataSetToCsv %.3f s (%.1f MB/s)\n", bestOurs, megabytes / bestOurs);
+    std::printf("  Export to CSV      %.3f s (%.1f MB/s)\n", bestOurs, megabytes / bestOurs);
     std::printf("  plain writer       %.3f s (%.1f MB/s)\n", bestPlain, megabytes / bestPlain);
     std::printf("  bare fwrite        %.3f s (%.1f MB/s)\n", bestBare, megabytes / bestBare);
     std::printf("  ratio ours/plain   %.2f (target <= 2.00) %s\n", bestOurs / bestPlain,
@@ -183,40 +200,43 @@ struct WorkbookFigures {
     double cells = 0;
 };
 
-WorkbookFigures BenchWorkbook(std::size_t rows, const std::string& folder) {
-    MemTable table;
-    BuildSensorsTable(table, rows);
-    jov::datafile::TEventList events;
-    jov::datafile::TMissionData mission;
-    mission.sID = "BENCH";
-    const jov::viewer::TExportSource source{events, mission, "yy-mm-dd", {}, {}, false, -1};
+// The sensor table's workbook, the table filtered to `rows` rows (all when
+// that is its size).
+WorkbookFigures BenchWorkbook(LoadedFile& file, std::size_t rows, const std::string& folder) {
+    MemTable& table = file.tables.cldsSensorsGridTemp;
+    const bool limited = rows < table.RecordCount();
+    if (limited) {
+        table.SetFilter("ID >= 0 AND ID <= " + std::to_string(rows - 1));
+        table.SetFiltered(true);
+    }
     ResetPeak();
     const long before = StatusKiB("VmRSS:");
     WorkbookFigures figures;
-    figures.seconds = Seconds([&] { jov::viewer::ExportDataSetToXLSX(folder + "/sensors.xlsx", table, source); });
+    figures.seconds =
+        Seconds([&] { jov::viewer::ExportSensorsTableToXlsx(file.Context(), folder + "/sensors.xlsx"); });
     figures.growthMiB = static_cast<double>(StatusKiB("VmHWM:") - before) * 1024.0 / kMiB;
-    figures.cells = static_cast<double>(rows) * table.FieldCount();
+    figures.cells = static_cast<double>(table.RecordCount()) * table.FieldCount();
+    if (limited) table.SetFiltered(false);
     return figures;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::size_t rows = argc > 1 ? std::stoul(argv[1]) : 1400000;
     jov::viewer::SetUpViewerProcess();
     char pattern[] = "/tmp/jov-export-bench.XXXXXX";
     const char* folder = mkdtemp(pattern);
     if (folder == nullptr) return 2;
 
-    {
-        MemTable table;
-        BuildSensorsTable(table, rows);
-        BenchCsv(table, folder);
-    }
+    LoadedFile file;
+    LoadFullMemory(file, folder);
+    const std::size_t rows = file.tables.cldsSensorsGridTemp.RecordCount();
+    std::printf("sensors table: %zu rows x %d fields\n", rows, file.tables.cldsSensorsGridTemp.FieldCount());
+    BenchCsv(file, folder);
 
-    if (argc <= 2 || std::string(argv[2]) != "csv") {
-        const WorkbookFigures small = BenchWorkbook(kSmallWorkbookRows, folder);
-        const WorkbookFigures full = BenchWorkbook(rows, folder);
+    if (argc <= 1 || std::string(argv[1]) != "csv") {
+        const WorkbookFigures small = BenchWorkbook(file, kSmallWorkbookRows, folder);
+        const WorkbookFigures full = BenchWorkbook(file, rows, folder);
         std::printf("workbook: peak RSS growth %.1f MiB at %zu rows, %.1f MiB at %zu rows (target <= %.1f) %s\n",
                     small.growthMiB, kSmallWorkbookRows, full.growthMiB, rows, small.growthMiB + 8.0,
                     full.growthMiB <= small.growthMiB + 8.0 ? "ok" : "OVER");

@@ -333,6 +333,9 @@ class XlsxExport(ExportCase):
         for column in range(1, len(names) + 1):
             self.assertEqual(column_width(sheet, column), DATE_WIDTH if column == date_column else FIELD_WIDTH)
         self.assertEqual(sheet.freeze_panes, "A3")
+        # Data rows are 28 pixels high (the title row only below "Mission ID:").
+        for row in range(title_row + 1, sheet.max_row + 1):
+            self.assertEqual(sheet.row_dimensions[row].height, ROW_HEIGHT)
         for row, expected in zip(rows[title_row:], rows_json):
             self.assertEqual(names + ["alarms"], list(expected.keys()))
             for name, cell in zip(names, row):
@@ -399,6 +402,34 @@ class XlsxExport(ExportCase):
             self.check_data_set_sheet(sheet, self.tables[key], 2)
 
 
+    def test_window_limits_the_visible_workbook(self):
+        self.export("xlsx", "--from", "2500", "--to", "5500")
+        book = self.load("visible", "Mission-%s.xlsx" % SAFE_SID)
+        self.assertEqual(book.sheetnames, ["Event 1", "Event 2"])
+        windowed = run_json(["tables", self.file, "--from", "2500", "--to", "5500"])
+        book = self.load("tables", "Shocks of Mission-%s.xlsx" % SAFE_SID)
+        self.check_data_set_sheet(book.active, windowed["shocks"], 2)
+
+
+class XlsxExportWithoutEvents(ExportCase):
+    fixture_kind = "none"
+
+    def test_event_workbooks_hold_one_empty_sheet(self):
+        import openpyxl
+        mission = "Mission-4711-2024-05-06-07-08-09"
+        files = [os.path.relpath(f, self.out) for f in self.export("xlsx")]
+        self.assertEqual(files, ["all/%s.xlsx" % mission, "visible/%s.xlsx" % mission, "sensors/%s.xlsx" % mission,
+                                 "tables/Shocks of %s.xlsx" % mission, "tables/Sensors %s.xlsx" % mission,
+                                 "tables/Battery %s.xlsx" % mission])
+        for folder in ("all", "visible"):
+            book = openpyxl.load_workbook(self.path(folder, mission + ".xlsx"))
+            self.assertEqual(len(book.sheetnames), 1)
+            self.assertEqual(sheet_values(book.active), [])
+        shocks = sheet_values(openpyxl.load_workbook(self.path("tables", "Shocks of %s.xlsx" % mission)).active)
+        self.assertEqual(shocks[0][:2], ["Mission ID:", "4711-2024-05-06-07-08-09"])
+        self.assertEqual(len(shocks), 2)
+
+
 class XlsxExportOfManyEvents(ExportCase):
     fixture_kind = "many"
 
@@ -451,7 +482,7 @@ class ExitCodes(ExportCase):
 
 MODES = {
     "csv": [CsvExport, CsvExportWithoutEvents],
-    "xlsx": [XlsxExport, XlsxExportOfManyEvents],
+    "xlsx": [XlsxExport, XlsxExportWithoutEvents, XlsxExportOfManyEvents],
     "codes": [ExitCodes],
 }
 

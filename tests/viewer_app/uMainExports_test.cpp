@@ -116,15 +116,9 @@ protected:
     }
     void TearDown() override { window.reset(); }
 
-    QAction* Item(QMenu* menu, const char* name) const {
-        for (QAction* action : menu->findChildren<QAction*>(name)) return action;
-        for (QAction* action : menu->actions()) {
-            if (action->objectName() == name) return action;
-            if (action->menu()) {
-                for (QAction* inner : action->menu()->actions())
-                    if (inner->objectName() == name) return inner;
-            }
-        }
+    // A menu's item by name, in its sub-menus too.
+    static QAction* Item(QMenu* menu, const char* name) {
+        if (auto* action = menu->findChild<QAction*>(name)) return action;
         ADD_FAILURE() << "no menu item " << name;
         return nullptr;
     }

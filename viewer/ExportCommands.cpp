@@ -1,6 +1,5 @@
 #include "viewer/ExportCommands.h"
 
-#include <algorithm>
 #include <array>
 #include <stdexcept>
 

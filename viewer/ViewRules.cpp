@@ -52,6 +52,11 @@ TDockPanelsShown PanelsAfterLayoutLoad(TActiveView view, bool noShockChannels) {
     return {};
 }
 
+TActiveView ViewAfterExport(TActiveView before, bool noShockChannels) {
+    if (noShockChannels) return TActiveView::Overview;
+    return before == TActiveView::None ? TActiveView::Shock : before;
+}
+
 std::string CommandLineDataFile(std::span<const std::string> arguments, const std::string& currentFolder) {
     if (arguments.empty() || arguments.front().empty()) return {};
     std::filesystem::path file(arguments.front());

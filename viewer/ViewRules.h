@@ -52,6 +52,12 @@ struct TDockPanelsShown {
 // four, the mission details only with shock channels; without a view none.
 TDockPanelsShown PanelsAfterLayoutLoad(TActiveView view, bool noShockChannels);
 
+// The view an export returns to: the one active before it. A file without
+// shock channels has its Shock view disabled, so it gets the Overview view
+// instead; without a view before, the Shock view (the Overview view for a
+// file without shock channels).
+TActiveView ViewAfterExport(TActiveView before, bool noShockChannels);
+
 // The data file named on the command line: the first of `arguments` (the
 // program and the windowing system's own options already taken off), made
 // absolute against `currentFolder` and cleaned of "." and ".." steps. An

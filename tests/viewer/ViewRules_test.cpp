@@ -101,6 +101,26 @@ TEST(ViewRules, PanelsAfterALayoutLoadFollowTheView) {
     }
 }
 
+TEST(ViewRules, ExportsReturnToThePreviousViewButNeverToADisabledShockView) {
+    struct Row {
+        TActiveView before;
+        bool noShockChannels;
+        TActiveView after;
+    };
+    const Row rows[] = {
+        {TActiveView::Shock, false, TActiveView::Shock},
+        {TActiveView::Overview, false, TActiveView::Overview},
+        {TActiveView::None, false, TActiveView::Shock},
+        {TActiveView::Shock, true, TActiveView::Overview},
+        {TActiveView::Overview, true, TActiveView::Overview},
+        {TActiveView::None, true, TActiveView::Overview},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.before) * 2 + row.noShockChannels);
+        EXPECT_EQ(ViewAfterExport(row.before, row.noShockChannels), row.after);
+    }
+}
+
 TEST(ViewRules, CommandLineDataFileIsTheFirstArgumentMadeAbsolute) {
     struct Row {
         std::vector<std::string> arguments;

@@ -73,7 +73,7 @@ TEST_F(TablesPanelTest, LoadFillsTheGridsAndSelectsTheStrongestEvent) {
     EXPECT_EQ(CurrentId(TTableGrid::FilteredShocks), 1);
     EXPECT_EQ(window->findChild<QDockWidget*>("dxDockPanelMissionDetails")->windowTitle(), "Shocks");
     EXPECT_EQ(tables->View(TTableGrid::Sensors)->model()->headerData(0, Qt::Horizontal).toString(), "ID");
-    const QStringList hints{"Prev. Event", "Next Event"};
+    const QStringList hints{"Prev. Event", "Next Event", "Export Table"};
     for (const char* name : {"pnlShockTableTools", "pnlFilterTableTools"}) {
         QStringList shown;
         for (QToolButton* button : window->findChild<QWidget*>(name)->findChildren<QToolButton*>()) {

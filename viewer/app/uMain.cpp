@@ -20,6 +20,7 @@
 #include "platform/ui/DockLayout.h"
 #include "viewer/app/uMainCharts.h"
 #include "viewer/app/uMainChartsEvents.h"
+#include "viewer/app/uMainExports.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMainLoad.h"
@@ -68,6 +69,7 @@ TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platfor
     connect(tables_, &TTablesPanel::shockEventSelected, charts_, &TMainCharts::ShowShockEvent);
     connect(charts_->EventsChart(), &TShockEventsChart::eventClicked, tables_,
             [this](int index) { tables_->ShowShockEvent(index); });
+    exports_ = new TMainExports(*this, *load_, *tables_, *charts_);
 }
 
 TJovMainForm::~TJovMainForm() = default;

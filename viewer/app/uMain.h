@@ -45,6 +45,7 @@ class Ribbon;
 
 namespace jov::viewer::app {
 
+class TMainExports;
 class TMainLoad;
 class TTablesPanel;
 class TMainCharts;
@@ -126,6 +127,8 @@ public:
     TTablesPanel* Tables() const { return tables_; }
     // The Shock view's charts: the shock events and the selected event.
     TMainCharts* Charts() const { return charts_; }
+    // The exports of the charts and tables (uMainExports.cpp).
+    TMainExports* Exports() const { return exports_; }
 
 signals:
     // DateFormat changed (its new text); also sent when the default file
@@ -144,6 +147,7 @@ protected:
 private:
     friend class TMainLoad;
     friend class TTablesPanel;
+    friend class TMainExports;
 
     // Building the window (uMainParts.cpp).
     void SetUpParts();
@@ -228,6 +232,7 @@ private:
     TMainLoad* load_ = nullptr;  // a child of the window
     TTablesPanel* tables_ = nullptr;  // a child of the window
     TMainCharts* charts_ = nullptr;   // a child of the Shock panel
+    TMainExports* exports_ = nullptr;  // a child of the window
 };
 
 }  // namespace jov::viewer::app

@@ -1,11 +1,14 @@
 #include "viewer/app/uMainChartsEvents.h"
 
+#include <QHBoxLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "datafile/uGlobalSharedVariables.h"
 #include "viewer/ChartReadouts.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainColors.h"
+#include "viewer/app/uToolButton.h"
 
 namespace jov::viewer::app {
 
@@ -27,11 +30,20 @@ QFont Tahoma(const QFont& base, int pointSize) {
 
 TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QWidget(parent), window_(window) {
     setObjectName("ShockEventsChart");
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     chart_ = new Chart(this);
     chart_->setObjectName("Chart1");
-    layout->addWidget(chart_);
+    layout->addWidget(chart_, 1);
+    auto* tools = new QWidget(this);
+    tools->setObjectName("pnlEventsChartTools");
+    auto* toolsLayout = new QVBoxLayout(tools);
+    toolsLayout->setContentsMargins(2, 2, 2, 2);
+    copyChartButton_ = NewToolButton(tools, "Copy Chart", QStyle::SP_DialogSaveButton);
+    copyChartButton_->setObjectName("cxButtonEventsCopyChart");
+    toolsLayout->addWidget(copyChartButton_);
+    toolsLayout->addStretch(1);
+    layout->addWidget(tools);
     chart_->plotLayout()->insertRow(0);
     chart_->plotLayout()->addElement(0, 0, new QCPTextElement(chart_, "Shock Events", QFont(font().family(), 10)));
     chart_->axisRect()->setMinimumMargins(QMargins(24, 24, 0, 20));

@@ -11,6 +11,8 @@
 #include "viewer/PointAbsorption.h"
 #include "viewer/uLoadPipeline.h"
 
+class QToolButton;
+
 namespace jov::viewer::app {
 
 class TJovMainForm;
@@ -33,6 +35,8 @@ public:
     void HideSelection();
 
     platform::ui::Chart* Chart1() const { return chart_; }
+    // "Copy Chart": opens the menu of the chart's exports.
+    QToolButton* CopyChartButton() const { return copyChartButton_; }
     platform::ui::PointSeries* Series1() const { return series_; }
     platform::ui::ScopeCursor* SelectedEventCursor() const { return selectedCursor_; }
     platform::ui::ColourLine* ChartLineShock() const { return lineShock_; }
@@ -49,6 +53,7 @@ private:
 
     TJovMainForm& window_;
     platform::ui::Chart* chart_ = nullptr;
+    QToolButton* copyChartButton_ = nullptr;
     platform::ui::PointSeries* series_ = nullptr;
     platform::ui::ScopeCursor* selectedCursor_ = nullptr;
     platform::ui::ColourLine* lineShock_ = nullptr;

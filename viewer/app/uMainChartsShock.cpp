@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -12,6 +13,7 @@
 #include "datafile/uTChartTools.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainColors.h"
+#include "viewer/app/uToolButton.h"
 
 namespace jov::viewer::app {
 
@@ -125,6 +127,9 @@ void TShockEventCharts::SetUpControls(QWidget* bar) {
     row->addWidget(lblWghWindow_);
     row->addWidget(cmbWghWindow_);
     row->addStretch(1);
+    copyChartButton_ = NewToolButton(bar, "Copy Chart", QStyle::SP_DialogSaveButton);
+    copyChartButton_->setObjectName("cxButtonSelectedShockCopyChart");
+    row->addWidget(copyChartButton_);
     for (QWidget* control : std::initializer_list<QWidget*>{lblSpecType_, cmbSpecType_, lblWghWindow_, cmbWghWindow_})
         control->setVisible(false);
     connect(swtSpecAnalysis_, &QCheckBox::toggled, this, &TShockEventCharts::SpectrumSwitchClick);

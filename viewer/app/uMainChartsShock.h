@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QStackedWidget;
+class QToolButton;
 
 namespace jov::viewer::app {
 
@@ -49,6 +50,8 @@ public:
     QCheckBox* SpectrumSwitch() const { return swtSpecAnalysis_; }
     QComboBox* SpecTypeCombo() const { return cmbSpecType_; }
     QComboBox* WindowCombo() const { return cmbWghWindow_; }
+    // "Copy Chart": opens the menu of the chart's exports.
+    QToolButton* CopyChartButton() const { return copyChartButton_; }
 
 private:
     platform::ui::Chart* NewChart(const QString& name, const QString& title, const QString& bottomTitle,
@@ -85,6 +88,7 @@ private:
     QComboBox* cmbWghWindow_ = nullptr;
     QLabel* lblSpecType_ = nullptr;
     QLabel* lblWghWindow_ = nullptr;
+    QToolButton* copyChartButton_ = nullptr;
     // The cursor index per chart, looked up again only when the cursor, the
     // visible range or the series changed.
     CursorIndexCache curveIndex_;

@@ -238,6 +238,7 @@ void TMainLoad::PaintProgress() {
     form_.PnlLoadingMsg->setText(progressText_);
     form_.cxProgressBar1->setValue(progressPosition_);
     if (form_.pnlLoading->isVisible()) form_.pnlLoading->repaint();
+    emit progressPainted();
 }
 
 // The pipeline has reset itself already; the panel goes before the box.

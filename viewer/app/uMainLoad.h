@@ -45,6 +45,8 @@ signals:
     void fileShown();
     // A load ended without a shown file (rejected, failed or stopped).
     void loadEnded();
+    // The loading panel was just painted with a new text or position.
+    void progressPainted();
 
 private:
     void PrepareLoading();

@@ -19,13 +19,12 @@
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainLoad.h"
+#include "viewer/app/uToolButton.h"
 #include "viewer/uTableRules.h"
 
 namespace jov::viewer::app {
 
 namespace {
-
-constexpr int kToolButtonSize = 35;
 
 // The virtual key code of a Qt key the grids act on, 0 for the others.
 int VirtualKeyOf(int qtKey) {
@@ -38,15 +37,6 @@ int VirtualKeyOf(int qtKey) {
     }
 }
 
-QToolButton* NewToolButton(QWidget* parent, const QString& hint, QStyle::StandardPixmap icon) {
-    auto* button = new QToolButton(parent);
-    button->setToolTip(hint);
-    button->setIcon(parent->style()->standardIcon(icon));
-    button->setFixedSize(kToolButtonSize, kToolButtonSize);
-    button->setIconSize(QSize(kToolButtonSize - 11, kToolButtonSize - 11));
-    return button;
-}
-
 }  // namespace
 
 TTablesPanel::TTablesPanel(TJovMainForm& form, TMainLoad& load) : QObject(&form), form_(form), load_(load) {
@@ -57,18 +47,18 @@ TTablesPanel::TTablesPanel(TJovMainForm& form, TMainLoad& load) : QObject(&form)
 
     shockPages_ = new QStackedWidget(&form);
     shockPages_->setObjectName("pnlShockPages");
-    shockPages_->addWidget(NewGridPage(TTableGrid::Shocks, "DBGrid1", "pnlShockTableTools",
+    shockPages_->addWidget(NewGridPage(TTableGrid::Shocks, "DBGrid1", "pnlShockTableTools", "cxButton1",
                                        {"Prev. Event", "Next Event"}, &TTableActions::ShockTablePrev,
                                        &TTableActions::ShockTableNext));
-    shockPages_->addWidget(NewGridPage(TTableGrid::FilteredShocks, "dbgFilteredShocks", "pnlFilterTableTools",
+    shockPages_->addWidget(NewGridPage(TTableGrid::FilteredShocks, "dbgFilteredShocks", "pnlFilterTableTools", "cxButton2",
                                        {"Prev. Event", "Next Event"}, &TTableActions::FilteredPrev,
                                        &TTableActions::FilteredNext));
     form.dxDockPanelMissionDetails->setWidget(shockPages_);
     form.dxDockPanelMissionDetails->setWindowTitle("Shocks");
-    form.dxDockPanelSensorGridTemp->setWidget(NewGridPage(TTableGrid::Sensors, "DBGrid2", "Panel7",
+    form.dxDockPanelSensorGridTemp->setWidget(NewGridPage(TTableGrid::Sensors, "DBGrid2", "Panel7", "cxButton7",
                                                           {"Prev. Readings", "Next Readings"},
                                                           &TTableActions::SensorPrev, &TTableActions::SensorNext));
-    form.dxDockPanelSensorGridBattery->setWidget(NewGridPage(TTableGrid::Battery, "DBGrid8", "Panel8",
+    form.dxDockPanelSensorGridBattery->setWidget(NewGridPage(TTableGrid::Battery, "DBGrid8", "Panel8", "cxButton8",
                                                              {"Prev. Reading", "Next Reading"},
                                                              &TTableActions::BatteryPrev, &TTableActions::BatteryNext));
 
@@ -89,7 +79,7 @@ TTablesPanel::TTablesPanel(TJovMainForm& form, TMainLoad& load) : QObject(&form)
 TTablesPanel::~TTablesPanel() = default;
 
 QWidget* TTablesPanel::NewGridPage(TTableGrid grid, const char* viewName, const char* toolsName,
-                                   std::array<const char*, 2> hints, void (TTableActions::*prev)(),
+                                   const char* exportName, std::array<const char*, 2> hints, void (TTableActions::*prev)(),
                                    void (TTableActions::*next)()) {
     auto* page = new QWidget(&form_);
     auto* layout = new QHBoxLayout(page);
@@ -130,8 +120,11 @@ QWidget* TTablesPanel::NewGridPage(TTableGrid grid, const char* viewName, const 
         UpdateContext();
         ((*actions_).*next)();
     });
+    g.exportButton = NewToolButton(tools, "Export Table", QStyle::SP_DialogSaveButton);
+    g.exportButton->setObjectName(exportName);
     toolsLayout->addWidget(prevButton);
     toolsLayout->addWidget(nextButton);
+    toolsLayout->addWidget(g.exportButton);
     toolsLayout->addStretch(1);
     layout->addWidget(tools);
     return page;

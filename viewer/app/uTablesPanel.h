@@ -43,6 +43,7 @@ public:
 
     platform::ui::MemTableView* View(TTableGrid grid) const { return grids_[Index(grid)].view; }
     platform::ui::MemTableModel* Model(TTableGrid grid) const { return grids_[Index(grid)].model; }
+    QToolButton* ExportTableButton(TTableGrid grid) const { return grids_[Index(grid)].exportButton; }
     QAction* FilterActiveAction() const { return actFilterActive_; }
     TTableActions& Actions() { return *actions_; }
     TSelectionState& Selection() { return selection_; }
@@ -69,10 +70,11 @@ private:
         platform::ui::MemTableView* view = nullptr;
         platform::ui::MemTableModel* model = nullptr;
         platform::ui::MemTableDelegate* delegate = nullptr;
+        QToolButton* exportButton = nullptr;  // "Export Table"
     };
     static std::size_t Index(TTableGrid grid) { return static_cast<std::size_t>(grid); }
 
-    QWidget* NewGridPage(TTableGrid grid, const char* viewName, const char* toolsName,
+    QWidget* NewGridPage(TTableGrid grid, const char* viewName, const char* toolsName, const char* exportName,
                          std::array<const char*, 2> hints, void (TTableActions::*prev)(),
                          void (TTableActions::*next)());
     void FileShown();

@@ -1,0 +1,20 @@
+#include "viewer/app/uToolButton.h"
+
+#include <QToolButton>
+
+namespace jov::viewer::app {
+
+namespace {
+constexpr int kToolButtonSize = 35;
+}
+
+QToolButton* NewToolButton(QWidget* parent, const QString& hint, QStyle::StandardPixmap icon) {
+    auto* button = new QToolButton(parent);
+    button->setToolTip(hint);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setFixedSize(kToolButtonSize, kToolButtonSize);
+    button->setIconSize(QSize(kToolButtonSize - 11, kToolButtonSize - 11));
+    return button;
+}
+
+}  // namespace jov::viewer::app

@@ -86,7 +86,9 @@ TEST(StoreNotARegularFile, OpenRegularFileForReadingNamesWhatItFound) {
         const TRegularFileOpen opened = OpenRegularFileForReading(c.path);
         EXPECT_EQ(opened.fd >= 0, c.opens);
         EXPECT_EQ(opened.error, c.error);
-        if (!c.type.empty()) EXPECT_EQ(FileTypeName(opened.type), c.type);
+        if (!c.type.empty()) {
+            EXPECT_EQ(FileTypeName(opened.type), c.type);
+        }
         if (opened.fd >= 0) {
             EXPECT_EQ(::fcntl(opened.fd, F_GETFL) & O_NONBLOCK, 0) << "an ordinary blocking descriptor";
             EXPECT_NE(::fcntl(opened.fd, F_GETFD) & FD_CLOEXEC, 0);

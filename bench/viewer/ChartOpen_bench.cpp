@@ -185,12 +185,17 @@ FrameFigures ZoomFrames(viewer::app::TSensorsChart& chart, platform::BandSpan ex
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    // The windows read and write their settings in a home of their own.
     const fixtures::TempDir dir;
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "XDG_RUNTIME_DIR"})
+        setenv(variable, dir.File("").c_str(), 1);
+    QApplication app(argc, argv);
     const std::string path = dir.File("full-memory-sensors.j420");
     fixtures::WriteBytes(path, fixtures::CompressZlib(fixtures::FullMemoryContent(kEnvironmentEvery), 1));
 
+    std::fprintf(stderr, "file written\n");
     const double readerMs = ReaderAloneMs(path);
+    std::fprintf(stderr, "reader alone: %s ms\n", Text(readerMs).c_str());
     viewer::app::TJovMainForm window;
     window.resize(kWidth + 600, kHeight + 400);
     window.show();

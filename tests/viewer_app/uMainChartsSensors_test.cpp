@@ -7,7 +7,10 @@
 #include "viewer/app/uMainChartsSensors.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
+#include <QMenu>
 #include <QSignalSpy>
 
 #include "datafile/uGlobalSharedVariables.h"
@@ -60,6 +63,13 @@ protected:
     // The time of the file's first sample plus `seconds`.
     double At(double seconds) const {
         return window->Load()->Pipeline().Chart().Sensors[0].x.front() + seconds / 86400.0;
+    }
+    // Straight to the chart: the offscreen screen may be smaller than the
+    // window, and the platform drops moves beyond it.
+    void MoveMouse(QPoint pos) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(pos), plot->mapToGlobal(QPointF(pos)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(plot, &move);
     }
     void ShowWholeFile() {
         const platform::BandSpan extent = window->Load()->Pipeline().Choices().Extent;
@@ -304,6 +314,35 @@ TEST_F(SensorsChartTest, ReadoutAndClickLine) {
     QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, inside);
     EXPECT_TRUE(chart->ChartLineOV()->active());
     EXPECT_DOUBLE_EQ(chart->ChartLineOV()->value(), plot->xAxis->pixelToCoord(inside.x()));
+
+    // While a selection is being restored the marker line is not drawn.
+    datafile::RestoreSelection = true;
+    plot->replot();
+    datafile::RestoreSelection = false;
+    EXPECT_FALSE(chart->ChartLineOV()->active());
+}
+
+// The axis lines take the mouse: a hand within a few pixels of each one, and
+// a click on the left inner axis opens its assignment menu.
+TEST_F(SensorsChartTest, AxesShowAHandAndOpenTheirMenu) {
+    Open();
+    const int y = plot->plotRect().center().y();
+    for (const TSensorAxis axis : kSensorAxes) {
+        SCOPED_TRACE(static_cast<int>(axis));
+        const int line = plot->axisLinePixel(Axis(axis));
+        const int inside = axis == TSensorAxis::RightInner ? line + 3 : line - 3;
+        MoveMouse(QPoint(inside, y));
+        EXPECT_EQ(plot->cursor().shape(), Qt::PointingHandCursor);
+        MoveMouse(QPoint(plot->plotRect().center().x(), y));
+        EXPECT_EQ(plot->cursor().shape(), Qt::ArrowCursor);
+    }
+    QMenu* menu = chart->AssignmentMenu(TSensorAxis::LeftInner);
+    QStringList captions;
+    for (QAction* action : menu->actions()) captions << action->text();
+    EXPECT_EQ(captions, QStringList({"Humidity", "Temperature", "Pressure", "Light", "Battery", "Position", "None"}));
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, QPoint(plot->axisLinePixel(plot->yAxis), y));
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
 }
 
 // The picture a user sees: the prompt box over an empty chart, then a curve

@@ -193,9 +193,7 @@ int main(int argc, char** argv) {
     const std::string path = dir.File("full-memory-sensors.j420");
     fixtures::WriteBytes(path, fixtures::CompressZlib(fixtures::FullMemoryContent(kEnvironmentEvery), 1));
 
-    std::fprintf(stderr, "file written\n");
     const double readerMs = ReaderAloneMs(path);
-    std::fprintf(stderr, "reader alone: %s ms\n", Text(readerMs).c_str());
     viewer::app::TJovMainForm window;
     window.resize(kWidth + 600, kHeight + 400);
     window.show();

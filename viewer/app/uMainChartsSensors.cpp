@@ -37,6 +37,11 @@ constexpr int kPromptWidth = 560;
 constexpr int kPromptHeight = 50;
 constexpr int kPromptPointSize = 14;
 constexpr int kBadgeIconSize = 14;
+// Pointers and smoothed lines are drawn while the visible points of a series
+// lie at least this many pixels apart on average: denser, pointers only merge
+// into a band and smoothing is not seen, and painting either costs hundreds
+// of milliseconds per frame on a full logger memory of noisy readings.
+constexpr int kMinPointerSpacing = 3;
 // The hidden right axis: fixed, carrying nothing a user sees.
 constexpr double kRightAxisMax = 20;
 
@@ -362,8 +367,10 @@ void TSensorsChart::ShowLoadedCharts(const TChartData& chartData, const TLoadCom
     assignment_.Reset(present);
     for (std::size_t i = 1; i < kSensorItemCount; ++i) Park(static_cast<TSensorItem>(i));
     ApplyToolStates();
-    cursor_->setX(choices.Band.start);
-    ShowBand(choices.Band.start, choices.Band.end);
+    // The band as the navigator holds it for the new file.
+    const platform::BandSpan band = bandSource_ ? bandSource_() : choices.Band;
+    cursor_->setX(band.start);
+    ShowBand(band.start, band.end);
 }
 
 // --- assignment -----------------------------------------------------------------
@@ -431,10 +438,16 @@ void TSensorsChart::ClearAxis(TSensorAxis axis) {
 
 void TSensorsChart::ApplySeriesLooks() {
     const bool points = window_.Settings().SensorsPointsVisible;
+    const QCPRange visible = chart_->xAxis->range();
+    const int maxPointers = chart_->plotRect().width() / kMinPointerSpacing;
     for (std::size_t i = 1; i < kSensorItemCount; ++i) {
         const SeriesLook look = SensorSeriesLook(series_[i]->parked(), points);
+        const QCPGraphDataContainer& data = *series_[i]->data();
+        const auto shownPoints = data.findEnd(visible.upper, false) - data.findBegin(visible.lower, false);
+        const bool dense = shownPoints > maxPointers;
         series_[i]->setLineVisible(look.line);
-        series_[i]->setPointerVisible(look.pointers);
+        series_[i]->setPointerVisible(look.pointers && !dense);
+        series_[i]->setAntialiased(!dense);
     }
 }
 
@@ -598,6 +611,7 @@ void TSensorsChart::showEvent(QShowEvent* event) {
 
 // States the drawing reads, set before the layers are drawn.
 void TSensorsChart::BeforeReplot() {
+    ApplySeriesLooks();
     cursor_->setAnnotationVisible(CursorLabelShown());
     const bool filterActive = window_.Tables() && window_.Tables()->FilterActiveAction()->isChecked();
     if (datafile::RestoreSelection || (datafile::FilterEventIDs.empty() && filterActive)) lineOV_->setActive(false);

@@ -510,7 +510,11 @@ TJovTablesResult LoadJovFileData(TJovTables& tables, const TJovTablesInput& inpu
 
     Step(progress, "Populating the Shock Cards Dataset...", 3);
     TRowProgress cardRows(progress, clock, "Loading Shock Cards (", eventCount, 3);
+    // Like the shock table, each table is built with its listeners told once
+    // at the end: a grid told of every posted row lays itself out each time.
+    tables.ClientDataSet2.DisableControls();
     BuildCards(tables.ClientDataSet2, shocks, result.Flags, cardRows);
+    tables.ClientDataSet2.EnableControls();
 
     tables.ClientDataSet4.CopyFrom(shocks);
     FinishDateTimeTable(tables.ClientDataSet4, options.DateFormat, kTimeWithMs);
@@ -523,14 +527,18 @@ TJovTablesResult LoadJovFileData(TJovTables& tables, const TJovTablesInput& inpu
     const std::size_t referenceCount =
         reference < 0 ? 0 : static_cast<std::size_t>(input.sensors.GetItem(reference).Count());
     TRowProgress sensorRows(progress, clock, "Loading Sensors data (", referenceCount, 4);
+    tables.cldsSensorsGridTemp.DisableControls();
     BuildSensorRows(tables.cldsSensorsGridTemp, input, present, sensorRows);
     FinishDateTimeTable(tables.cldsSensorsGridTemp, options.DateFormat, kTimeWithMs);
     ShowFirstByDate(tables.cldsSensorsGridTemp);
+    tables.cldsSensorsGridTemp.EnableControls();
 
     Step(progress, "Populating the Battery Dataset...", 5);
     if (result.Flags.HasBattery) {
         TRowProgress batteryRows(progress, clock, "Loading Battery data (", BatterySampleCount(input.sensors), 5);
+        tables.cldsSensorsGridBattery.DisableControls();
         BuildBattery(tables.cldsSensorsGridBattery, input, options, batteryRows);
+        tables.cldsSensorsGridBattery.EnableControls();
     } else {
         tables.cldsSensorsGridBattery.Close();
     }

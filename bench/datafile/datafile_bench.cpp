@@ -21,6 +21,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/HeapBytes.h"
 #include "common/ucExceptions.h"
 #include "datafile/uDataFile1V0.h"
 #include "datafile/uDataFileFormat.h"
@@ -32,35 +33,8 @@
 
 // ---- heap accounting: live and peak bytes of operator new ------------------
 
-namespace {
-std::atomic<std::size_t> gLiveBytes{0};
-std::atomic<std::size_t> gPeakBytes{0};
-
-void* CountedAlloc(std::size_t size) {
-    void* p = std::malloc(size + 16);
-    if (!p) throw std::bad_alloc();
-    *static_cast<std::size_t*>(p) = size;
-    const std::size_t live = gLiveBytes.fetch_add(size) + size;
-    std::size_t peak = gPeakBytes.load();
-    while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
-    }
-    return static_cast<char*>(p) + 16;
-}
-
-void CountedFree(void* p) noexcept {
-    if (!p) return;
-    char* base = static_cast<char*>(p) - 16;
-    gLiveBytes.fetch_sub(*reinterpret_cast<std::size_t*>(base));
-    std::free(base);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
+using jov::bench::gLiveBytes;
+using jov::bench::gPeakBytes;
 
 namespace {
 

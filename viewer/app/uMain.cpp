@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLayout>
+#include <QVBoxLayout>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QUrl>
@@ -20,7 +21,11 @@
 #include "platform/ui/DockLayout.h"
 #include "viewer/app/uMainCharts.h"
 #include "viewer/app/uMainChartsEvents.h"
+<<<<<<< HEAD
 #include "viewer/app/uMainExports.h"
+=======
+#include "viewer/app/uMainChartsSensors.h"
+>>>>>>> sensors-chart
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMainLoad.h"
@@ -58,6 +63,14 @@ TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platfor
     load_ = new TMainLoad(*this);
     // The charts take a shown file before the tables select its strongest
     // event (slots run in the order they were connected).
+    sensorsChart_ = new TSensorsChart(*this, OverviewPanel());
+    OverviewPanel()->layout()->addWidget(sensorsChart_);
+    sensorsChart_->SetBandSource([this] { return load_->Pipeline().Navigator().Band; });
+    connect(load_, &TMainLoad::fileShown, sensorsChart_, [this] {
+        const TLoadPipeline& pipeline = load_->Pipeline();
+        sensorsChart_->ShowLoadedCharts(pipeline.Chart(), pipeline.Choices());
+    });
+    connect(sensorsChart_, &TSensorsChart::timeClicked, this, &TJovMainForm::PositionCharClickLines);
     charts_ = new TMainCharts(*this, ShockPanel());
     connect(load_, &TMainLoad::fileShown, charts_, [this] {
         const TLoadPipeline& pipeline = load_->Pipeline();
@@ -73,6 +86,36 @@ TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platfor
 }
 
 TJovMainForm::~TJovMainForm() = default;
+
+void TJovMainForm::AssignSensorToAxis(const QString& controlName, int itemValue) {
+    static const std::array<std::pair<const char*, TSensorAxis>, 4> kControls{{
+        {"imgcmbSensorsLeftAxis", TSensorAxis::LeftInner},
+        {"imgcmbSensorsLeftAxisOuter", TSensorAxis::LeftOuter},
+        {"imgcmbSensorsRightAxis", TSensorAxis::RightInner},
+        {"imgcmbSensorsRightAxisOuter", TSensorAxis::RightOuter},
+    }};
+    if (itemValue < 0 || itemValue >= kSensorItemCount) return;
+    for (const auto& [name, axis] : kControls) {
+        if (controlName == QLatin1String(name)) AssignSensorToAxis(axis, static_cast<TSensorItem>(itemValue));
+    }
+}
+
+// The sensor moves, then the value cursor goes to the battery table's current
+// reading, and the chart shows the result.
+void TJovMainForm::AssignSensorToAxis(TSensorAxis axis, TSensorItem item) {
+    sensorsChart_->AssignSensorToAxis(axis, item);
+    platform::MemTable& battery = load_->Pipeline().Tables().cldsSensorsGridBattery;
+    if (datafile::HasBattery && !datafile::IsLoading && battery.Active() && !battery.IsEmpty())
+        sensorsChart_->SetValueCursor(battery.AsDateTime(battery.FieldByName(fields::DateTime)), false);
+    if (ActiveView() == TActiveView::Overview && !datafile::IsLoading) sensorsChart_->Repaint();
+}
+
+void TJovMainForm::PositionCharClickLines(double dateTime) {
+    sensorsChart_->PositionClickLine(dateTime);
+    charts_->EventsChart()->ChartLineShock()->setValue(dateTime);
+    charts_->EventsChart()->Chart1()->replotOverlay();
+    emit charClickLinesPositioned(dateTime);
+}
 
 void TJovMainForm::FormCreate() {
     setWindowTitle(kCaption + QString::fromStdString(common::GetFileVersionText(platform::ProgramPath())));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "viewer/SensorAxisAssignment.h"
 #include "viewer/ViewRules.h"
 #include "viewer/ViewerSettings.h"
 #include "viewer/uRecentDocuments.h"
@@ -49,6 +50,7 @@ class TMainExports;
 class TMainLoad;
 class TTablesPanel;
 class TMainCharts;
+class TSensorsChart;
 
 class TJovMainForm : public QMainWindow {
     Q_OBJECT
@@ -127,8 +129,23 @@ public:
     TTablesPanel* Tables() const { return tables_; }
     // The Shock view's charts: the shock events and the selected event.
     TMainCharts* Charts() const { return charts_; }
+<<<<<<< HEAD
     // The exports of the charts and tables (uMainExports.cpp).
     TMainExports* Exports() const { return exports_; }
+=======
+    // The Overview view's sensors chart (uMainChartsSensors.cpp).
+    TSensorsChart* SensorsChart() const { return sensorsChart_; }
+
+    // The change of an axis assignment control ("imgcmbSensorsLeftAxis",
+    // "imgcmbSensorsLeftAxisOuter", "imgcmbSensorsRightAxis",
+    // "imgcmbSensorsRightAxisOuter") to a sensor item value (0..11); any
+    // other control or value changes nothing.
+    void AssignSensorToAxis(const QString& controlName, int itemValue);
+    void AssignSensorToAxis(TSensorAxis axis, TSensorItem item);
+    // The three event marker lines (sensors chart, navigator, events chart)
+    // to a time.
+    void PositionCharClickLines(double dateTime);
+>>>>>>> sensors-chart
 
 signals:
     // DateFormat changed (its new text); also sent when the default file
@@ -138,6 +155,8 @@ signals:
     void numberFormatChanged(const QString& controlName);
     // A colour option changed: its key in the "Colors" section.
     void colorChanged(const QString& key);
+    // PositionCharClickLines ran (the navigator's marker line follows).
+    void charClickLinesPositioned(double dateTime);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -232,7 +251,11 @@ private:
     TMainLoad* load_ = nullptr;  // a child of the window
     TTablesPanel* tables_ = nullptr;  // a child of the window
     TMainCharts* charts_ = nullptr;   // a child of the Shock panel
+<<<<<<< HEAD
     TMainExports* exports_ = nullptr;  // a child of the window
+=======
+    TSensorsChart* sensorsChart_ = nullptr;  // a child of the Overview panel
+>>>>>>> sensors-chart
 };
 
 }  // namespace jov::viewer::app

@@ -11,6 +11,7 @@
 
 #include "datafile/uGlobalSharedVariables.h"
 #include "datafile/uTChartTools.h"
+#include "viewer/app/ChartPainting.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainColors.h"
 #include "viewer/app/uToolButton.h"
@@ -24,20 +25,6 @@ namespace {
 constexpr std::array<const char*, 4> kAxisNames{"X", "Y", "Z", "Total"};
 constexpr int kInfoLeft = 56;
 constexpr int kInfoTop = 18;
-
-QFont TahomaFont(const QFont& base) {
-    QFont font = base;
-    font.setFamily("Tahoma");
-    return font;
-}
-
-// The index of the last value at or left of x; -1 when none.
-template <class Range, class KeyOf>
-int LastAtOrLeft(const Range& range, double x, KeyOf keyOf) {
-    const auto it = std::upper_bound(range.begin(), range.end(), x,
-                                     [&](double value, const auto& item) { return value < keyOf(item); });
-    return static_cast<int>(it - range.begin()) - 1;
-}
 
 }  // namespace
 
@@ -275,19 +262,6 @@ int TShockEventCharts::CursorIndex(bool spectrum) {
     return curveIndex_.IndexFor(key, static_cast<int>(curves.size()), [&] {
         return LastAtOrLeft(curves, cursor->x(), [](const ShockCurvePoint& point) { return point.ms; });
     });
-}
-
-void TShockEventCharts::DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& runs) {
-    const QFontMetrics metrics(painter->font());
-    int x = origin.x();
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const ReadoutRun& run = runs[i];
-        x += i == 0 ? 0 : run.gap;
-        painter->setPen(ToQColor(run.colour));
-        const QString text = ToQString(run.text);
-        painter->drawText(QPoint(x, origin.y() + metrics.ascent()), text);
-        x += metrics.horizontalAdvance(text);
-    }
 }
 
 void TShockEventCharts::DrawInfoLine(Chart* chart, QCPPainter* painter, bool spectrum) {

@@ -65,7 +65,6 @@ private:
     bool Visible(int axis) const;
     void DrawInfoLine(platform::ui::Chart* chart, QCPPainter* painter, bool spectrum);
     int CursorIndex(bool spectrum);
-    void DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& runs);
 
     TJovMainForm& window_;
     ShockEventView view_;

@@ -226,6 +226,8 @@ void TJovMainForm::SetUpCentral() {
     MainPanel->setObjectName("MainPanel");
     MainOverviewPanel = new QWidget(MainPanel);
     MainOverviewPanel->setObjectName("MainOverviewPanel");
+    new QVBoxLayout(MainOverviewPanel);
+    MainOverviewPanel->layout()->setContentsMargins(0, 0, 0, 0);
     MainShockPanel = new QWidget(MainPanel);
     MainShockPanel->setObjectName("MainShockPanel");
     MainPanel->addWidget(MainOverviewPanel);

@@ -18,6 +18,7 @@
 #include "platform/ui/MemTableView.h"
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMain.h"
+#include "viewer/app/uMainChartsSensors.h"
 #include "viewer/app/uMainLoad.h"
 #include "viewer/app/uToolButton.h"
 #include "viewer/uTableRules.h"
@@ -251,6 +252,10 @@ platform::BandSpan TTablesPanel::AxisRange() const { return load_.Pipeline().Cho
 void TTablesPanel::DragBandTo(platform::BandSpan band) {
     load_.Pipeline().Navigator().Band = band;
     filter_->Recompute(load_.Pipeline().NavigatorSeries(), SensorsPanelVisible());
+}
+
+void TTablesPanel::SetValueCursor(double dateTime, bool repaint) {
+    if (TSensorsChart* chart = form_.SensorsChart()) chart->SetValueCursor(dateTime, repaint);
 }
 
 bool TTablesPanel::SensorsPanelVisible() const { return form_.dxDockPanelSensorGridTemp->isOpen(); }

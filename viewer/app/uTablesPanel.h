@@ -55,9 +55,9 @@ public:
     platform::BandSpan Band() const override;
     platform::BandSpan AxisRange() const override;
     void DragBandTo(platform::BandSpan band) override;
-    // ISensorsCursor: the sensors chart attaches its own.
+    // ISensorsCursor: the sensors chart's value cursor.
     void SyncSensorsCursorWithGrid() override {}
-    void SetValueCursor(double, bool) override {}
+    void SetValueCursor(double dateTime, bool repaint) override;
 
     void actFilterActiveExecute();
 

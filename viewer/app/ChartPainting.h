@@ -1,0 +1,34 @@
+// Small drawing helpers the viewer's charts share: the window font by
+// family, readout runs written left to right, and the cursor look-up on an
+// ascending series.
+#pragma once
+
+#include <QFont>
+#include <QPoint>
+#include <algorithm>
+#include <vector>
+
+#include "viewer/ChartReadouts.h"
+
+class QCPPainter;
+
+namespace jov::viewer::app {
+
+// `base` in the family "Tahoma" (the nearest installed font where it is
+// missing), size kept.
+QFont TahomaFont(const QFont& base);
+
+// Writes the runs from `origin` (top left of the first text) to the right,
+// each in its colour after its gap, with the painter's font.
+void DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& runs);
+
+// The index of the last item whose key is at or left of x; -1 when none.
+// `range` must be ascending by keyOf.
+template <class Range, class KeyOf>
+int LastAtOrLeft(const Range& range, double x, KeyOf keyOf) {
+    const auto it = std::upper_bound(range.begin(), range.end(), x,
+                                     [&](double value, const auto& item) { return value < keyOf(item); });
+    return static_cast<int>(it - range.begin()) - 1;
+}
+
+}  // namespace jov::viewer::app

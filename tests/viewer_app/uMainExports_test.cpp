@@ -32,6 +32,7 @@
 #include "tests/viewer_app/MainLoadTest.h"
 #include "viewer/app/uMainCharts.h"
 #include "viewer/app/uMainChartsEvents.h"
+#include "viewer/app/uMainChartsSensors.h"
 #include "viewer/app/uMainChartsShock.h"
 #include "viewer/app/uTablesPanel.h"
 
@@ -437,28 +438,24 @@ TEST_F(TableExportTest, SelectedEventCsvNamesTheSpectrumType) {
 // ------------------------------------------------------------ sensors chart
 
 // The sensors chart attaches itself; a chart of one green line stands in.
-TEST_F(TableExportTest, SensorsChartCommandsUseTheAttachedChart) {
+TEST_F(TableExportTest, SensorsChartCommandsUseTheSensorsChart) {
     window->actSetViewOverviewExecute();
-    Item(exports->SensorsCopyChartMenu(), "barbtnSensorsSaveAsJPG")->trigger();
-    EXPECT_TRUE(dialogs->saveQueries.empty());  // nothing attached yet
-
-    auto* chart = new platform::ui::Chart(window->OverviewPanel());
-    chart->setGeometry(0, 0, 420, 260);
-    platform::ui::LineSeries* line = chart->addLineSeries("Humidity");
-    line->setColor(QColor(0, 160, 0));
-    line->setPoints(QVector<double>{0, 1, 2, 3}, QVector<double>{40, 45, 42, 50});
-    chart->rescaleAxes();
-    exports->SetSensorsChart(chart);
+    platform::ui::Chart* chart = window->SensorsChart()->ChartAllSensors();
+    auto* copyButton = window->SensorsChart()->findChild<QToolButton*>("btnToolsSensorsChartCopy");
+    ASSERT_NE(copyButton, nullptr);
+    EXPECT_TRUE(copyButton->isEnabled());
+    EXPECT_EQ(copyButton->text(), "Copy Chart");
 
     dialogs->saveAnswers.push_back(Out("sensors.jpg"));
     Item(exports->SensorsCopyChartMenu(), "barbtnSensorsSaveAsJPG")->trigger();
     ASSERT_EQ(dialogs->saveQueries.size(), 1U);
     EXPECT_EQ(dialogs->saveQueries[0].proposedFile, Out(kMission));
     const QImage image(QString::fromStdString(Out("sensors.jpg")));
-    EXPECT_EQ(image.size(), QSize(420, 260));
+    EXPECT_EQ(image.size(), chart->size());
+    EXPECT_FALSE(image.isNull());
 
     Item(exports->SensorsCopyChartMenu(), "barbtnSensorsCopyChartToClipboard")->trigger();
-    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(420, 260));
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), chart->size());
 
     bool batteryShownWhileWriting = true;
     QObject::connect(exports, &TMainExports::writingStarted, window.get(), [&] {

@@ -21,11 +21,8 @@
 #include "platform/ui/DockLayout.h"
 #include "viewer/app/uMainCharts.h"
 #include "viewer/app/uMainChartsEvents.h"
-<<<<<<< HEAD
 #include "viewer/app/uMainExports.h"
-=======
 #include "viewer/app/uMainChartsSensors.h"
->>>>>>> sensors-chart
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMainLoad.h"
@@ -83,6 +80,8 @@ TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platfor
     connect(charts_->EventsChart(), &TShockEventsChart::eventClicked, tables_,
             [this](int index) { tables_->ShowShockEvent(index); });
     exports_ = new TMainExports(*this, *load_, *tables_, *charts_);
+    exports_->SetSensorsChart(sensorsChart_->ChartAllSensors());
+    sensorsChart_->SetCopyChartMenu(exports_->SensorsCopyChartMenu());
 }
 
 TJovMainForm::~TJovMainForm() = default;

@@ -129,10 +129,9 @@ public:
     TTablesPanel* Tables() const { return tables_; }
     // The Shock view's charts: the shock events and the selected event.
     TMainCharts* Charts() const { return charts_; }
-<<<<<<< HEAD
     // The exports of the charts and tables (uMainExports.cpp).
     TMainExports* Exports() const { return exports_; }
-=======
+
     // The Overview view's sensors chart (uMainChartsSensors.cpp).
     TSensorsChart* SensorsChart() const { return sensorsChart_; }
 
@@ -145,7 +144,6 @@ public:
     // The three event marker lines (sensors chart, navigator, events chart)
     // to a time.
     void PositionCharClickLines(double dateTime);
->>>>>>> sensors-chart
 
 signals:
     // DateFormat changed (its new text); also sent when the default file
@@ -251,11 +249,8 @@ private:
     TMainLoad* load_ = nullptr;  // a child of the window
     TTablesPanel* tables_ = nullptr;  // a child of the window
     TMainCharts* charts_ = nullptr;   // a child of the Shock panel
-<<<<<<< HEAD
     TMainExports* exports_ = nullptr;  // a child of the window
-=======
     TSensorsChart* sensorsChart_ = nullptr;  // a child of the Overview panel
->>>>>>> sensors-chart
 };
 
 }  // namespace jov::viewer::app

@@ -326,6 +326,8 @@ void TSensorsChart::SetUpToolBar(QWidget* bar) {
     }
     connect(button("btnToolsSensorsChartAxisZoom", "Axis Zooms"), &QToolButton::clicked, zooms,
             [zooms] { zooms->popup(QCursor::pos()); });
+    copyChartButton_ = button("btnToolsSensorsChartCopy", "Copy Chart");
+    copyChartButton_->setEnabled(false);  // until the window gives it its menu
     connect(button("cxButtonResetZoomSensors", "Zoom Reset"), &QToolButton::clicked, this, &TSensorsChart::ZoomReset);
     connect(button("cxButtonUnZoomSensors", "UnZoom Step"), &QToolButton::clicked, this, &TSensorsChart::UnZoomStep);
     connect(button("btnToolsNavigatorRwdSensors", "Step Back"), &QToolButton::clicked, this,
@@ -333,6 +335,12 @@ void TSensorsChart::SetUpToolBar(QWidget* bar) {
     connect(button("btnToolsNavigatorFwdSensors", "Step Forward"), &QToolButton::clicked, this,
             [this] { StepClicked(true); });
     row->addStretch(1);
+}
+
+void TSensorsChart::SetCopyChartMenu(QMenu* menu) {
+    copyChartButton_->setEnabled(menu != nullptr);
+    disconnect(copyChartButton_, &QToolButton::clicked, nullptr, nullptr);
+    if (menu) connect(copyChartButton_, &QToolButton::clicked, menu, [menu] { menu->popup(QCursor::pos()); });
 }
 
 // --- a loaded file --------------------------------------------------------------

@@ -76,6 +76,8 @@ public:
     void Repaint();
 
     platform::ui::Chart* ChartAllSensors() const { return chart_; }
+    // The "Copy Chart" button opens `menu` (the chart exports of the window).
+    void SetCopyChartMenu(QMenu* menu);
     platform::ui::LineSeries* Series(TSensorItem item) const { return series_[Slot(item)]; }
     QCPAxis* Axis(TSensorAxis axis) const { return axes_[static_cast<std::size_t>(axis)]; }
     QCPAxis* ParkingAxis() const { return parkingAxis_; }
@@ -141,6 +143,7 @@ private:
 
     TJovMainForm& window_;
     platform::ui::Chart* chart_ = nullptr;
+    QToolButton* copyChartButton_ = nullptr;  // btnToolsSensorsChartCopy
     std::array<QCPAxis*, 4> axes_{};
     QCPAxis* parkingAxis_ = nullptr;
     std::array<platform::ui::LineSeries*, kSensorItemCount> series_{};

@@ -91,10 +91,15 @@ protected:
         return s;
     }
 
-    static devicelink::TJovPortScanConfig scanConfig() {
+    devicelink::TJovPortScanConfig scanConfig() {
         devicelink::TJovPortScanConfig config;
         // Only the ports the environment offers: the simulated logger.
         config.listPorts = [] { return platform::ListSerialPorts("/nonexistent", std::getenv("JOV_SERIAL_PORTS")); };
+        // The scan's ports are linked as the transfers' are, so that every
+        // byte on the simulated line is accounted for.
+        config.openPort = [this](const std::string& name, int baud, std::uint8_t mode) {
+            return sim.linkPort(devicelink::OpenComPort(name, baud, mode, platform::SystemClock::instance()));
+        };
         config.windowsVersionCode = 5;
         return config;
     }

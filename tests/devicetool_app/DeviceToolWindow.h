@@ -83,7 +83,7 @@ protected:
         s.opener = [this](const std::string& name, int baud, std::uint8_t mode) -> devicelink::TComHandle {
             auto port = devicelink::OpenComPort(name, baud, mode, clock);
             if (!port) return nullptr;
-            port->setTimeouts({std::chrono::milliseconds(1), replyTimeout, std::chrono::milliseconds(0), replyTimeout});
+            port->setTimeouts({replyPerByte, replyTimeout, std::chrono::milliseconds(0), replyTimeout});
             return sim.linkPort(std::move(port));
         };
         s.portSearch = &search;
@@ -124,6 +124,7 @@ protected:
     // Generous, so that a loaded machine (sanitizers, parallel tests) does
     // not turn a slow reply into a failure; tests of a silent logger shorten it.
     std::chrono::milliseconds replyTimeout{1000};
+    std::chrono::milliseconds replyPerByte{1};
     SettingsScope settingsScope;
     TempFolder home;
     EnvScope homeEnv{"HOME", home.path()};

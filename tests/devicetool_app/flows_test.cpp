@@ -272,4 +272,67 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenReadoutRow{"PortDisappears", LineFault::HangUp, Interruption::PortRemoved, 0}),
     [](const ::testing::TestParamInfo<BrokenReadoutRow>& info) { return std::string(info.param.name); });
 
+// ------------------------------------------------------------------ progress
+
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A read-out posts one progress message per block it reads (thousands for
+// a full memory, from several tiles at once); the screen follows at most 25
+// times a second: each message only stores its value, the tile's
+// single-shot timer paints the latest.
+TEST_F(DeviceToolFlow, ABurstOfProgressReachesTheScreenAtMost25TimesASecond) {
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    devicetool::TfrmDevice& t = selectedTile();
+    // The logger falls silent at the first page: the tile stays in the
+    // processing box with its progress bar shown until cancelled.
+    silenceAfterPageRequest(0);
+    click("btnRead");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return UnansweredPageRequests(sim) > 0; }, tooltest::kWaitMs));
+    auto& bar = Child<QProgressBar>(t, "ProgressBar");
+    ASSERT_TRUE(bar.isVisible());
+    QCoreApplication::sendPostedEvents();
+
+    int valueChanges = 0;
+    QObject::connect(&bar, &QProgressBar::valueChanged, &bar, [&] { ++valueChanges; });
+    PaintCounter counter(bar);
+    constexpr int kMessages = 13800;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::thread worker([window = t.TransferWindow()] {
+        for (int i = 1; i <= kMessages; ++i) {
+            platform::PostMessage(window, devicelink::WM_TRANSFER, devicelink::THREAD_PROGRESS, i * 100 / kMessages);
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.value() == 100; }, tooltest::kWaitMs)) << bar.value();
+    worker.join();
+    // Let a paint that is due happen before counting.
+    QTest::qWait(2 * devicetool::TfrmDevice::kProgressPaintMs);
+    const qint64 ms = elapsed.elapsed();
+
+    const qint64 allowed = 1 + ms / devicetool::TfrmDevice::kProgressPaintMs;
+    EXPECT_GE(valueChanges, 1);
+    EXPECT_LE(valueChanges, allowed) << ms << " ms";
+    EXPECT_LE(counter.paints, allowed + 1) << ms << " ms";
+    EXPECT_LT(valueChanges, 50) << "progress was not coalesced (100 distinct values were posted)";
+
+    QTest::mouseClick(&Child<QToolButton>(t, "imgTerminate"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.chain().FFormatResult == devicetool::TfrmProgressResult::tfprCANCEL; },
+                                tooltest::kWaitMs));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(t.chain().box, TDeviceBox::sbUnLockedDevices);
+    EXPECT_TRUE(t.chain().FsAnswer.empty() || t.chain().FsAnswer == common::GetExceptionText(3));
+    expectNothingStored();
+}
+
 }  // namespace

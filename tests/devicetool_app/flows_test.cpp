@@ -181,6 +181,9 @@ struct BrokenReadoutRow {
     std::int32_t code;  // the code the tile shows; unused when the tile is gone
 };
 
+// Test names and failure messages show the row's name.
+void PrintTo(const BrokenReadoutRow& row, std::ostream* os) { *os << row.name; }
+
 class BrokenReadout : public DeviceToolFlow, public ::testing::WithParamInterface<BrokenReadoutRow> {
 protected:
     void breakLine(LineFault fault) {

@@ -83,7 +83,7 @@ protected:
         s.opener = [this](const std::string& name, int baud, std::uint8_t mode) -> devicelink::TComHandle {
             auto port = devicelink::OpenComPort(name, baud, mode, clock);
             if (!port) return nullptr;
-            port->setTimeouts({std::chrono::milliseconds(1), replyTimeout, std::chrono::milliseconds(0), replyTimeout});
+            port->setTimeouts({replyPerByte, replyTimeout, std::chrono::milliseconds(0), replyTimeout});
             return sim.linkPort(std::move(port));
         };
         s.portSearch = &search;
@@ -91,10 +91,15 @@ protected:
         return s;
     }
 
-    static devicelink::TJovPortScanConfig scanConfig() {
+    devicelink::TJovPortScanConfig scanConfig() {
         devicelink::TJovPortScanConfig config;
         // Only the ports the environment offers: the simulated logger.
         config.listPorts = [] { return platform::ListSerialPorts("/nonexistent", std::getenv("JOV_SERIAL_PORTS")); };
+        // The scan's ports are linked as the transfers' are, so that every
+        // byte on the simulated line is accounted for.
+        config.openPort = [this](const std::string& name, int baud, std::uint8_t mode) {
+            return sim.linkPort(devicelink::OpenComPort(name, baud, mode, platform::SystemClock::instance()));
+        };
         config.windowsVersionCode = 5;
         return config;
     }
@@ -119,6 +124,7 @@ protected:
     // Generous, so that a loaded machine (sanitizers, parallel tests) does
     // not turn a slow reply into a failure; tests of a silent logger shorten it.
     std::chrono::milliseconds replyTimeout{1000};
+    std::chrono::milliseconds replyPerByte{1};
     SettingsScope settingsScope;
     TempFolder home;
     EnvScope homeEnv{"HOME", home.path()};

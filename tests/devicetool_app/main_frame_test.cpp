@@ -73,12 +73,7 @@ TEST_F(DeviceToolWindow, ASecondScanKeepsTheTile) {
     EXPECT_EQ(frame->tileCount(), 1);
 }
 
-// Disabled: under parallel load about one run in twenty waits out kWaitMs
-// before the tile leaves the processing box (the read-out chain does not
-// finish). The same chain passes headless in tile_chain_test.cpp; the hang
-// lies between the tile widget, its transfer window and the simulated line,
-// and must be found before these run again.
-TEST_F(DeviceToolWindow, DISABLED_ClickAndReadWritesTheFileTheListShows) {
+TEST_F(DeviceToolWindow, ClickAndReadWritesTheFileTheListShows) {
     ASSERT_NO_FATAL_FAILURE(connectLogger());
     devicetool::TfrmDevice& t = *tile();
     QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(20, 20));
@@ -143,8 +138,7 @@ TEST_F(DeviceToolWindow, StartIsRefusedForALoggerWithDataNeverReadOut) {
     EXPECT_EQ(tile()->chain().box, TDeviceBox::sbUnLockedDevices);
 }
 
-// Disabled for the same hang as the test above.
-TEST_F(DeviceToolWindow, DISABLED_ReadAndStartEndsInTheStartedBox) {
+TEST_F(DeviceToolWindow, ReadAndStartEndsInTheStartedBox) {
     ASSERT_NO_FATAL_FAILURE(connectLogger());
     devicetool::TfrmDevice& t = *tile();
     QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(20, 20));

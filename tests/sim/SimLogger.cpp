@@ -58,8 +58,12 @@ public:
         return port_->purge();
     }
     std::optional<std::size_t> write(std::span<const std::uint8_t> bytes) override {
+        // Noted before the write: the logger may read the bytes before
+        // write() returns, and it counts only bytes a linked port announced.
+        logger_.noteWritten(bytes.size());
         auto written = port_->write(bytes);
-        if (written) logger_.noteWritten(*written);
+        const std::size_t sent = written ? *written : 0;
+        if (sent < bytes.size()) logger_.noteNotWritten(bytes.size() - sent);
         return written;
     }
     std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override { return port_->read(buffer); }
@@ -181,6 +185,13 @@ void SimLogger::noteWritten(std::size_t count) {
     bytesWritten_ += count;
 }
 
+void SimLogger::noteNotWritten(std::size_t count) {
+    std::lock_guard lock(mutex_);
+    bytesWritten_ -= std::min<std::uint64_t>(count, bytesWritten_);
+    bytesReceived_ = std::min(bytesReceived_, bytesWritten_);
+    changed_.notify_all();
+}
+
 bool SimLogger::waitDelivered(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [this] { return hungUp_ || bytesReceived_ >= bytesWritten_; });
@@ -251,7 +262,13 @@ void SimLogger::readLine() {
     // it since, because it waits for delivery before it reopens.
     onBytes(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)), lineBaud());
     std::lock_guard lock(mutex_);
-    bytesReceived_ += static_cast<std::uint64_t>(n);
+    // Only what linked ports wrote counts as delivered. Bytes of a port that
+    // was opened without linkPort (a port scan probing the line itself) are
+    // handled like any others but never counted: otherwise they would let a
+    // later linked port's wait end before its own bytes arrived, and its
+    // purge would then discard them unread (a lost baud command leaves the
+    // logger at the old rate for good).
+    bytesReceived_ = std::min(bytesReceived_ + static_cast<std::uint64_t>(n), bytesWritten_);
     changed_.notify_all();
 }
 

@@ -164,6 +164,10 @@ public:
     // or closes, every byte written has reached the logger: the time a real
     // line needs to carry them. Without it a reopen at another rate could
     // overtake a frame still on its way. The logger must outlive the port.
+    // Link every port a test opens on the line, scans included: bytes of an
+    // unlinked port are not counted, so they cannot cut a linked port's wait
+    // short, but while they are still on their way they are not waited for
+    // either.
     std::unique_ptr<platform::SerialPort> linkPort(std::unique_ptr<platform::SerialPort> toolPort);
 
 private:
@@ -190,6 +194,8 @@ private:
     void closeLine();
     void wake();
     void noteWritten(std::size_t count);
+    // Takes back bytes noted but not written (a short or failed write).
+    void noteNotWritten(std::size_t count);
     bool waitDelivered(std::chrono::milliseconds timeout);
 
     std::string slavePath_;
@@ -215,7 +221,7 @@ private:
     int hangUpCommandCount_ = 0;  // requests of faults_.hangUpCommand since setFaults
     std::mt19937 random_;         // the random faults' generator
     std::uint64_t bytesWritten_ = 0;   // by the tool, through linked ports
-    std::uint64_t bytesReceived_ = 0;  // by the logger, fully handled
+    std::uint64_t bytesReceived_ = 0;  // of those, by the logger, fully handled (never above bytesWritten_)
     bool stop_ = false;
     bool hangUpRequested_ = false;
     bool hungUp_ = false;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "tests/sim/SimLogger.h"
 #include "tests/sim/SimMemory.h"
 #include "tests/fixtures/ProgramRunner.h"
+#include "tools/jovsim/SimMission.h"
 
 namespace {
 
@@ -135,6 +137,64 @@ TEST(JovdiagOp12, AReadoutWithoutSamplesWritesNoFile) {
     EXPECT_TRUE(Contains(result.out, "\"ack\":{\"result\":\"skipped\",")) << result.out;
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_FALSE(Acknowledged(sim));
+}
+
+// Records of environment data only (no shock event): read out like any
+// other, stored, acknowledged, and loadable.
+struct EnvironmentOnlyRow {
+    const char* name;
+    std::function<void(testsim::SimLogger&)> load;
+    const char* dumped;  // a part of the dump of the stored file
+};
+
+void LoadOneTemperaturePage(testsim::SimLogger& sim) {
+    devicelink::TJOV420 model;
+    model.ID.VER_PC = 0x0102;
+    fixtures::EnvironmentPage env;
+    env.header.time = kStart;
+    env.mask = 0x0002;
+    for (int i = 0; i < 4; ++i) env.records.push_back({60, 0, {fixtures::EnvironmentRaw(model, 1, 20 + i)}});
+    fixtures::RecordBuilder record(0);
+    record.environment(env);
+    const auto pages = record.pages();
+    sim.updateState([&](testsim::SimState& s) {
+        s.device.flash = fixtures::MemoryImage(pages);
+        s.device.recPage = static_cast<std::uint16_t>(pages.size() - 1);
+    });
+}
+
+void LoadMissionWithoutEvents(testsim::SimLogger& sim) {
+    simmission::MissionSpec mission = simmission::DefaultMission();
+    mission.events.clear();
+    simmission::LoadMission(sim, mission);
+}
+
+TEST(JovdiagOp12, ARecordOfEnvironmentDataOnlyIsReadAndStored) {
+    const EnvironmentOnlyRow rows[] = {
+        {"one temperature page", LoadOneTemperaturePage, "\"name\":\"Temperature\",\"samples\":4,"},
+        {"four hours of BAT, T, RH and p", LoadMissionWithoutEvents, "\"name\":\"RH\",\"samples\":240,"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Folder folder;
+        const std::string out = folder.file("env.j420");
+        {
+            testsim::SimLogger sim(simmission::MissionLoggerState(4242, "ENV ONLY"));
+            row.load(sim);
+            const auto read = Jovdiag({"op", "12", "--port", sim.portPath()});
+            EXPECT_EQ(read.exitCode, 0) << read.err << read.out;
+            EXPECT_TRUE(Contains(read.out, "{\"op\":12,\"result\":\"done\",\"code\":0,")) << read.out;
+            EXPECT_FALSE(Acknowledged(sim));
+        }
+        testsim::SimLogger sim(simmission::MissionLoggerState(4242, "ENV ONLY"));
+        row.load(sim);
+        const auto stored = Jovdiag({"op", "12", "--port", sim.portPath(), "--out", out});
+        ASSERT_EQ(stored.exitCode, 0) << stored.err << stored.out;
+        EXPECT_TRUE(Acknowledged(sim));
+        const auto dump = Jovdiag({"dump", out});
+        ASSERT_EQ(dump.exitCode, 0) << dump.err;
+        EXPECT_TRUE(Contains(dump.out, row.dumped)) << dump.out;
+    }
 }
 
 TEST(JovdiagOp12, OutIsForTheReadoutOnly) {

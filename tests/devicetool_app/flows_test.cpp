@@ -1,0 +1,341 @@
+// Whole flows of the device tool over the simulated logger: a mission set
+// up on the page and started on the tile reaches the logger; a read-out
+// that the line, the logger, the user or the port breaks off leaves no
+// file, no file row and an unacknowledged logger; and progress reaches the
+// screen through the tile's paint timer only.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "common/ucExceptions.h"
+#include "common/ucExceptionsText.h"
+#include "devicelink/ubTransfer.h"
+#include "devicetool/uDevices.h"
+#include "devicetool/uPortScan.h"
+#include "tests/devicetool_app/DeviceToolWindow.h"
+#include "tests/gui/GuiTestSupport.h"
+#include "tests/sim/SimCommandSet.h"
+
+namespace {
+
+using namespace jov;
+using namespace std::chrono_literals;
+using devicetool::TDeviceBox;
+using tooltest::DeviceToolWindow;
+
+constexpr std::uint8_t kCommandReadFlash = 11;
+// The default mission is read in about thirty page requests.
+constexpr int kHalfWayRequest = 12;
+
+template <typename T>
+T& Child(QWidget& parent, const char* name) {
+    T* child = parent.findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr) throw std::runtime_error(std::string("no child ") + name);
+    return *child;
+}
+
+bool AckRequested(const testsim::SimLogger& sim) {
+    const auto requests = testsim::ReceivedRequests(sim.frames());
+    return std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.command == 2 && r.sub == 11; });
+}
+
+bool LoggerShowsAcknowledged(const testsim::SimLogger& sim) {
+    return (sim.state().state2 & testsim::SimState2Bit::AckReadout) != 0;
+}
+
+// Page requests the logger got but did not answer.
+std::size_t UnansweredPageRequests(const testsim::SimLogger& sim) {
+    const auto frames = sim.frames();
+    return static_cast<std::size_t>(std::count_if(frames.begin(), frames.end(), [](const testsim::SimFrame& f) {
+        return !f.bytes.empty() && (f.bytes[0] & 0x7F) == kCommandReadFlash && f.outcome == testsim::FrameOutcome::NoReply;
+    }));
+}
+
+class DeviceToolFlow : public DeviceToolWindow {
+protected:
+    devicetool::TfrmDevice& selectedTile() {
+        devicetool::TfrmDevice& t = *tile();
+        if (!t.chain().isChecked) QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(20, 20));
+        return t;
+    }
+
+    void click(const char* button) { QTest::mouseClick(&Child<QToolButton>(*frame, button), Qt::LeftButton); }
+
+    // The logger answers page reads up to the nth, then never again.
+    void silenceAfterPageRequest(int nth) {
+        const auto commands = testsim::CommandSetCommands();
+        const auto readFlash = std::find_if(commands.begin(), commands.end(),
+                                            [](const auto& entry) { return entry.command == kCommandReadFlash; });
+        ASSERT_NE(readFlash, commands.end());
+        sim.setHandler(kCommandReadFlash, readFlash->sub,
+                       [answer = readFlash->handler, nth, answered = 0](testsim::SimState& state,
+                                                                         std::span<const std::uint8_t> request) mutable {
+                           return ++answered > nth ? testsim::SimReplyData{} : answer(state, request);
+                       });
+    }
+
+    std::vector<std::string> dataFolderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(home.path() + "/data")) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    // What every broken-off read-out leaves: no file anywhere in the data
+    // folder (not even a partial one), no row, a logger not told.
+    void expectNothingStored() {
+        const auto entries = dataFolderEntries();
+        EXPECT_TRUE(entries.empty()) << entries.front();
+        if (frame) {
+            EXPECT_TRUE(frame->fileList().empty());
+        }
+        EXPECT_FALSE(AckRequested(sim));
+        EXPECT_FALSE(LoggerShowsAcknowledged(sim));
+    }
+};
+
+// ------------------------------------------------------------------ mission set-up
+
+TEST_F(DeviceToolFlow, AMissionSetUpOnThePageReachesTheLogger) {
+    simmission::LoadEmptyMemory(sim);
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    ASSERT_EQ(tile()->chain().DeviceInfo.IsReadout, "Yes");
+
+    click("btnConf");
+    QWidget& page = Child<QWidget>(*frame, "pnlMainConfigArea");
+    Child<QLineEdit>(page, "Edit3").clear();
+    QTest::keyClicks(&Child<QLineEdit>(page, "Edit3"), QStringLiteral("Bridge Test"));
+    Child<QLineEdit>(page, "Edit4").clear();
+    QTest::keyClicks(&Child<QLineEdit>(page, "Edit4"), QStringLiteral("J. Doe"));
+    Child<QRadioButton>(page, "RadioButton1").click();  // +/- 100g, 6400 Hz
+    Child<QComboBox>(page, "cmbLimit").setCurrentText(QStringLiteral("7"));
+    Child<QRadioButton>(page, "RadioButton5").click();  // by push-button
+    Child<QCheckBox>(page, "tswLimitEnabledT").click();
+    Child<QComboBox>(page, "cmbLimitModeT").setCurrentIndex(2);  // >L1 AND <L2
+    Child<QDoubleSpinBox>(page, "spnLimitP1T").setValue(2);
+    Child<QDoubleSpinBox>(page, "spnLimitP2T").setValue(8);
+    Child<QCheckBox>(page, "tswLimitEnabledRH").click();
+    Child<QComboBox>(page, "cmbLimitModeRH").setCurrentIndex(0);  // >L1
+    Child<QDoubleSpinBox>(page, "spnLimitP1RH").setValue(85);
+    QTest::mouseClick(&Child<QPushButton>(page, "btnSetUpOk"), Qt::LeftButton);
+    ASSERT_EQ(frame->currentView(), devicetool::TGUICurView::tgcvMAIN);
+
+    devicetool::TfrmDevice& t = selectedTile();
+    click("btnStart");
+    EXPECT_TRUE(dialogs.messageQuestions().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.chain().box == TDeviceBox::sbLockedDevices; }, tooltest::kWaitMs))
+        << t.chain().FsAnswer;
+    ASSERT_TRUE(waitIdle());
+
+    // Read back from the logger itself.
+    const testsim::SimConfiguration config = sim.state().device.config;
+    EXPECT_EQ(config.missionText.substr(0, 11), "Bridge Test");
+    EXPECT_EQ(config.missionText.find_first_not_of(' ', 11), std::string::npos) << config.missionText;
+    EXPECT_EQ(config.operatorText.substr(0, 6), "J. Doe");
+    EXPECT_EQ(config.shockMode, static_cast<std::uint16_t>(devicelink::TShockMode::tSHOCKMODE_ADXL372_HI));
+    EXPECT_EQ(config.shockLimit, 7 * 16);  // counts of 0.0625 g
+    EXPECT_EQ(config.recCfg & 3, 2);       // by push-button
+    EXPECT_EQ(config.recRate, 600);
+    EXPECT_EQ(config.alarmCfg, 1);
+    EXPECT_NE(config.alarmMask & (1u << 1), 0u) << "T";
+    EXPECT_NE(config.alarmMask & (1u << 2), 0u) << "RH";
+    EXPECT_EQ(config.alarmMask & (1u << 3), 0u) << "p has no limit";
+    EXPECT_EQ(config.alarms[1], (testsim::SimAlarm{3, 2.0f, 8.0f}));
+    EXPECT_EQ(config.alarms[2].mode, 1);
+    EXPECT_FLOAT_EQ(config.alarms[2].p1, 85.0f);
+    EXPECT_NE(sim.state().state2 & testsim::SimState2Bit::RecPrepare, 0u) << "waiting for its push-button";
+
+    // The tile shows the started mission.
+    EXPECT_EQ(Child<QLabel>(t, "MissionTitle").text(), QStringLiteral("Bridge Test"));
+    EXPECT_EQ(Child<QLabel>(t, "lblActive").text(), QStringLiteral("Standby"));
+    EXPECT_EQ(Child<QLabel>(t, "MissionOperator").text(), QStringLiteral("Start by push-button"));
+    EXPECT_EQ(t.chain().DeviceInfo.Thershold, "7");
+    EXPECT_EQ(t.chain().DeviceInfo.SMode, "+/- 100g, 6400 Hz");
+    test::SaveScreenshot(*frame, QStringLiteral("devicetool_mission_started"));
+}
+
+// ------------------------------------------------------------------ broken read-outs
+
+enum class LineFault { HangUp, Silence };
+enum class Interruption { None, CloseTool, PortRemoved };
+
+struct BrokenReadoutRow {
+    const char* name;
+    LineFault fault;  // from the half-way page request on
+    Interruption interruption;
+    std::int32_t code;  // the code the tile shows; unused when the tile is gone
+};
+
+// Test names and failure messages show the row's name.
+void PrintTo(const BrokenReadoutRow& row, std::ostream* os) { *os << row.name; }
+
+class BrokenReadout : public DeviceToolFlow, public ::testing::WithParamInterface<BrokenReadoutRow> {
+protected:
+    void breakLine(LineFault fault) {
+        if (fault == LineFault::Silence) {
+            silenceAfterPageRequest(kHalfWayRequest);
+            return;
+        }
+        testsim::SimFaults faults;
+        faults.hangUpCommand = kCommandReadFlash;
+        faults.hangUpNth = kHalfWayRequest;
+        sim.setFaults(faults);
+    }
+
+    // The read-out waits on a silent logger when the tool closes: every
+    // transfer is joined with its controller, nothing is left behind.
+    void closeTool() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return UnansweredPageRequests(sim) > 0; }, tooltest::kWaitMs));
+        frame.reset();
+        EXPECT_EQ(devicetool::ControllerList->Count(), 0);
+        EXPECT_EQ(devicetool::DeviceList->Count(), 0);
+    }
+
+    // The port leaves the system's list and the port monitor reports it
+    // while the read-out runs: the scan waits for the read-out to end, then
+    // drops the tile.
+    void removePort() {
+        ::setenv("JOV_SERIAL_PORTS", (home.path() + "/gone/ttyUSB7").c_str(), 1);
+        frame->WMDeviceChange();
+        EXPECT_EQ(Child<QLabel>(*frame, "lblStatus").text(), QString::fromLatin1(devicetool::kWaitingText));
+        EXPECT_FALSE(Child<QLabel>(*frame, "imgStatusWarning").isHidden());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->tileCount() == 0; }, tooltest::kWaitMs));
+        EXPECT_EQ(devicetool::ControllerList->Count(), 0);
+        EXPECT_EQ(devicetool::DeviceList->Count(), 0);
+        EXPECT_EQ(Child<QLabel>(*frame, "lblStatus").text(), QString::fromLatin1(devicetool::kNoNewDeviceText));
+    }
+
+    // The tile is back in the connected box, unread, with the code's text.
+    void expectFailureShown(devicetool::TfrmDevice& t, std::int32_t code) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.chain().FFormatResult == devicetool::TfrmProgressResult::tfprERROR; },
+                                    tooltest::kWaitMs));
+        ASSERT_TRUE(waitIdle());
+        const std::string text = common::GetExceptionText(code);
+        EXPECT_EQ(t.chain().FsAnswer, text);
+        const QString shown = QString::fromStdString(devicetool::FailureText(t.chain().SerNum, text));
+        EXPECT_EQ(Child<QLabel>(*frame, "lblStatus").text(), shown);
+        EXPECT_TRUE(t.toolTip().contains(shown.toHtmlEscaped())) << t.toolTip().toStdString();
+        EXPECT_EQ(t.chain().box, TDeviceBox::sbUnLockedDevices);
+        EXPECT_TRUE(t.chain().HasUnreadData);
+        EXPECT_EQ(Child<QLabel>(t, "imgStatus").text(), QStringLiteral("Unread data"));
+    }
+};
+
+TEST_P(BrokenReadout, LeavesNoFileNoRowAndAnUnacknowledgedLogger) {
+    const BrokenReadoutRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    ASSERT_TRUE(tile()->chain().HasUnreadData);
+    devicetool::TfrmDevice& t = selectedTile();
+    // A silent logger costs the reply time-out per attempt: kept short
+    // unless the tool is to be closed while it waits.
+    if (row.fault == LineFault::Silence && row.interruption == Interruption::None) {
+        replyTimeout = 100ms;
+        replyPerByte = 0ms;
+    }
+    breakLine(row.fault);
+    sim.clearFrames();
+    click("btnRead");
+    ASSERT_EQ(t.chain().box, TDeviceBox::sbProcessingDevices);
+
+    switch (row.interruption) {
+        case Interruption::None:
+            ASSERT_NO_FATAL_FAILURE(expectFailureShown(t, row.code));
+            break;
+        case Interruption::CloseTool:
+            ASSERT_NO_FATAL_FAILURE(closeTool());
+            break;
+        case Interruption::PortRemoved:
+            ASSERT_NO_FATAL_FAILURE(removePort());
+            break;
+    }
+    expectNothingStored();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BrokenReadout,
+    ::testing::Values(
+        BrokenReadoutRow{"LineHangsUpHalfWay", LineFault::HangUp, Interruption::None, common::JovCode::PortIo},
+        BrokenReadoutRow{"LoggerFallsSilent", LineFault::Silence, Interruption::None, common::JovCode::NoAnswer},
+        BrokenReadoutRow{"UserClosesTheTool", LineFault::Silence, Interruption::CloseTool, 0},
+        BrokenReadoutRow{"PortDisappears", LineFault::HangUp, Interruption::PortRemoved, 0}),
+    [](const ::testing::TestParamInfo<BrokenReadoutRow>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------ progress
+
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A read-out posts one progress message per block it reads (thousands for
+// a full memory, from several tiles at once); the screen follows at most 25
+// times a second: each message only stores its value, the tile's
+// single-shot timer paints the latest.
+TEST_F(DeviceToolFlow, ABurstOfProgressReachesTheScreenAtMost25TimesASecond) {
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    devicetool::TfrmDevice& t = selectedTile();
+    // The logger falls silent at the first page: the tile stays in the
+    // processing box with its progress bar shown until cancelled.
+    silenceAfterPageRequest(0);
+    click("btnRead");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return UnansweredPageRequests(sim) > 0; }, tooltest::kWaitMs));
+    auto& bar = Child<QProgressBar>(t, "ProgressBar");
+    ASSERT_TRUE(bar.isVisible());
+    QCoreApplication::sendPostedEvents();
+
+    int valueChanges = 0;
+    QObject::connect(&bar, &QProgressBar::valueChanged, &bar, [&] { ++valueChanges; });
+    PaintCounter counter(bar);
+    constexpr int kMessages = 13800;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::thread worker([window = t.TransferWindow()] {
+        for (int i = 1; i <= kMessages; ++i) {
+            platform::PostMessage(window, devicelink::WM_TRANSFER, devicelink::THREAD_PROGRESS, i * 100 / kMessages);
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.value() == 100; }, tooltest::kWaitMs)) << bar.value();
+    worker.join();
+    // Let a paint that is due happen before counting.
+    QTest::qWait(2 * devicetool::TfrmDevice::kProgressPaintMs);
+    const qint64 ms = elapsed.elapsed();
+
+    const qint64 allowed = 1 + ms / devicetool::TfrmDevice::kProgressPaintMs;
+    EXPECT_GE(valueChanges, 1);
+    EXPECT_LE(valueChanges, allowed) << ms << " ms";
+    EXPECT_LE(counter.paints, allowed + 1) << ms << " ms";
+    EXPECT_LT(valueChanges, 50) << "progress was not coalesced (100 distinct values were posted)";
+
+    QTest::mouseClick(&Child<QToolButton>(t, "imgTerminate"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.chain().FFormatResult == devicetool::TfrmProgressResult::tfprCANCEL; },
+                                tooltest::kWaitMs));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(t.chain().box, TDeviceBox::sbUnLockedDevices);
+    EXPECT_TRUE(t.chain().FsAnswer.empty() || t.chain().FsAnswer == common::GetExceptionText(3));
+    expectNothingStored();
+}
+
+}  // namespace

@@ -154,7 +154,7 @@ TEST_F(WholeFlow, TheReadOutFileOpensInTheViewerWithWhatTheLoggerHeld) {
         EXPECT_EQ(sensor.Count(), mission.readings) << sensor.Name;
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Battery", "Pressure", "RH", "Temperature RH"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Battery", "Pressure", "RH", "Temperature"}));
 
     // The strongest event is the selected one, in the charts and the tables.
     const int strongest = StrongestEvent(events);
@@ -162,8 +162,11 @@ TEST_F(WholeFlow, TheReadOutFileOpensInTheViewerWithWhatTheLoggerHeld) {
     EXPECT_EQ(window.Charts()->SelectedEventCharts()->View().SelectedEvent(), strongest);
 
     // The tables are filled: a shock row per event, a sensor and a battery
-    // row per reading.
+    // row per reading, once the navigator band spans the whole mission (a
+    // load centres it on the strongest event, and the grids follow it).
     viewer::app::TTablesPanel& tables = *window.Tables();
+    EXPECT_LT(tables.Model(TTableGrid::Battery)->rowCount(), mission.readings);
+    tables.DragBandTo(tables.AxisRange());
     EXPECT_EQ(tables.Model(TTableGrid::Shocks)->rowCount(), events.Count());
     EXPECT_EQ(tables.Model(TTableGrid::Sensors)->rowCount(), mission.readings);
     EXPECT_EQ(tables.Model(TTableGrid::Battery)->rowCount(), mission.readings);

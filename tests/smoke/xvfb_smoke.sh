@@ -101,7 +101,24 @@ has_window() { [ -n "$(window_of "$1")" ]; }
 # An exited child stays a zombie until it is waited for.
 gone() { [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]; }
 
-# check_program NAME CAPTION_REGEX SETTINGS_FILE SETTLE_SECONDS COMMAND...:
+# wait_until_still QUIET LIMIT: until the screen has not changed for QUIET
+# seconds, at most LIMIT seconds.
+wait_until_still() {
+  local quiet=$1 deadline=$((SECONDS + $2)) last="" since=$SECONDS now
+  while [ $SECONDS -lt $deadline ]; do
+    now=$(import -window root rgb:- 2>/dev/null | md5sum)
+    if [ "$now" != "$last" ]; then
+      last=$now
+      since=$SECONDS
+    elif [ $((SECONDS - since)) -ge "$quiet" ]; then
+      return 0
+    fi
+    sleep 0.5
+  done
+  return 1
+}
+
+# check_program NAME CAPTION_REGEX SETTINGS_FILE QUIET_SECONDS COMMAND...:
 # starts the program, waits for its window, photographs the screen, closes
 # the window and checks the exit code and the settings file.
 check_program() {
@@ -115,11 +132,14 @@ check_program() {
   window=$(window_of "$caption")
   echo "$name: window $window \"$(xdotool getwindowname "$window")\""
   # Lets the window finish what it shows (the device tool's first scan runs
-  # a second after start); the screenshot is for people to look at.
-  sleep "$settle"
+  # a second after start and its tile follows): the screen has to stay the
+  # same for $settle seconds. The screenshot is for people to look at.
+  wait_until_still "$settle" 30 || echo "$name: the screen kept changing; photographed as it was"
   local shot=$screens/smoke_$name.png
   import -window root "$shot" || fail "$name: no screenshot"
   echo "$name: screenshot $shot"
+  # What the program writes on its way out, not what it wrote at start.
+  rm -f "$settings/$settings_file"
   "$wm_close" "$window" || fail "$name: could not ask the window to close"
   wait_for 60 gone "$pid" || fail "$name: still running 60 s after its window was asked to close"
   local code=0
@@ -134,8 +154,8 @@ mkdir -p "$work/data"
 "$jovdiag" op 12 --port "$port" --out "$work/data/smoke.j420" >"$work/jovdiag.json" ||
   fail "jovdiag could not read out jovsim (see $work/jovdiag.json)"
 
-check_program viewer 'JOV420 Joltscope V.*\[smoke\.j420\]' settings.ini 1 "$viewer" "$work/data/smoke.j420"
-check_program devicetool '^JOV420 Dashboard v' dashboard-settings.ini 4 env JOV_SERIAL_PORTS="$port" "$devicetool"
+check_program viewer 'JOV420 Joltscope V.*\[smoke\.j420\]' settings.ini 2 "$viewer" "$work/data/smoke.j420"
+check_program devicetool '^JOV420 Dashboard v' dashboard-settings.ini 3 env JOV_SERIAL_PORTS="$port" "$devicetool"
 
 exec 3>&-  # jovsim's input ends: it closes its pseudo-terminals and exits
 wait_for 20 gone "$sim" || fail "jovsim did not end when its input closed"

@@ -91,7 +91,7 @@ devicetool::TFrameServices DeviceToolSession::frameServices() {
         if (!port) return nullptr;
         // Generous reply time-outs: a loaded machine must not turn a slow
         // reply into a failure.
-        const std::chrono::milliseconds reply{1000};
+        const std::chrono::milliseconds reply{3000};
         port->setTimeouts({std::chrono::milliseconds(1), reply, std::chrono::milliseconds(0), reply});
         // The bytes reach the logger before the tool purges or closes.
         return logger_.linkPort(std::move(port));

@@ -22,6 +22,9 @@ packages=(
   libsodium-dev libsodium-dev:i386
   # the viewer's workbooks, and openpyxl to read them back in the tests
   libxlsxwriter-dev libxlsxwriter-dev:i386 python3-openpyxl
+  # the smoke test: the programs as processes on a virtual X server, found,
+  # photographed and closed through their windows
+  xvfb xauth xdotool x11-utils imagemagick
 )
 
 # Debian's multiarch: the i386 packages above come from the i386 lists.

@@ -89,6 +89,24 @@ TEST_F(ChartTest, PixelOffsetsKeepTheEndsInside) {
     EXPECT_NEAR(chart.valueToPixel(chart.yAxis, 100), plot.top() + 20, 1.5);
 }
 
+// A fixed range reads back exactly although offsets widen the drawn range;
+// automatic ends read the data, a zoom its own range.
+TEST_F(ChartTest, AxisLimitsAreTheRangeAsSetWithoutOffsets) {
+    chart.setAxisOffsets(chart.xAxis, 10, 10);
+    chart.setAxisRange(chart.xAxis, 12.345678901, 67.890123456);
+    chart.replot();
+    EXPECT_LT(chart.xAxis->range().lower, 12.345678901);
+    const QCPRange fixed = chart.axisLimits(chart.xAxis);
+    EXPECT_EQ(fixed.lower, 12.345678901);
+    EXPECT_EQ(fixed.upper, 67.890123456);
+    chart.setAxisAutomatic(chart.xAxis);
+    EXPECT_EQ(chart.axisLimits(chart.xAxis).lower, 0);
+    EXPECT_EQ(chart.axisLimits(chart.xAxis).upper, 100);
+    const QRect plot = chart.plotRect();
+    chart.zoomToRect(QRect(plot.left() + 100, plot.top() + 10, 200, 200));
+    EXPECT_EQ(chart.axisLimits(chart.xAxis).lower, chart.xAxis->range().lower);
+}
+
 TEST_F(ChartTest, VisibleLimitsAreTheValuesAtTheEdgePixels) {
     const QCPRange limits = chart.visibleLimits(chart.xAxis);
     EXPECT_NEAR(limits.lower, 0, 0.2);

@@ -20,6 +20,8 @@
 #include "platform/ui/DockLayout.h"
 #include "viewer/app/uMainCharts.h"
 #include "viewer/app/uMainChartsEvents.h"
+#include "viewer/app/uMainChartsNavigator.h"
+#include "viewer/app/uMainChartsShock.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMainLoad.h"
@@ -62,12 +64,34 @@ TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platfor
         const TLoadPipeline& pipeline = load_->Pipeline();
         charts_->ShowLoadedCharts(pipeline.Chart(), pipeline.Choices(), pipeline.Events(), pipeline.Mission());
     });
+    // The navigator places its first band before the tables filter by it.
+    navigator_ = new TMainChartsNavigator(*this, *load_);
+    connect(load_, &TMainLoad::fileShown, navigator_, &TMainChartsNavigator::FileShown);
     tables_ = new TTablesPanel(*this, *load_);
     // One selection for grids and charts: a table selects, the charts follow;
     // a click on the events chart selects through the tables.
     connect(tables_, &TTablesPanel::shockEventSelected, charts_, &TMainCharts::ShowShockEvent);
     connect(charts_->EventsChart(), &TShockEventsChart::eventClicked, tables_,
             [this](int index) { tables_->ShowShockEvent(index); });
+    ConnectNavigator();
+}
+
+// Every band change re-filters the grids and sets the events chart's range
+// (the sensors chart connects to bandChanged as well); the events chart's
+// badge and sync button talk back to the navigator.
+void TJovMainForm::ConnectNavigator() {
+    tables_->SetNavigatorBand(navigator_);
+    TShockEventsChart* events = charts_->EventsChart();
+    connect(navigator_, &TMainChartsNavigator::bandChanged, tables_, &TTablesPanel::RefilterToBand);
+    connect(navigator_, &TMainChartsNavigator::bandChanged, events, &TShockEventsChart::ShowBand);
+    connect(events, &TShockEventsChart::syncStateChanged, navigator_, &TMainChartsNavigator::ShowUnsyncedView);
+    connect(events, &TShockEventsChart::syncWithNavigatorClicked, navigator_,
+            [this, events] { navigator_->SyncWithNavigatorClick(events->SyncView()); });
+    connect(charts_, &TMainCharts::shockEventShown, navigator_, [this] {
+        const ShockEventView& view = charts_->SelectedEventCharts()->View();
+        navigator_->PositionSelection(view.HasEvent() ? std::optional<QPointF>(QPointF(view.StartDateTime(), view.EventMax()))
+                                                      : std::nullopt);
+    });
 }
 
 TJovMainForm::~TJovMainForm() = default;

@@ -48,6 +48,7 @@ namespace jov::viewer::app {
 class TMainLoad;
 class TTablesPanel;
 class TMainCharts;
+class TMainChartsNavigator;
 
 class TJovMainForm : public QMainWindow {
     Q_OBJECT
@@ -126,6 +127,8 @@ public:
     TTablesPanel* Tables() const { return tables_; }
     // The Shock view's charts: the shock events and the selected event.
     TMainCharts* Charts() const { return charts_; }
+    // The overview navigator in the dock "Overview".
+    TMainChartsNavigator* Navigator() const { return navigator_; }
 
 signals:
     // DateFormat changed (its new text); also sent when the default file
@@ -144,6 +147,7 @@ protected:
 private:
     friend class TMainLoad;
     friend class TTablesPanel;
+    friend class TMainChartsNavigator;
 
     // Building the window (uMainParts.cpp).
     void SetUpParts();
@@ -166,6 +170,7 @@ private:
     void FormCreate();
     void FormClose();
     void ApplyStoredChartSwitches();
+    void ConnectNavigator();
     void RestoreLayoutsAtStart();
     void ShowRecentGalleries();
     void SetDockPanels(const TDockPanelsShown& shown);
@@ -228,6 +233,7 @@ private:
     TMainLoad* load_ = nullptr;  // a child of the window
     TTablesPanel* tables_ = nullptr;  // a child of the window
     TMainCharts* charts_ = nullptr;   // a child of the Shock panel
+    TMainChartsNavigator* navigator_ = nullptr;  // a child of the window
 };
 
 }  // namespace jov::viewer::app

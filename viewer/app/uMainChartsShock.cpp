@@ -3,8 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QSplitter>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -12,6 +15,7 @@
 #include "datafile/uTChartTools.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainColors.h"
+#include "viewer/app/uShockValueGrid.h"
 
 namespace jov::viewer::app {
 
@@ -22,6 +26,7 @@ namespace {
 constexpr std::array<const char*, 4> kAxisNames{"X", "Y", "Z", "Total"};
 constexpr int kInfoLeft = 56;
 constexpr int kInfoTop = 18;
+constexpr int kGridColumnWidth = 80;
 
 QFont TahomaFont(const QFont& base) {
     QFont font = base;
@@ -48,8 +53,14 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     layout->setSpacing(2);
     auto* bar = new QWidget(this);
     layout->addWidget(bar);
-    stack_ = new QStackedWidget(this);
-    layout->addWidget(stack_, 1);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName("ShockTableSplitter");
+    stack_ = new QStackedWidget(splitter);
+    splitter->addWidget(stack_);
+    splitter->addWidget(NewValueGrid());
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    layout->addWidget(splitter, 1);
 
     chart2_ = NewChart("Chart2", "Selected Shock Event", "time / msec", "Acc. (g)");
     chartSpec_ = NewChart("chartSpecAnalysis", "Selected Shock Event (Spectral Analysis)", "Frequency (HZ)",
@@ -61,6 +72,14 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     }
     curveCursor_ = chart2_->addValueCursor();
     specCursor_ = chartSpec_->addValueCursor();
+    for (platform::ui::ValueCursor* cursor : {curveCursor_, specCursor_}) {
+        connect(cursor, &platform::ui::ValueCursor::moved, this, [this] {
+            cursorStopwatch_.Restart();
+            UpdateShockCursorAnnotation();
+        });
+    }
+    for (Chart* chart : {chart2_, chartSpec_})
+        connect(chart, &Chart::beforeDraw, this, [this](QCPPainter*) { UpdateShockCursorAnnotation(); });
     alarmMin_ = chart2_->addColourLine(chart2_->yAxis);
     alarmMax_ = chart2_->addColourLine(chart2_->yAxis);
     for (platform::ui::ColourLine* line : {alarmMin_, alarmMax_}) {
@@ -74,6 +93,7 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     stack_->addWidget(chartSpec_);
 
     SetUpControls(bar);
+    BindChartGrid2();
     ConnectActions();
     ApplyColors();
     ApplyVisibility();
@@ -84,6 +104,65 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     });
     connect(&window_, &TJovMainForm::dateFormatChanged, this, [this] { chart2_->replot(); });
 }
+
+QWidget* TShockEventCharts::NewValueGrid() {
+    valueGrid_ = new TShockValueGrid(this);
+    chartGrid2_ = new QTableView(this);
+    chartGrid2_->setObjectName("ChartGrid2");
+    chartGrid2_->setModel(valueGrid_);
+    chartGrid2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    chartGrid2_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    chartGrid2_->setSelectionMode(QAbstractItemView::SingleSelection);
+    chartGrid2_->verticalHeader()->setVisible(false);
+    chartGrid2_->horizontalHeader()->setDefaultSectionSize(kGridColumnWidth);
+    chartGrid2_->horizontalHeader()->setMinimumSectionSize(0);
+    chartGrid2_->setWordWrap(false);
+    chartGrid2_->verticalHeader()->setDefaultSectionSize(chartGrid2_->fontMetrics().height() + 4);
+    chartGrid2_->setVisible(window_.Settings().ShockTableVisible);
+    connect(chartGrid2_, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { ChartGrid2CellClick(index.row()); });
+    return chartGrid2_;
+}
+
+Chart* TShockEventCharts::ShownChart() const { return swtSpecAnalysis_->isChecked() ? chartSpec_ : chart2_; }
+
+void TShockEventCharts::BindChartGrid2() {
+    const bool spectrum = swtSpecAnalysis_->isChecked();
+    valueGrid_->setChart(ShownChart(), spectrum ? "Frequency" : "Time / msec");
+    ApplyGridColumnWidths();
+}
+
+void TShockEventCharts::ApplyGridColumnWidths() {
+    const TViewerSettings& settings = window_.Settings();
+    const std::array<std::pair<int, bool>, 4> columns{{{TShockValueGrid::XColumn, settings.ShockXVisible},
+                                                       {TShockValueGrid::YColumn, settings.ShockYVisible},
+                                                       {TShockValueGrid::ZColumn, settings.ShockZVisible},
+                                                       {TShockValueGrid::TotalColumn, settings.ShockTotalVisible}}};
+    for (const auto& [column, shown] : columns) chartGrid2_->setColumnWidth(column, shown ? kGridColumnWidth : 0);
+    chartGrid2_->setColumnWidth(TShockValueGrid::RightAxisColumn, 0);
+}
+
+void TShockEventCharts::SetClock(platform::Clock& clock) {
+    cursorStopwatch_ = platform::Stopwatch(clock);
+    UpdateShockCursorAnnotation();
+}
+
+void TShockEventCharts::UpdateShockCursorAnnotation() {
+    const bool visible = CursorLabelVisible(cursorStopwatch_.ElapsedMs());
+    for (platform::ui::ValueCursor* cursor : {curveCursor_, specCursor_})
+        if (cursor->active()) cursor->setAnnotationVisible(visible);
+}
+
+void TShockEventCharts::ChartGrid2CellClick(int row) {
+    if (datafile::IsLoading) return;
+    const std::optional<double> x = valueGrid_->xAt(row);
+    if (!x) return;
+    platform::ui::ValueCursor* cursor = swtSpecAnalysis_->isChecked() ? specCursor_ : curveCursor_;
+    cursor->setX(*x);
+    ShownChart()->replot();
+}
+
+void TShockEventCharts::Repaint() { ShownChart()->replot(); }
 
 Chart* TShockEventCharts::NewChart(const QString& name, const QString& title, const QString& bottomTitle,
                                    const QString& leftTitle) {
@@ -140,6 +219,7 @@ void TShockEventCharts::ConnectActions() {
     for (const char* name : {"actShockShowX", "actShockShowY", "actShockShowZ", "actShockShowTotal",
                              "actShockShowPoints", "actShockToolsIndicator"})
         onToggle(name, [this] { ApplyVisibility(); });
+    onToggle("actShockShowTable", [this](bool on) { chartGrid2_->setVisible(on); });
     onToggle("actShockIndicatorMouseLock", [this](bool on) {
         curveCursor_->setFollowMouse(on);
         specCursor_->setFollowMouse(on);
@@ -210,6 +290,7 @@ void TShockEventCharts::FillCharts() {
         chart->setAxisAutomatic(chart->yAxis);
         chart->replot();
     }
+    BindChartGrid2();
 }
 
 void TShockEventCharts::ApplyColors() {
@@ -244,6 +325,7 @@ void TShockEventCharts::ApplyVisibility() {
     specCursor_->setActive(settings.ShockIndicatorVisible);
     curveCursor_->setFollowMouse(settings.ShockIndicatorLock);
     specCursor_->setFollowMouse(settings.ShockIndicatorLock);
+    ApplyGridColumnWidths();
     chart2_->replot();
     chartSpec_->replot();
 }
@@ -253,6 +335,7 @@ void TShockEventCharts::SpectrumSwitchClick() {
     for (QWidget* control : std::initializer_list<QWidget*>{lblSpecType_, cmbSpecType_, lblWghWindow_, cmbWghWindow_})
         control->setVisible(on);
     stack_->setCurrentWidget(on ? static_cast<QWidget*>(chartSpec_) : chart2_);
+    BindChartGrid2();
 }
 
 int TShockEventCharts::CursorIndex(bool spectrum) {

@@ -1,12 +1,16 @@
 // The selected shock event's area of the Shock view: the curves chart
 // (Chart2) and the spectrum chart (chartSpecAnalysis) stacked, the spectrum
 // switch with its type and window lists above them, and the info line with
-// the values at the value cursor. What is drawn comes from ShockEventView;
-// options and colours from the window's settings.
+// the values at the value cursor, and beside them the table of the shown
+// chart's values (ChartGrid2). What is drawn comes from ShockEventView;
+// options and colours from the window's settings. The cursors' axis label
+// shows for a minute after either cursor last moved.
 #pragma once
 
 #include <QWidget>
 #include <array>
+
+#include "platform/clock.h"
 
 #include "datafile/uEvents.h"
 #include "datafile/uMissionData.h"
@@ -19,10 +23,12 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QStackedWidget;
+class QTableView;
 
 namespace jov::viewer::app {
 
 class TJovMainForm;
+class TShockValueGrid;
 
 class TShockEventCharts : public QWidget {
     Q_OBJECT
@@ -49,6 +55,20 @@ public:
     QCheckBox* SpectrumSwitch() const { return swtSpecAnalysis_; }
     QComboBox* SpecTypeCombo() const { return cmbSpecType_; }
     QComboBox* WindowCombo() const { return cmbWghWindow_; }
+    QTableView* ChartGrid2() const { return chartGrid2_; }
+    TShockValueGrid* ValueGrid() const { return valueGrid_; }
+    // The chart in front: chartSpecAnalysis with the spectrum switch on, else Chart2.
+    platform::ui::Chart* ShownChart() const;
+
+    // The clock of the cursor label's minute (restarts the stopwatch).
+    void SetClock(platform::Clock& clock);
+    // Shows or hides the cursors' axis label by the stopwatch.
+    void UpdateShockCursorAnnotation();
+    // A click on a ChartGrid2 cell: the shown chart's cursor goes to that
+    // point's x (not while a file loads).
+    void ChartGrid2CellClick(int row);
+    // Repaints the chart in front.
+    void Repaint();
 
 private:
     platform::ui::Chart* NewChart(const QString& name, const QString& title, const QString& bottomTitle,
@@ -59,6 +79,9 @@ private:
     void ApplyColors();
     void ApplyVisibility();
     void SpectrumSwitchClick();
+    QWidget* NewValueGrid();
+    void BindChartGrid2();
+    void ApplyGridColumnWidths();
     bool Visible(int axis) const;
     void DrawInfoLine(platform::ui::Chart* chart, QCPPainter* painter, bool spectrum);
     int CursorIndex(bool spectrum);
@@ -85,6 +108,10 @@ private:
     QComboBox* cmbWghWindow_ = nullptr;
     QLabel* lblSpecType_ = nullptr;
     QLabel* lblWghWindow_ = nullptr;
+    QTableView* chartGrid2_ = nullptr;
+    TShockValueGrid* valueGrid_ = nullptr;
+    // Started at creation, restarted by a move of either value cursor.
+    platform::Stopwatch cursorStopwatch_{platform::SystemClock::instance()};
     // The cursor index per chart, looked up again only when the cursor, the
     // visible range or the series changed.
     CursorIndexCache curveIndex_;

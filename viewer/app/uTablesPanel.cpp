@@ -19,13 +19,12 @@
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainLoad.h"
+#include "viewer/app/uToolButtons.h"
 #include "viewer/uTableRules.h"
 
 namespace jov::viewer::app {
 
 namespace {
-
-constexpr int kToolButtonSize = 35;
 
 // The virtual key code of a Qt key the grids act on, 0 for the others.
 int VirtualKeyOf(int qtKey) {
@@ -36,15 +35,6 @@ int VirtualKeyOf(int qtKey) {
         case Qt::Key_Down: return kKeyDown;
         default: return 0;
     }
-}
-
-QToolButton* NewToolButton(QWidget* parent, const QString& hint, QStyle::StandardPixmap icon) {
-    auto* button = new QToolButton(parent);
-    button->setToolTip(hint);
-    button->setIcon(parent->style()->standardIcon(icon));
-    button->setFixedSize(kToolButtonSize, kToolButtonSize);
-    button->setIconSize(QSize(kToolButtonSize - 11, kToolButtonSize - 11));
-    return button;
 }
 
 }  // namespace
@@ -251,12 +241,24 @@ void TTablesPanel::ShowShockEvent(int index) {
     emit shockEventSelected(index);
 }
 
-platform::BandSpan TTablesPanel::Band() const { return load_.Pipeline().Navigator().Band; }
+platform::BandSpan TTablesPanel::Band() const {
+    return navigatorBand_ ? navigatorBand_->Band() : load_.Pipeline().Navigator().Band;
+}
 
-platform::BandSpan TTablesPanel::AxisRange() const { return load_.Pipeline().Choices().Extent; }
+platform::BandSpan TTablesPanel::AxisRange() const {
+    return navigatorBand_ ? navigatorBand_->AxisRange() : load_.Pipeline().Choices().Extent;
+}
 
 void TTablesPanel::DragBandTo(platform::BandSpan band) {
+    if (navigatorBand_) {
+        navigatorBand_->DragBandTo(band);
+        return;
+    }
     load_.Pipeline().Navigator().Band = band;
+    RefilterToBand();
+}
+
+void TTablesPanel::RefilterToBand() {
     filter_->Recompute(load_.Pipeline().NavigatorSeries(), SensorsPanelVisible());
 }
 

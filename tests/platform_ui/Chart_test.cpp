@@ -506,6 +506,38 @@ TEST_F(ChartTest, PointStylesAndMarksComeFromTheCallbacks) {
     EXPECT_EQ(points->styleAt(1).color, QColor(130, 155, 254));
 }
 
+// The mark of a point at the top of the plot would be cut off above it.
+TEST_F(ChartTest, AMarkAtTheTopOfThePlotGoesBesideItsPoint) {
+    line->setParked(true);
+    PointSeries* points = chart.addPointSeries(QStringLiteral("Points"));
+    points->setPoints({50}, {100}, {"12"});
+    points->setMarksVisible(true);
+    chart.setAxisRange(chart.xAxis, 0, 100);
+    chart.setAxisRange(chart.yAxis, 0, 100);
+    chart.replot();
+    const QImage image = chart.grab().toImage();
+    const QPoint at = pixel(50, 100);
+    EXPECT_TRUE(HasColorNear(image, at.x() + 14, at.y() + 2, QColor(255, 255, 225), 4, 4));
+}
+
+// Edge texts stay inside the plot: the end's goes left of its edge at the
+// right border, the start's right of its edge at the left border.
+TEST_F(ChartTest, BandEdgeTextsStayInsideThePlot) {
+    line->setParked(true);
+    ColourBand* band = chart.addColourBand(chart.xAxis, true);
+    band->setEdgePen(QPen(Qt::blue));
+    band->setEdgeAnnotations(true);
+    band->setTransparency(100);
+    chart.setAxisRange(chart.xAxis, 0, 100);
+    band->setSpan(0.5, 99.5);
+    chart.replot();
+    const QImage image = chart.grab().toImage();
+    const QRect plot = chart.plotRect();
+    const int y = plot.top() + 6;
+    EXPECT_TRUE(HasColorNear(image, pixel(99.5, 0).x() - 20, y, Qt::blue, 6, 60)) << "end text";
+    EXPECT_TRUE(HasColorNear(image, pixel(0.5, 0).x() + 20, y, Qt::blue, 6, 60)) << "start text";
+}
+
 TEST_F(ChartTest, HiddenFixedAxisKeepsItsSeriesOutOfSight) {
     QCPAxis* parking = chart.addVerticalAxis(QCPAxis::atLeft);
     parking->setVisible(false);

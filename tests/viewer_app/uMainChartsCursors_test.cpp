@@ -124,9 +124,26 @@ TEST_F(ShockCursorsTest, ClickingAGridCellMovesTheShownChartsCursorThere) {
     shock->SpectrumSwitch()->setChecked(false);
 
     jov::test::SaveScreenshot(*window, "viewer_shock_view_grid");
-    window->resize(760, 700);
+}
+
+// Beside the table the info line breaks and the plot moves down for it;
+// without the table it fits on one line again.
+TEST_F(ShockCursorsTest, TheInfoLineBreaksInANarrowChart) {
+    constexpr int kOneLineMargin = 24;
+    platform::ui::Chart* chart2 = shock->Chart2();
+    window->ChartAction("actShockShowTable")->trigger();
     QTest::qWait(0);
+    chart2->replot();
+    QTest::qWait(0);
+    EXPECT_GT(chart2->axisRect()->minimumMargins().top(), kOneLineMargin);
     jov::test::SaveScreenshot(*window, "viewer_shock_view_narrow");
+
+    // Without the table the chart is wide enough for one line again.
+    window->ChartAction("actShockShowTable")->trigger();
+    QTest::qWait(0);
+    chart2->replot();
+    QTest::qWait(0);
+    EXPECT_EQ(chart2->axisRect()->minimumMargins().top(), kOneLineMargin);
 }
 
 }  // namespace

@@ -123,6 +123,8 @@ void TMainChartsNavigator::SetUpChart() {
     chart_->xAxis->grid()->setVisible(false);
     chart_->setAxisSpan(chart_->yAxis, 0, 0.15);
     chart_->setAxisMinimum(chart_->yAxis, 0);
+    // The strongest shock's point stays whole below the strip's top.
+    chart_->setAxisOffsets(chart_->yAxis, 0, kShockHalfSize + 1);
     for (QCPAxis*& axis : customAxes_) {
         axis = chart_->addVerticalAxis(QCPAxis::atLeft);
         chart_->setAxisSpan(axis, 0.2, 1.0);
@@ -138,8 +140,12 @@ void TMainChartsNavigator::SetUpChart() {
         chart_->setLegendEntryVisible(series, false);
     }
     chart_->setLegendPosition(QPoint(2, 2));
-    chart_->legend->setFont(QFont("Tahoma", 7));
-    chart_->legend->setRowSpacing(3);
+    // Small enough for the left margin it sits in.
+    chart_->legend->setFont(QFont("Tahoma", 6));
+    chart_->legend->setIconSize(12, 7);
+    chart_->legend->setIconTextPadding(3);
+    chart_->legend->setRowSpacing(0);
+    chart_->legend->setMargins(QMargins(3, 2, 3, 2));
     chart_->legend->setBrush(QColor(255, 255, 255, 220));
     connect(chart_, &Chart::legendEntryClicked, this, [this](platform::ui::ChartSeries* series) {
         int position = series == shocks_ ? kNavShockPosition : -1;

@@ -26,6 +26,8 @@ namespace {
 constexpr std::array<const char*, 4> kAxisNames{"X", "Y", "Z", "Total"};
 constexpr int kInfoLeft = 56;
 constexpr int kInfoTop = 18;
+// Room for one info line between title and plot.
+constexpr int kInfoTopMargin = 24;
 constexpr int kGridColumnWidth = 80;
 
 QFont TahomaFont(const QFont& base) {
@@ -173,7 +175,7 @@ Chart* TShockEventCharts::NewChart(const QString& name, const QString& title, co
     titleElement->setObjectName("title");
     chart->plotLayout()->addElement(0, 0, titleElement);
     // Room for the info line between title and plot.
-    chart->axisRect()->setMinimumMargins(QMargins(0, 24, 0, 0));
+    chart->axisRect()->setMinimumMargins(QMargins(0, kInfoTopMargin, 0, 0));
     chart->setAxisTitle(chart->xAxis, bottomTitle);
     chart->setAxisTitle(chart->yAxis, leftTitle);
     // Keeps the pointers and bar tops at the extremes inside the plot.
@@ -355,17 +357,37 @@ int TShockEventCharts::CursorIndex(bool spectrum) {
     });
 }
 
-void TShockEventCharts::DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& runs) {
+int TShockEventCharts::DrawRuns(QCPPainter* painter, QPoint origin, int right, const std::vector<ReadoutRun>& runs) {
     const QFontMetrics metrics(painter->font());
     int x = origin.x();
+    int y = origin.y();
+    int lines = 1;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const ReadoutRun& run = runs[i];
-        x += i == 0 ? 0 : run.gap;
-        painter->setPen(ToQColor(run.colour));
         const QString text = ToQString(run.text);
-        painter->drawText(QPoint(x, origin.y() + metrics.ascent()), text);
-        x += metrics.horizontalAdvance(text);
+        const int width = metrics.horizontalAdvance(text);
+        x += i == 0 ? 0 : run.gap;
+        if (i > 0 && x + width > right) {
+            x = origin.x();
+            y += metrics.lineSpacing();
+            ++lines;
+        }
+        painter->setPen(ToQColor(run.colour));
+        painter->drawText(QPoint(x, y + metrics.ascent()), text);
+        x += width;
     }
+    return lines;
+}
+
+// A narrow chart breaks its info line; the plot moves down to keep the
+// lines readable and comes back up when they fit on one again.
+void TShockEventCharts::KeepInfoLinesFree(Chart* chart, int lines, int lineHeight) {
+    const int top = kInfoTopMargin + (lines - 1) * lineHeight;
+    QMargins margins = chart->axisRect()->minimumMargins();
+    if (margins.top() == top) return;
+    margins.setTop(top);
+    chart->axisRect()->setMinimumMargins(margins);
+    chart->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TShockEventCharts::DrawInfoLine(Chart* chart, QCPPainter* painter, bool spectrum) {
@@ -404,7 +426,8 @@ void TShockEventCharts::DrawInfoLine(Chart* chart, QCPPainter* painter, bool spe
         const std::vector<ReadoutRun> cursorRuns = ShockInfoCursor(spectrum, cursorX, values, formats);
         runs.insert(runs.end(), cursorRuns.begin(), cursorRuns.end());
     }
-    DrawRuns(painter, QPoint(bounds.left() + kInfoLeft, bounds.top() + kInfoTop), runs);
+    const int lines = DrawRuns(painter, QPoint(bounds.left() + kInfoLeft, bounds.top() + kInfoTop), bounds.right() - 4, runs);
+    KeepInfoLinesFree(chart, lines, QFontMetrics(painter->font()).lineSpacing());
     if (d >= 0 && !spectrum) {
         painter->setPen(Qt::NoPen);
         for (std::size_t axis = 0; axis < 4; ++axis) {

@@ -85,7 +85,11 @@ private:
     bool Visible(int axis) const;
     void DrawInfoLine(platform::ui::Chart* chart, QCPPainter* painter, bool spectrum);
     int CursorIndex(bool spectrum);
-    void DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& runs);
+    // Draws the runs from `origin`, breaking to a new line before a run that
+    // would pass `right`; returns the number of lines.
+    int DrawRuns(QCPPainter* painter, QPoint origin, int right, const std::vector<ReadoutRun>& runs);
+    // Room between title and plot for `lines` info lines.
+    void KeepInfoLinesFree(platform::ui::Chart* chart, int lines, int lineHeight);
 
     TJovMainForm& window_;
     ShockEventView view_;

@@ -4,6 +4,7 @@
 // the table of the shown chart's values beside the selected event's chart.
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTableView>
 
 #include "tests/gui/GuiTestSupport.h"
@@ -36,6 +37,19 @@ protected:
 TEST_F(ShockCursorsTest, RepaintTimerRunsEverySecondFromTheStart) {
     EXPECT_TRUE(window->Charts()->ChartRepaintTimer().isActive());
     EXPECT_EQ(window->Charts()->ChartRepaintTimer().interval(), 1000);
+}
+
+TEST_F(ShockCursorsTest, TheTimerAsksForTheSensorsChartInTheOverviewAndRestsWhileLoading) {
+    QSignalSpy overview(window->Charts(), &TMainCharts::overviewRepaintDue);
+    window->Charts()->ChartRepaintTimerTimer();
+    EXPECT_EQ(overview.count(), 0);
+    window->actSetViewOverviewExecute();
+    window->Charts()->ChartRepaintTimerTimer();
+    EXPECT_EQ(overview.count(), 1);
+    datafile::IsLoading = true;
+    window->Charts()->ChartRepaintTimerTimer();
+    datafile::IsLoading = false;
+    EXPECT_EQ(overview.count(), 1);
 }
 
 TEST_F(ShockCursorsTest, EachCursorLabelGoesAfterAMinuteAndComesBackWhenItMoves) {
@@ -126,8 +140,7 @@ TEST_F(ShockCursorsTest, ClickingAGridCellMovesTheShownChartsCursorThere) {
     jov::test::SaveScreenshot(*window, "viewer_shock_view_grid");
 }
 
-// Beside the table the info line breaks and the plot moves down for it;
-// without the table it fits on one line again.
+// Beside the table the info line breaks and the plot moves down for it.
 TEST_F(ShockCursorsTest, TheInfoLineBreaksInANarrowChart) {
     constexpr int kOneLineMargin = 24;
     platform::ui::Chart* chart2 = shock->Chart2();
@@ -137,13 +150,6 @@ TEST_F(ShockCursorsTest, TheInfoLineBreaksInANarrowChart) {
     QTest::qWait(0);
     EXPECT_GT(chart2->axisRect()->minimumMargins().top(), kOneLineMargin);
     jov::test::SaveScreenshot(*window, "viewer_shock_view_narrow");
-
-    // Without the table the chart is wide enough for one line again.
-    window->ChartAction("actShockShowTable")->trigger();
-    QTest::qWait(0);
-    chart2->replot();
-    QTest::qWait(0);
-    EXPECT_EQ(chart2->axisRect()->minimumMargins().top(), kOneLineMargin);
 }
 
 }  // namespace

@@ -134,6 +134,40 @@ TEST_F(NavigatorTest, SyncWithNavigatorAsksAndOnlyOkMovesTheBand) {
     ExpectChartsShow(Band());
 }
 
+// "Sync View" takes the events chart in the Shock view, asks nothing and
+// keeps the whole/previous memory.
+TEST_F(NavigatorTest, SyncViewTakesTheActiveViewsChartWithoutAQuestion) {
+    window->Settings().SyncConfirmations = true;
+    Trigger("actNavMaxReturn");
+    ASSERT_TRUE(navigator->Model().SavedSpanValid());
+    Trigger("actNavSetIntHour");
+    events->StepView(true);
+    const BandSpan shifted = events->ViewRange();
+    Trigger("ActNavSyncView");
+    EXPECT_TRUE(dialogs->messages.empty());
+    const double pixel = (shifted.end - shifted.start) / events->Chart1()->plotRect().width();
+    EXPECT_NEAR(Band().start, shifted.start, 1.5 * pixel);
+    EXPECT_TRUE(navigator->Model().SavedSpanValid());
+    ExpectChartsShow(Band());
+}
+
+// Selecting an event outside the window from the grid moves the band as a
+// drag would; the event stays selected.
+TEST_F(NavigatorTest, SelectingAnEventOutsideTheWindowMovesTheBand) {
+    Trigger("actNavSetIntAll");
+    Trigger("actNavSetIntHour");
+    const double eventTime = window->Load()->Pipeline().Chart().Shocks.x[3];
+    ASSERT_GT(eventTime, Band().end);
+    window->Tables()->ShowShockEvent(3);
+    window->Tables()->Actions().MoveViewToSelectedShockEvent(3);
+    EXPECT_LE(Band().start, eventTime);
+    EXPECT_GE(Band().end, eventTime);
+    EXPECT_NEAR(Band().end - Band().start, kHour, 1e-9);
+    ExpectChartsShow(Band());
+    EXPECT_EQ(window->Tables()->Selection().SelectedEvent, 3);
+    EXPECT_EQ(window->Tables()->EventIds().WindowEventIDs, std::vector<int>{3});
+}
+
 TEST_F(NavigatorTest, SensorsPanelStepsShiftAnUnsyncedChartElseTheBand) {
     Trigger("actNavSetIntAll");
     Trigger("actNavSetIntHour");

@@ -40,20 +40,6 @@ inline fixtures::LoggerFileSpec TenHourFile() {
     return fileSpec;
 }
 
-// Message boxes get `answer`; every question is kept.
-class AnsweringDialogs final : public platform::DialogService {
-public:
-    std::future<platform::TextAnswer> inputQuery(const platform::TextQuery&) override {
-        return platform::ReadyAnswer<platform::TextAnswer>(std::nullopt);
-    }
-    std::future<platform::MessageAnswer> messageBox(const platform::MessageQuery& query) override {
-        messages.push_back(query);
-        return platform::ReadyAnswer<platform::MessageAnswer>(answer);
-    }
-    platform::MessageAnswer answer = platform::MessageButton::Ok;
-    std::vector<platform::MessageQuery> messages;
-};
-
 inline void SendMouse(QWidget* widget, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
     QMouseEvent event(type, pos, widget->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
@@ -72,9 +58,7 @@ protected:
     void SetUp() override {
         MainLoadTest::SetUp();
         const std::string path = WriteFile("data/ten_hours.j420", TenHourFile());
-        auto answering = std::make_unique<AnsweringDialogs>();
-        dialogs = answering.get();
-        window = std::make_unique<TJovMainForm>(QStringList{QString::fromStdString(path)}, std::move(answering));
+        window = NewWindow({QString::fromStdString(path)});
         window->resize(1280, 800);
         ShowAndWait(*window);
         ASSERT_TRUE(WaitForLoad(*window));
@@ -106,7 +90,6 @@ protected:
     }
 
     std::unique_ptr<TJovMainForm> window;
-    AnsweringDialogs* dialogs = nullptr;
     TMainChartsNavigator* navigator = nullptr;
     platform::ui::Chart* chart = nullptr;
     TShockEventsChart* events = nullptr;

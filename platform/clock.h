@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/datetime.h"
@@ -48,6 +49,21 @@ private:
     Duration elapsed_{};
     Duration slept_{};
     TDateTime localStart_;
+};
+
+// Time since the last Restart on a clock, in whole milliseconds. Started
+// when made. The clock must outlive the stopwatch.
+class Stopwatch {
+public:
+    explicit Stopwatch(Clock& clock) : clock_(&clock), start_(clock.steadyNow()) {}
+    void Restart() { start_ = clock_->steadyNow(); }
+    std::int64_t ElapsedMs() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(clock_->steadyNow() - start_).count();
+    }
+
+private:
+    Clock* clock_;
+    Clock::TimePoint start_;
 };
 
 }  // namespace jov::platform

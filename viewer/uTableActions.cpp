@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/datetime.h"
+
 namespace jov::viewer {
 namespace {
 
@@ -16,7 +18,8 @@ bool Usable(const MemTable& table) { return table.Active() && !table.IsEmpty(); 
 
 }  // namespace
 
-long long WholeSeconds(double days) { return std::llround(days * kMsPerDay) / 1000; }
+// The navigator's clamps count seconds by the same routine.
+long long WholeSeconds(double days) { return platform::WholeSecondsBetween(0.0, days); }
 
 MemTable& TTableActions::TableOf(TTableGrid grid) {
     switch (grid) {

@@ -269,7 +269,7 @@ QCPRange Chart::visibleLimits(QCPAxis* axis) const {
     return {axis->pixelToCoord(rect.bottom()), axis->pixelToCoord(rect.top())};
 }
 
-QCPRange Chart::effectiveRange(QCPAxis* axis, const AxisSettings& s, const std::optional<QCPRange>& data) const {
+QCPRange Chart::limitsOf(QCPAxis* axis, const AxisSettings& s, const std::optional<QCPRange>& data) const {
     if (s.zoomRange) return *s.zoomRange;
     double lower = s.autoMinimum ? (data ? data->lower : axis->range().lower) : s.minimum;
     double upper = s.autoMaximum ? (data ? data->upper : axis->range().upper) : s.maximum;
@@ -282,6 +282,19 @@ QCPRange Chart::effectiveRange(QCPAxis* axis, const AxisSettings& s, const std::
             lower = upper - 1;
         }
     }
+    return {lower, upper};
+}
+
+QCPRange Chart::axisLimits(QCPAxis* axis) {
+    updateRanges();
+    return limitsOf(axis, axes_.value(axis), dataCache_.value(axis));
+}
+
+QCPRange Chart::effectiveRange(QCPAxis* axis, const AxisSettings& s, const std::optional<QCPRange>& data) const {
+    if (s.zoomRange) return *s.zoomRange;
+    const QCPRange limits = limitsOf(axis, s, data);
+    double lower = limits.lower;
+    double upper = limits.upper;
     const bool vertical = axis->orientation() == Qt::Vertical;
     const double length = (vertical ? axis->axisRect()->height() : axis->axisRect()->width()) * (s.spanEnd - s.spanStart);
     const double usable = length - s.lowOffset - s.highOffset;

@@ -51,6 +51,10 @@ public:
     void setAxisMinimum(QCPAxis* axis, double minimum);
     void setAxisMaximum(QCPAxis* axis, double maximum);
     bool axisAutomatic(QCPAxis* axis) const;
+    // The axis's minimum and maximum as the chart holds them (zoom, fixed or
+    // automatic ends), without the pixel offsets and span widening: what a
+    // fixed range was set to reads back exactly.
+    QCPRange axisLimits(QCPAxis* axis);
     // Pixels kept free at the low and high end of an axis.
     void setAxisOffsets(QCPAxis* axis, int lowPixels, int highPixels);
     // The axis occupies the fractions [start, end] of the plot height (0 =
@@ -162,6 +166,7 @@ private:
     Series* addSeries(const QString& name, QCPAxis* valueAxis);
     AxisSettings& settings(QCPAxis* axis);
     QCPRange effectiveRange(QCPAxis* axis, const AxisSettings& settings, const std::optional<QCPRange>& data) const;
+    QCPRange limitsOf(QCPAxis* axis, const AxisSettings& settings, const std::optional<QCPRange>& data) const;
     void layoutLegend();
     View currentView();
     void restoreView(const View& view);

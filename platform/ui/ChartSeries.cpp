@@ -236,6 +236,9 @@ void PointSeries::drawMark(QCPPainter* painter, const QPointF& at, const PointSt
     QRectF box = metrics.boundingRect(text);
     box.adjust(-kMarkPadding, -kMarkPadding, kMarkPadding, kMarkPadding);
     box.moveCenter(QPointF(at.x(), at.y() - style.halfHeight - kMarkGap - box.height() / 2));
+    // A point near the top of the plot has its mark beside it, not cut off.
+    if (keyAxis() && box.top() < keyAxis()->axisRect()->rect().top())
+        box.moveCenter(QPointF(at.x() + style.halfWidth + kMarkGap + box.width() / 2, at.y()));
     painter->setPen(QPen(Qt::black));
     painter->setBrush(QColor(255, 255, 225));
     painter->drawRect(box);

@@ -269,7 +269,11 @@ void ColourBand::draw(QCPPainter* painter) {
         const QString text = chart_->axisText(axis_, edges[i]);
         const QSizeF size = AnnotationSize(painter, text);
         // The start's text left of its edge, the end's right of it.
-        const QPointF topLeft = horizontal ? QPointF(i == 0 ? at - size.width() - 1 : at + 1, band.top() + 1)
+        // A text that would leave the plot goes to the edge's other side.
+        const QRectF plot = chart_->plotRect();
+        double x = i == 0 ? at - size.width() - 1 : at + 1;
+        if (x < plot.left() || x + size.width() > plot.right()) x = i == 0 ? at + 1 : at - size.width() - 1;
+        const QPointF topLeft = horizontal ? QPointF(x, band.top() + 1)
                                            : QPointF(band.left() + 1, i == 0 ? at + 1 : at - size.height() - 1);
         DrawAnnotation(painter, topLeft, text, edgePen_.color());
     }

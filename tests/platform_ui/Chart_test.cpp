@@ -89,6 +89,24 @@ TEST_F(ChartTest, PixelOffsetsKeepTheEndsInside) {
     EXPECT_NEAR(chart.valueToPixel(chart.yAxis, 100), plot.top() + 20, 1.5);
 }
 
+// A fixed range reads back exactly although offsets widen the drawn range;
+// automatic ends read the data, a zoom its own range.
+TEST_F(ChartTest, AxisLimitsAreTheRangeAsSetWithoutOffsets) {
+    chart.setAxisOffsets(chart.xAxis, 10, 10);
+    chart.setAxisRange(chart.xAxis, 12.345678901, 67.890123456);
+    chart.replot();
+    EXPECT_LT(chart.xAxis->range().lower, 12.345678901);
+    const QCPRange fixed = chart.axisLimits(chart.xAxis);
+    EXPECT_EQ(fixed.lower, 12.345678901);
+    EXPECT_EQ(fixed.upper, 67.890123456);
+    chart.setAxisAutomatic(chart.xAxis);
+    EXPECT_EQ(chart.axisLimits(chart.xAxis).lower, 0);
+    EXPECT_EQ(chart.axisLimits(chart.xAxis).upper, 100);
+    const QRect plot = chart.plotRect();
+    chart.zoomToRect(QRect(plot.left() + 100, plot.top() + 10, 200, 200));
+    EXPECT_EQ(chart.axisLimits(chart.xAxis).lower, chart.xAxis->range().lower);
+}
+
 TEST_F(ChartTest, VisibleLimitsAreTheValuesAtTheEdgePixels) {
     const QCPRange limits = chart.visibleLimits(chart.xAxis);
     EXPECT_NEAR(limits.lower, 0, 0.2);
@@ -486,6 +504,38 @@ TEST_F(ChartTest, PointStylesAndMarksComeFromTheCallbacks) {
     EXPECT_FALSE(HasColorNear(image, pixel(80, 50).x(), pixel(80, 50).y(), QColor(130, 155, 254), 3, 40));
     points->resetPointColors();
     EXPECT_EQ(points->styleAt(1).color, QColor(130, 155, 254));
+}
+
+// The mark of a point at the top of the plot would be cut off above it.
+TEST_F(ChartTest, AMarkAtTheTopOfThePlotGoesBesideItsPoint) {
+    line->setParked(true);
+    PointSeries* points = chart.addPointSeries(QStringLiteral("Points"));
+    points->setPoints({50}, {100}, {"12"});
+    points->setMarksVisible(true);
+    chart.setAxisRange(chart.xAxis, 0, 100);
+    chart.setAxisRange(chart.yAxis, 0, 100);
+    chart.replot();
+    const QImage image = chart.grab().toImage();
+    const QPoint at = pixel(50, 100);
+    EXPECT_TRUE(HasColorNear(image, at.x() + 14, at.y() + 2, QColor(255, 255, 225), 4, 4));
+}
+
+// Edge texts stay inside the plot: the end's goes left of its edge at the
+// right border, the start's right of its edge at the left border.
+TEST_F(ChartTest, BandEdgeTextsStayInsideThePlot) {
+    line->setParked(true);
+    ColourBand* band = chart.addColourBand(chart.xAxis, true);
+    band->setEdgePen(QPen(Qt::blue));
+    band->setEdgeAnnotations(true);
+    band->setTransparency(100);
+    chart.setAxisRange(chart.xAxis, 0, 100);
+    band->setSpan(0.5, 99.5);
+    chart.replot();
+    const QImage image = chart.grab().toImage();
+    const QRect plot = chart.plotRect();
+    const int y = plot.top() + 6;
+    EXPECT_TRUE(HasColorNear(image, pixel(99.5, 0).x() - 20, y, Qt::blue, 6, 60)) << "end text";
+    EXPECT_TRUE(HasColorNear(image, pixel(0.5, 0).x() + 20, y, Qt::blue, 6, 60)) << "start text";
 }
 
 TEST_F(ChartTest, HiddenFixedAxisKeepsItsSeriesOutOfSight) {

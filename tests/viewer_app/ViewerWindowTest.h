@@ -21,7 +21,8 @@
 
 namespace jov::viewer::app::test {
 
-// Answers every message box with OK and keeps the questions.
+// Answers every message box with `answer` (OK unless a test says otherwise)
+// and keeps the questions.
 class RecordingDialogs final : public platform::DialogService {
 public:
     std::future<platform::TextAnswer> inputQuery(const platform::TextQuery&) override {
@@ -29,8 +30,9 @@ public:
     }
     std::future<platform::MessageAnswer> messageBox(const platform::MessageQuery& query) override {
         messages.push_back(query);
-        return platform::ReadyAnswer<platform::MessageAnswer>(platform::MessageButton::Ok);
+        return platform::ReadyAnswer<platform::MessageAnswer>(answer);
     }
+    platform::MessageAnswer answer = platform::MessageButton::Ok;
     std::vector<platform::MessageQuery> messages;
 };
 

@@ -64,9 +64,12 @@ protected:
 
 TEST_F(TablesPanelTest, LoadFillsTheGridsAndSelectsTheStrongestEvent) {
     EXPECT_EQ(tables->Model(TTableGrid::FilteredShocks)->rowCount(), 3);
-    EXPECT_EQ(tables->Model(TTableGrid::Shocks)->rowCount(), 1);  // the band: 2.5 s to 7.5 s
+    // The loaded band, 2.5 s to 7.5 s, is narrower than a minute: the
+    // navigator widens it to 60 s inside the 20 s file, 0 s to 60 s, which
+    // holds every shock and both battery readings (at 0 s and 20 s).
+    EXPECT_EQ(tables->Model(TTableGrid::Shocks)->rowCount(), 3);
     EXPECT_GT(tables->Model(TTableGrid::Sensors)->rowCount(), 0);
-    EXPECT_EQ(tables->Model(TTableGrid::Battery)->rowCount(), 0);  // readings at 0 s and 20 s only
+    EXPECT_EQ(tables->Model(TTableGrid::Battery)->rowCount(), 2);
     EXPECT_EQ(tables->Selection().SelectedEvent, 1);
     EXPECT_EQ(datafile::SelectedEvent, 1);
     EXPECT_EQ(CurrentId(TTableGrid::Shocks), 1);

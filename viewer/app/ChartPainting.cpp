@@ -12,17 +12,26 @@ QFont TahomaFont(const QFont& base) {
     return font;
 }
 
-void DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& runs) {
+int DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& runs, int right) {
     const QFontMetrics metrics(painter->font());
     int x = origin.x();
+    int y = origin.y();
+    int lines = 1;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const ReadoutRun& run = runs[i];
-        x += i == 0 ? 0 : run.gap;
-        painter->setPen(ToQColor(run.colour));
         const QString text = ToQString(run.text);
-        painter->drawText(QPoint(x, origin.y() + metrics.ascent()), text);
-        x += metrics.horizontalAdvance(text);
+        const int width = metrics.horizontalAdvance(text);
+        x += i == 0 ? 0 : run.gap;
+        if (i > 0 && x + width > right) {
+            x = origin.x();
+            y += metrics.lineSpacing();
+            ++lines;
+        }
+        painter->setPen(ToQColor(run.colour));
+        painter->drawText(QPoint(x, y + metrics.ascent()), text);
+        x += width;
     }
+    return lines;
 }
 
 }  // namespace jov::viewer::app

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPoint>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "viewer/ChartReadouts.h"
@@ -19,8 +20,10 @@ namespace jov::viewer::app {
 QFont TahomaFont(const QFont& base);
 
 // Writes the runs from `origin` (top left of the first text) to the right,
-// each in its colour after its gap, with the painter's font.
-void DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& runs);
+// each in its colour after its gap, with the painter's font; a run that would
+// pass `right` starts a new line. Returns the number of lines.
+int DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& runs,
+             int right = std::numeric_limits<int>::max());
 
 // The index of the last item whose key is at or left of x; -1 when none.
 // `range` must be ascending by keyOf.

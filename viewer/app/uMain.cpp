@@ -23,6 +23,8 @@
 #include "viewer/app/uMainChartsEvents.h"
 #include "viewer/app/uMainExports.h"
 #include "viewer/app/uMainChartsSensors.h"
+#include "viewer/app/uMainChartsNavigator.h"
+#include "viewer/app/uMainChartsShock.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMainLoad.h"
@@ -73,6 +75,9 @@ TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platfor
         const TLoadPipeline& pipeline = load_->Pipeline();
         charts_->ShowLoadedCharts(pipeline.Chart(), pipeline.Choices(), pipeline.Events(), pipeline.Mission());
     });
+    // The navigator places its first band before the tables filter by it.
+    navigator_ = new TMainChartsNavigator(*this, *load_);
+    connect(load_, &TMainLoad::fileShown, navigator_, &TMainChartsNavigator::FileShown);
     tables_ = new TTablesPanel(*this, *load_);
     // One selection for grids and charts: a table selects, the charts follow;
     // a click on the events chart selects through the tables.
@@ -82,6 +87,25 @@ TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platfor
     exports_ = new TMainExports(*this, *load_, *tables_, *charts_);
     exports_->SetSensorsChart(sensorsChart_->ChartAllSensors());
     sensorsChart_->SetCopyChartMenu(exports_->SensorsCopyChartMenu());
+    ConnectNavigator();
+}
+
+// Every band change re-filters the grids and sets the events chart's range
+// (the sensors chart connects to bandChanged as well); the events chart's
+// badge and sync button talk back to the navigator.
+void TJovMainForm::ConnectNavigator() {
+    tables_->SetNavigatorBand(navigator_);
+    TShockEventsChart* events = charts_->EventsChart();
+    connect(navigator_, &TMainChartsNavigator::bandChanged, tables_, &TTablesPanel::RefilterToBand);
+    connect(navigator_, &TMainChartsNavigator::bandChanged, events, &TShockEventsChart::ShowBand);
+    connect(events, &TShockEventsChart::syncStateChanged, navigator_, &TMainChartsNavigator::ShowUnsyncedView);
+    connect(events, &TShockEventsChart::syncWithNavigatorClicked, navigator_,
+            [this, events] { navigator_->SyncWithNavigatorClick(events->SyncView()); });
+    connect(charts_, &TMainCharts::shockEventShown, navigator_, [this] {
+        const ShockEventView& view = charts_->SelectedEventCharts()->View();
+        navigator_->PositionSelection(view.HasEvent() ? std::optional<QPointF>(QPointF(view.StartDateTime(), view.EventMax()))
+                                                      : std::nullopt);
+    });
 }
 
 TJovMainForm::~TJovMainForm() = default;

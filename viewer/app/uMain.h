@@ -51,6 +51,7 @@ class TMainLoad;
 class TTablesPanel;
 class TMainCharts;
 class TSensorsChart;
+class TMainChartsNavigator;
 
 class TJovMainForm : public QMainWindow {
     Q_OBJECT
@@ -144,6 +145,8 @@ public:
     // The three event marker lines (sensors chart, navigator, events chart)
     // to a time.
     void PositionCharClickLines(double dateTime);
+    // The overview navigator in the dock "Overview".
+    TMainChartsNavigator* Navigator() const { return navigator_; }
 
 signals:
     // DateFormat changed (its new text); also sent when the default file
@@ -165,6 +168,7 @@ private:
     friend class TMainLoad;
     friend class TTablesPanel;
     friend class TMainExports;
+    friend class TMainChartsNavigator;
 
     // Building the window (uMainParts.cpp).
     void SetUpParts();
@@ -187,6 +191,7 @@ private:
     void FormCreate();
     void FormClose();
     void ApplyStoredChartSwitches();
+    void ConnectNavigator();
     void RestoreLayoutsAtStart();
     void ShowRecentGalleries();
     void SetDockPanels(const TDockPanelsShown& shown);
@@ -251,6 +256,7 @@ private:
     TMainCharts* charts_ = nullptr;   // a child of the Shock panel
     TMainExports* exports_ = nullptr;  // a child of the window
     TSensorsChart* sensorsChart_ = nullptr;  // a child of the Overview panel
+    TMainChartsNavigator* navigator_ = nullptr;  // a child of the window
 };
 
 }  // namespace jov::viewer::app

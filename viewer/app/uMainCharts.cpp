@@ -3,13 +3,20 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "datafile/uGlobalSharedVariables.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainChartsEvents.h"
 #include "viewer/app/uMainChartsShock.h"
 
 namespace jov::viewer::app {
 
-TMainCharts::TMainCharts(TJovMainForm& window, QWidget* shockPanel) : QObject(shockPanel) {
+namespace {
+
+constexpr int kRepaintMs = 1000;
+
+}  // namespace
+
+TMainCharts::TMainCharts(TJovMainForm& window, QWidget* shockPanel) : QObject(shockPanel), window_(window) {
     auto* layout = shockPanel->layout() ? shockPanel->layout() : new QVBoxLayout(shockPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     splitter_ = new QSplitter(Qt::Vertical, shockPanel);
@@ -26,6 +33,31 @@ TMainCharts::TMainCharts(TJovMainForm& window, QWidget* shockPanel) : QObject(sh
         connect(events, &QAction::toggled, eventsChart_, &QWidget::setVisible);
     }
     connect(eventsChart_, &TShockEventsChart::eventClicked, this, &TMainCharts::ShowShockEvent);
+    repaintTimer_.setObjectName("ChartRepaintTimer");
+    repaintTimer_.setInterval(kRepaintMs);
+    connect(&repaintTimer_, &QTimer::timeout, this, &TMainCharts::ChartRepaintTimerTimer);
+    repaintTimer_.start();
+}
+
+void TMainCharts::SetClock(platform::Clock& clock) {
+    eventsChart_->SetClock(clock);
+    shockCharts_->SetClock(clock);
+}
+
+// The chart in front is repainted (the spectrum chart when the switch is
+// on), so its cursor label, too, goes after its minute.
+void TMainCharts::ChartRepaintTimerTimer() {
+    if (datafile::IsLoading) return;
+    switch (window_.ActiveView()) {
+        case TActiveView::Shock: {
+            const QAction* events = window_.ChartAction("actShockShowEvents");
+            if (!events || events->isChecked()) eventsChart_->Repaint();
+            shockCharts_->Repaint();
+            break;
+        }
+        case TActiveView::Overview: emit overviewRepaintDue(); break;
+        case TActiveView::None: break;
+    }
 }
 
 void TMainCharts::ShowLoadedCharts(const TChartData& chartData, const TLoadCompleteChoices& choices,

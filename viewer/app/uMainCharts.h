@@ -1,10 +1,15 @@
 // The charts of the Shock view put together: the events chart above the
 // selected event's charts. A click on an event selects it; ShowShockEvent
 // is the one routine that makes an event the selected one, for the tables
-// and the navigator as well.
+// and the navigator as well. ChartRepaintTimer repaints the active view's
+// charts once a second, so the cursor labels' minute runs out without user
+// input.
 #pragma once
 
 #include <QObject>
+#include <QTimer>
+
+#include "platform/clock.h"
 
 #include "datafile/uEvents.h"
 #include "datafile/uMissionData.h"
@@ -37,12 +42,23 @@ public:
 
     TShockEventsChart* EventsChart() const { return eventsChart_; }
     TShockEventCharts* SelectedEventCharts() const { return shockCharts_; }
+    QTimer& ChartRepaintTimer() { return repaintTimer_; }
+    // The clock of the cursor labels' stopwatches (restarts them).
+    void SetClock(platform::Clock& clock);
+    // Every second: nothing while a file loads; in the Shock view the events
+    // chart (while shown) and the selected event's chart in front, in the
+    // Overview view the sensors chart (overviewRepaintDue).
+    void ChartRepaintTimerTimer();
 
 signals:
     // After every ShowShockEvent (the tables follow the selection).
     void shockEventShown(int index);
+    // The repaint timer's tick in the Overview view: the sensors chart repaints.
+    void overviewRepaintDue();
 
 private:
+    TJovMainForm& window_;
+    QTimer repaintTimer_;
     QSplitter* splitter_ = nullptr;
     TShockEventsChart* eventsChart_ = nullptr;
     TShockEventCharts* shockCharts_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "datafile/uGlobalSharedVariables.h"
 #include "viewer/ChartReadouts.h"
+#include "viewer/NavigatorBand.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainColors.h"
 #include "viewer/app/uToolButton.h"
@@ -18,6 +19,11 @@ namespace {
 
 // Half width and height of an event's pointer.
 constexpr PointerSize kBasePointer{4, 4};
+// Pixels kept free at both ends of the time axis. The sync view starts
+// after the low one and ends the high one short of the plot's right edge,
+// so a synced window is the view as the user sees it.
+constexpr int kTimeAxisOffset = 10;
+constexpr int kBadgeImageSize = 12;
 
 QFont Tahoma(const QFont& base, int pointSize) {
     QFont font = base;
@@ -32,25 +38,18 @@ TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QW
     setObjectName("ShockEventsChart");
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     chart_ = new Chart(this);
     chart_->setObjectName("Chart1");
     layout->addWidget(chart_, 1);
-    auto* tools = new QWidget(this);
-    tools->setObjectName("pnlEventsChartTools");
-    auto* toolsLayout = new QVBoxLayout(tools);
-    toolsLayout->setContentsMargins(2, 2, 2, 2);
-    copyChartButton_ = NewToolButton(tools, "Copy Chart", QStyle::SP_DialogSaveButton);
-    copyChartButton_->setObjectName("cxButtonEventsCopyChart");
-    toolsLayout->addWidget(copyChartButton_);
-    toolsLayout->addStretch(1);
-    layout->addWidget(tools);
+    layout->addWidget(NewToolColumn());
     chart_->plotLayout()->insertRow(0);
     chart_->plotLayout()->addElement(0, 0, new QCPTextElement(chart_, "Shock Events", QFont(font().family(), 10)));
     chart_->axisRect()->setMinimumMargins(QMargins(24, 24, 0, 20));
     chart_->setDateTimeAxis(chart_->xAxis, std::string(window_.Settings().DateFormatText()) + " hh:nn:ss", true);
     // The first event sits at the axis minimum: 10 px keep its pointer whole
     // and clickable, as the maximum's 10 px do for the last one.
-    chart_->setAxisOffsets(chart_->xAxis, 10, 10);
+    chart_->setAxisOffsets(chart_->xAxis, kTimeAxisOffset, kTimeAxisOffset);
     chart_->setAxisTitle(chart_->yAxis, "Acc. (g)");
     chart_->setAxisMinimum(chart_->yAxis, 0);
     chart_->setAxisOffsets(chart_->yAxis, 0, 18);
@@ -87,9 +86,23 @@ TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QW
     lineShock_ = chart_->addColourLine(chart_->xAxis);
     lineShock_->setPen(QPen(Qt::red, 1, Qt::DashLine));
     lineShock_->setActive(false);
+    valueCursor_ = chart_->addValueCursor();
+    valueCursor_->setPen(QPen(Qt::black, 2, Qt::DotLine));
+    valueCursor_->setActive(window_.Settings().EventsIndicatorVisible);
+    connect(valueCursor_, &platform::ui::ValueCursor::moved, this, [this] {
+        cursorStopwatch_.Restart();
+        valueCursor_->setAnnotationVisible(true);
+    });
 
-    connect(chart_, &Chart::beforeDraw, this, [this](QCPPainter*) { ComputePointAbsorption(); });
-    connect(chart_, &Chart::afterDraw, this, &TShockEventsChart::DrawNotice);
+    connect(chart_, &Chart::beforeDraw, this, [this](QCPPainter*) {
+        ComputePointAbsorption();
+        UpdateCursorLabel();
+    });
+    connect(chart_, &Chart::afterDraw, this, [this](QCPPainter* painter) {
+        DrawBadge(painter);
+        DrawNotice(painter);
+    });
+    connect(chart_, &Chart::zoomed, this, [this] { chart_->setAxisRange(chart_->yAxis2, 0, 20); });
     connect(chart_, &Chart::seriesClicked, this, [this](platform::ui::ChartSeries* series, int index) {
         if (series == series_ && index >= 0) emit eventClicked(index);
     });
@@ -99,6 +112,105 @@ TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QW
     });
     if (QAction* lock = window_.ChartAction("actShockEventsGAxisLock"))
         connect(lock, &QAction::toggled, chart_, &Chart::setHorizontalOnly);
+    if (QAction* indicator = window_.ChartAction("actShockEventsToolsIndicator"))
+        connect(indicator, &QAction::toggled, this, [this](bool on) {
+            valueCursor_->setActive(on);
+            chart_->replot();
+        });
+}
+
+QWidget* TShockEventsChart::NewToolColumn() {
+    auto* tools = new QWidget(this);
+    tools->setObjectName("pnlShockEventsTools");
+    auto* column = new QVBoxLayout(tools);
+    column->setContentsMargins(2, 2, 2, 2);
+    const auto add = [&](const char* name, const QString& hint, QStyle::StandardPixmap icon, auto handler) {
+        QToolButton* button = NewToolButton(tools, hint, icon);
+        button->setObjectName(name);
+        connect(button, &QToolButton::clicked, this, handler);
+        column->addWidget(button);
+    };
+    add("cxButtonEventsZoomReset", "Zoom Reset", QStyle::SP_BrowserReload, [this] { ZoomReset(); });
+    add("cxButtonEventsZoomBack", "UnZoom Step", QStyle::SP_ArrowBack, [this] { UnZoomStep(); });
+    add("btnToolsNavigatorRwdEvents", "Step Back", QStyle::SP_MediaSeekBackward, [this] { StepView(false); });
+    add("btnToolsNavigatorFwdEvents", "Step Forward", QStyle::SP_MediaSeekForward, [this] { StepView(true); });
+    add("btnToolsShockSyncWNav", "Sync with Navigator", QStyle::SP_DialogApplyButton,
+        [this] { emit syncWithNavigatorClicked(); });
+    copyChartButton_ = NewToolButton(tools, "Copy Chart", QStyle::SP_DialogSaveButton);
+    copyChartButton_->setObjectName("cxButtonEventsCopyChart");
+    column->addWidget(copyChartButton_);
+    column->addStretch(1);
+    return tools;
+}
+
+void TShockEventsChart::SetClock(platform::Clock& clock) {
+    cursorStopwatch_ = platform::Stopwatch(clock);
+    valueCursor_->setAnnotationVisible(true);
+}
+
+void TShockEventsChart::ShowBand(double start, double end) {
+    band_ = platform::BandSpan{start, end};
+    chart_->resetZoom();
+    chart_->setAxisRange(chart_->xAxis, start, end);
+    chart_->replot();
+}
+
+// The history is switched off for the undo, so every step goes at once.
+void TShockEventsChart::ZoomReset() {
+    chart_->setZoomHistoryEnabled(false);
+    chart_->resetZoom();
+    chart_->setZoomHistoryEnabled(true);
+}
+
+void TShockEventsChart::UnZoomStep() { chart_->undoZoom(); }
+
+// The chart's own view moves; the navigator's window stays (the badge tells).
+void TShockEventsChart::StepView(bool forward) {
+    const platform::BandSpan view = ShiftView(ViewRange(), forward);
+    chart_->setAxisRange(chart_->xAxis, view.start, view.end);
+    chart_->replot();
+}
+
+void TShockEventsChart::Repaint() { chart_->replot(); }
+
+platform::BandSpan TShockEventsChart::ViewRange() {
+    const QCPRange limits = chart_->axisLimits(chart_->xAxis);
+    return {limits.lower, limits.upper};
+}
+
+platform::BandSpan TShockEventsChart::SyncView() {
+    chart_->updateRanges();
+    const QRect plot = chart_->plotRect();
+    return {chart_->pixelToValue(chart_->xAxis, plot.left() + kTimeAxisOffset),
+            chart_->pixelToValue(chart_->xAxis, plot.right() - kTimeAxisOffset)};
+}
+
+void TShockEventsChart::UpdateCursorLabel() {
+    if (valueCursor_->active()) valueCursor_->setAnnotationVisible(CursorLabelVisible(cursorStopwatch_.ElapsedMs()));
+}
+
+// The badge is drawn in the Shock view once the navigator has a window;
+// its state goes to the navigator only when it changes.
+void TShockEventsChart::DrawBadge(QCPPainter* painter) {
+    if (!band_ || datafile::IsLoading || window_.ActiveView() != TActiveView::Shock) return;
+    const platform::BandSpan view = ViewRange();
+    const SyncBadge badge = SyncBadgeFor(view, *band_);
+    if (synced_ != badge.synced || (!badge.synced && !(badgeView_ == view))) {
+        synced_ = badge.synced;
+        badgeView_ = view;
+        emit syncStateChanged(badge.synced, view.start, view.end);
+    }
+    painter->save();
+    painter->setFont(Tahoma(font(), 8));
+    const QString text = ToQString(badge.text);
+    const QFontMetrics metrics(painter->font());
+    const BadgePlacement place = PlaceBadge(chart_->rect().right() - 4, metrics.horizontalAdvance(text));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(badge.synced ? QColor(0, 160, 60) : QColor(220, 40, 40));
+    painter->drawEllipse(QRect(place.imageX, place.y, kBadgeImageSize, kBadgeImageSize));
+    painter->setPen(Qt::black);
+    painter->drawText(QPoint(place.textX, place.y + metrics.ascent()), text);
+    painter->restore();
 }
 
 void TShockEventsChart::ShowLoadedCharts(const TChartData& chartData, bool noShockChannels) {

@@ -3,9 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -15,6 +18,7 @@
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainColors.h"
 #include "viewer/app/uToolButton.h"
+#include "viewer/app/uShockValueGrid.h"
 
 namespace jov::viewer::app {
 
@@ -25,6 +29,9 @@ namespace {
 constexpr std::array<const char*, 4> kAxisNames{"X", "Y", "Z", "Total"};
 constexpr int kInfoLeft = 56;
 constexpr int kInfoTop = 18;
+// Room for one info line between title and plot.
+constexpr int kInfoTopMargin = 24;
+constexpr int kGridColumnWidth = 80;
 
 }  // namespace
 
@@ -37,8 +44,14 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     layout->setSpacing(2);
     auto* bar = new QWidget(this);
     layout->addWidget(bar);
-    stack_ = new QStackedWidget(this);
-    layout->addWidget(stack_, 1);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName("ShockTableSplitter");
+    stack_ = new QStackedWidget(splitter);
+    splitter->addWidget(stack_);
+    splitter->addWidget(NewValueGrid());
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    layout->addWidget(splitter, 1);
 
     chart2_ = NewChart("Chart2", "Selected Shock Event", "time / msec", "Acc. (g)");
     chartSpec_ = NewChart("chartSpecAnalysis", "Selected Shock Event (Spectral Analysis)", "Frequency (HZ)",
@@ -50,6 +63,14 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     }
     curveCursor_ = chart2_->addValueCursor();
     specCursor_ = chartSpec_->addValueCursor();
+    for (platform::ui::ValueCursor* cursor : {curveCursor_, specCursor_}) {
+        connect(cursor, &platform::ui::ValueCursor::moved, this, [this] {
+            cursorStopwatch_.Restart();
+            UpdateShockCursorAnnotation();
+        });
+    }
+    for (Chart* chart : {chart2_, chartSpec_})
+        connect(chart, &Chart::beforeDraw, this, [this](QCPPainter*) { UpdateShockCursorAnnotation(); });
     alarmMin_ = chart2_->addColourLine(chart2_->yAxis);
     alarmMax_ = chart2_->addColourLine(chart2_->yAxis);
     for (platform::ui::ColourLine* line : {alarmMin_, alarmMax_}) {
@@ -63,6 +84,7 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     stack_->addWidget(chartSpec_);
 
     SetUpControls(bar);
+    BindChartGrid2();
     ConnectActions();
     ApplyColors();
     ApplyVisibility();
@@ -74,6 +96,65 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     connect(&window_, &TJovMainForm::dateFormatChanged, this, [this] { chart2_->replot(); });
 }
 
+QWidget* TShockEventCharts::NewValueGrid() {
+    valueGrid_ = new TShockValueGrid(this);
+    chartGrid2_ = new QTableView(this);
+    chartGrid2_->setObjectName("ChartGrid2");
+    chartGrid2_->setModel(valueGrid_);
+    chartGrid2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    chartGrid2_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    chartGrid2_->setSelectionMode(QAbstractItemView::SingleSelection);
+    chartGrid2_->verticalHeader()->setVisible(false);
+    chartGrid2_->horizontalHeader()->setDefaultSectionSize(kGridColumnWidth);
+    chartGrid2_->horizontalHeader()->setMinimumSectionSize(0);
+    chartGrid2_->setWordWrap(false);
+    chartGrid2_->verticalHeader()->setDefaultSectionSize(chartGrid2_->fontMetrics().height() + 4);
+    chartGrid2_->setVisible(window_.Settings().ShockTableVisible);
+    connect(chartGrid2_, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { ChartGrid2CellClick(index.row()); });
+    return chartGrid2_;
+}
+
+Chart* TShockEventCharts::ShownChart() const { return swtSpecAnalysis_->isChecked() ? chartSpec_ : chart2_; }
+
+void TShockEventCharts::BindChartGrid2() {
+    const bool spectrum = swtSpecAnalysis_->isChecked();
+    valueGrid_->setChart(ShownChart(), spectrum ? "Frequency" : "Time / msec");
+    ApplyGridColumnWidths();
+}
+
+void TShockEventCharts::ApplyGridColumnWidths() {
+    const TViewerSettings& settings = window_.Settings();
+    const std::array<std::pair<int, bool>, 4> columns{{{TShockValueGrid::XColumn, settings.ShockXVisible},
+                                                       {TShockValueGrid::YColumn, settings.ShockYVisible},
+                                                       {TShockValueGrid::ZColumn, settings.ShockZVisible},
+                                                       {TShockValueGrid::TotalColumn, settings.ShockTotalVisible}}};
+    for (const auto& [column, shown] : columns) chartGrid2_->setColumnWidth(column, shown ? kGridColumnWidth : 0);
+    chartGrid2_->setColumnWidth(TShockValueGrid::RightAxisColumn, 0);
+}
+
+void TShockEventCharts::SetClock(platform::Clock& clock) {
+    cursorStopwatch_ = platform::Stopwatch(clock);
+    UpdateShockCursorAnnotation();
+}
+
+void TShockEventCharts::UpdateShockCursorAnnotation() {
+    const bool visible = CursorLabelVisible(cursorStopwatch_.ElapsedMs());
+    for (platform::ui::ValueCursor* cursor : {curveCursor_, specCursor_})
+        if (cursor->active()) cursor->setAnnotationVisible(visible);
+}
+
+void TShockEventCharts::ChartGrid2CellClick(int row) {
+    if (datafile::IsLoading) return;
+    const std::optional<double> x = valueGrid_->xAt(row);
+    if (!x) return;
+    platform::ui::ValueCursor* cursor = swtSpecAnalysis_->isChecked() ? specCursor_ : curveCursor_;
+    cursor->setX(*x);
+    ShownChart()->replot();
+}
+
+void TShockEventCharts::Repaint() { ShownChart()->replot(); }
+
 Chart* TShockEventCharts::NewChart(const QString& name, const QString& title, const QString& bottomTitle,
                                    const QString& leftTitle) {
     auto* chart = new Chart(this);
@@ -83,7 +164,7 @@ Chart* TShockEventCharts::NewChart(const QString& name, const QString& title, co
     titleElement->setObjectName("title");
     chart->plotLayout()->addElement(0, 0, titleElement);
     // Room for the info line between title and plot.
-    chart->axisRect()->setMinimumMargins(QMargins(0, 24, 0, 0));
+    chart->axisRect()->setMinimumMargins(QMargins(0, kInfoTopMargin, 0, 0));
     chart->setAxisTitle(chart->xAxis, bottomTitle);
     chart->setAxisTitle(chart->yAxis, leftTitle);
     // Keeps the pointers and bar tops at the extremes inside the plot.
@@ -132,6 +213,7 @@ void TShockEventCharts::ConnectActions() {
     for (const char* name : {"actShockShowX", "actShockShowY", "actShockShowZ", "actShockShowTotal",
                              "actShockShowPoints", "actShockToolsIndicator"})
         onToggle(name, [this] { ApplyVisibility(); });
+    onToggle("actShockShowTable", [this](bool on) { chartGrid2_->setVisible(on); });
     onToggle("actShockIndicatorMouseLock", [this](bool on) {
         curveCursor_->setFollowMouse(on);
         specCursor_->setFollowMouse(on);
@@ -202,6 +284,7 @@ void TShockEventCharts::FillCharts() {
         chart->setAxisAutomatic(chart->yAxis);
         chart->replot();
     }
+    BindChartGrid2();
 }
 
 void TShockEventCharts::ApplyColors() {
@@ -236,6 +319,7 @@ void TShockEventCharts::ApplyVisibility() {
     specCursor_->setActive(settings.ShockIndicatorVisible);
     curveCursor_->setFollowMouse(settings.ShockIndicatorLock);
     specCursor_->setFollowMouse(settings.ShockIndicatorLock);
+    ApplyGridColumnWidths();
     chart2_->replot();
     chartSpec_->replot();
 }
@@ -245,6 +329,7 @@ void TShockEventCharts::SpectrumSwitchClick() {
     for (QWidget* control : std::initializer_list<QWidget*>{lblSpecType_, cmbSpecType_, lblWghWindow_, cmbWghWindow_})
         control->setVisible(on);
     stack_->setCurrentWidget(on ? static_cast<QWidget*>(chartSpec_) : chart2_);
+    BindChartGrid2();
 }
 
 int TShockEventCharts::CursorIndex(bool spectrum) {
@@ -262,6 +347,17 @@ int TShockEventCharts::CursorIndex(bool spectrum) {
     return curveIndex_.IndexFor(key, static_cast<int>(curves.size()), [&] {
         return LastAtOrLeft(curves, cursor->x(), [](const ShockCurvePoint& point) { return point.ms; });
     });
+}
+
+// A narrow chart breaks its info line; the plot moves down to keep the
+// lines readable and comes back up when they fit on one again.
+void TShockEventCharts::KeepInfoLinesFree(Chart* chart, int lines, int lineHeight) {
+    const int top = kInfoTopMargin + (lines - 1) * lineHeight;
+    QMargins margins = chart->axisRect()->minimumMargins();
+    if (margins.top() == top) return;
+    margins.setTop(top);
+    chart->axisRect()->setMinimumMargins(margins);
+    chart->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TShockEventCharts::DrawInfoLine(Chart* chart, QCPPainter* painter, bool spectrum) {
@@ -300,7 +396,8 @@ void TShockEventCharts::DrawInfoLine(Chart* chart, QCPPainter* painter, bool spe
         const std::vector<ReadoutRun> cursorRuns = ShockInfoCursor(spectrum, cursorX, values, formats);
         runs.insert(runs.end(), cursorRuns.begin(), cursorRuns.end());
     }
-    DrawRuns(painter, QPoint(bounds.left() + kInfoLeft, bounds.top() + kInfoTop), runs);
+    const int lines = DrawRuns(painter, QPoint(bounds.left() + kInfoLeft, bounds.top() + kInfoTop), runs, bounds.right() - 4);
+    KeepInfoLinesFree(chart, lines, QFontMetrics(painter->font()).lineSpacing());
     if (d >= 0 && !spectrum) {
         painter->setPen(Qt::NoPen);
         for (std::size_t axis = 0; axis < 4; ++axis) {

@@ -1,12 +1,16 @@
 // The selected shock event's area of the Shock view: the curves chart
 // (Chart2) and the spectrum chart (chartSpecAnalysis) stacked, the spectrum
 // switch with its type and window lists above them, and the info line with
-// the values at the value cursor. What is drawn comes from ShockEventView;
-// options and colours from the window's settings.
+// the values at the value cursor, and beside them the table of the shown
+// chart's values (ChartGrid2). What is drawn comes from ShockEventView;
+// options and colours from the window's settings. The cursors' axis label
+// shows for a minute after either cursor last moved.
 #pragma once
 
 #include <QWidget>
 #include <array>
+
+#include "platform/clock.h"
 
 #include "datafile/uEvents.h"
 #include "datafile/uMissionData.h"
@@ -20,10 +24,12 @@ class QComboBox;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+class QTableView;
 
 namespace jov::viewer::app {
 
 class TJovMainForm;
+class TShockValueGrid;
 
 class TShockEventCharts : public QWidget {
     Q_OBJECT
@@ -52,6 +58,20 @@ public:
     QComboBox* WindowCombo() const { return cmbWghWindow_; }
     // "Copy Chart": opens the menu of the chart's exports.
     QToolButton* CopyChartButton() const { return copyChartButton_; }
+    QTableView* ChartGrid2() const { return chartGrid2_; }
+    TShockValueGrid* ValueGrid() const { return valueGrid_; }
+    // The chart in front: chartSpecAnalysis with the spectrum switch on, else Chart2.
+    platform::ui::Chart* ShownChart() const;
+
+    // The clock of the cursor label's minute (restarts the stopwatch).
+    void SetClock(platform::Clock& clock);
+    // Shows or hides the cursors' axis label by the stopwatch.
+    void UpdateShockCursorAnnotation();
+    // A click on a ChartGrid2 cell: the shown chart's cursor goes to that
+    // point's x (not while a file loads).
+    void ChartGrid2CellClick(int row);
+    // Repaints the chart in front.
+    void Repaint();
 
 private:
     platform::ui::Chart* NewChart(const QString& name, const QString& title, const QString& bottomTitle,
@@ -62,9 +82,14 @@ private:
     void ApplyColors();
     void ApplyVisibility();
     void SpectrumSwitchClick();
+    QWidget* NewValueGrid();
+    void BindChartGrid2();
+    void ApplyGridColumnWidths();
     bool Visible(int axis) const;
     void DrawInfoLine(platform::ui::Chart* chart, QCPPainter* painter, bool spectrum);
     int CursorIndex(bool spectrum);
+    // Room between title and plot for `lines` info lines.
+    void KeepInfoLinesFree(platform::ui::Chart* chart, int lines, int lineHeight);
 
     TJovMainForm& window_;
     ShockEventView view_;
@@ -88,6 +113,10 @@ private:
     QLabel* lblSpecType_ = nullptr;
     QLabel* lblWghWindow_ = nullptr;
     QToolButton* copyChartButton_ = nullptr;
+    QTableView* chartGrid2_ = nullptr;
+    TShockValueGrid* valueGrid_ = nullptr;
+    // Started at creation, restarted by a move of either value cursor.
+    platform::Stopwatch cursorStopwatch_{platform::SystemClock::instance()};
     // The cursor index per chart, looked up again only when the cursor, the
     // visible range or the series changed.
     CursorIndexCache curveIndex_;

@@ -245,12 +245,24 @@ void TTablesPanel::ShowShockEvent(int index) {
     emit shockEventSelected(index);
 }
 
-platform::BandSpan TTablesPanel::Band() const { return load_.Pipeline().Navigator().Band; }
+platform::BandSpan TTablesPanel::Band() const {
+    return navigatorBand_ ? navigatorBand_->Band() : load_.Pipeline().Navigator().Band;
+}
 
-platform::BandSpan TTablesPanel::AxisRange() const { return load_.Pipeline().Choices().Extent; }
+platform::BandSpan TTablesPanel::AxisRange() const {
+    return navigatorBand_ ? navigatorBand_->AxisRange() : load_.Pipeline().Choices().Extent;
+}
 
 void TTablesPanel::DragBandTo(platform::BandSpan band) {
+    if (navigatorBand_) {
+        navigatorBand_->DragBandTo(band);
+        return;
+    }
     load_.Pipeline().Navigator().Band = band;
+    RefilterToBand();
+}
+
+void TTablesPanel::RefilterToBand() {
     filter_->Recompute(load_.Pipeline().NavigatorSeries(), SensorsPanelVisible());
 }
 

@@ -3,9 +3,9 @@
 // drawing by column kind, their tool buttons and the "Filter Active" switch.
 // Every input goes to TTableActions; this class only wires widgets to it.
 //
-// Until the charts attach their own, the navigator band is the pipeline's
-// navigator state (a drag recomputes the filters) and the sensors cursor
-// does nothing.
+// Until the navigator attaches itself, the navigator band is the pipeline's
+// navigator state (a drag recomputes the filters); the sensors cursor does
+// nothing until the sensors chart attaches its own.
 #pragma once
 
 #include <QObject>
@@ -60,6 +60,11 @@ public:
     void SetValueCursor(double dateTime, bool repaint) override;
 
     void actFilterActiveExecute();
+    // The navigator that owns the band from now on (not owned; it outlives
+    // this panel's use of it, both being children of the window).
+    void SetNavigatorBand(INavigatorBand* band) { navigatorBand_ = band; }
+    // The band moved: the filters follow the pipeline's navigator window.
+    void RefilterToBand();
 
 signals:
     // After ShowShockEvent: the charts show the same event.
@@ -96,6 +101,7 @@ private:
     std::array<Grid, 4> grids_;
     QStackedWidget* shockPages_ = nullptr;
     QAction* actFilterActive_ = nullptr;
+    INavigatorBand* navigatorBand_ = nullptr;
 };
 
 }  // namespace jov::viewer::app

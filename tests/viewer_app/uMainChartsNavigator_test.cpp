@@ -1,0 +1,252 @@
+// The overview navigator in the real main window over a file loaded through
+// the real pipeline: band drags and edge drags by mouse events re-filter the
+// shock grid and set the events chart's range, the events chart's badge and
+// the hatched band, the sync question, the steps of the sensors panel, the
+// display switches and the legend highlight, and a look at the navigator.
+#include "viewer/app/uMainChartsNavigator.h"
+
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include "tests/gui/GuiTestSupport.h"
+#include "tests/viewer_app/NavigatorWindowTest.h"
+
+namespace jov::viewer::app::test {
+namespace {
+
+TEST_F(NavigatorTest, TheFirstBandIsTheLoadedOneAndTheChartsShowIt) {
+    EXPECT_EQ(navigator->parentWidget()->windowTitle(), "Overview");
+    EXPECT_EQ(Band(), window->Load()->Pipeline().Choices().Band);
+    ExpectChartsShow(Band());
+    EXPECT_TRUE(navigator->NavigatorBandLeft()->active());
+    EXPECT_DOUBLE_EQ(navigator->NavigatorBandLeft()->end(), Band().start);
+    EXPECT_DOUBLE_EQ(navigator->NavigatorBandRight()->start(), Band().end);
+    EXPECT_EQ(navigator->SeriesNavShocks()->pointCount(), 5);
+    EXPECT_EQ(navigator->SensorSeriesAt(1)->pointCount(), 601);
+    EXPECT_TRUE(chart->legendEntryVisible(navigator->SensorSeriesAt(1)));
+    EXPECT_FALSE(chart->legendEntryVisible(navigator->SensorSeriesAt(6)));
+}
+
+TEST_F(NavigatorTest, DraggingTheBandByMouseRefiltersTheGridAndMovesTheEventsChart) {
+    Trigger("actNavSetIntAll");
+    Trigger("actNavSetIntHour");
+    ASSERT_EQ(Band(), (BandSpan{DataStart(), DataStart() + kHour}));
+    EXPECT_EQ(ShockRows(), 1);  // the shock at 10 min
+    ExpectChartsShow(Band());
+    QSignalSpy changed(navigator, &TMainChartsNavigator::bandChanged);
+
+    const double from = Pixel(DataStart() + 0.5 * kHour);
+    const double to = Pixel(DataStart() + 2.0 * kHour);  // to [1.5 h, 2.5 h]
+    Drag(chart, {from, MidY()}, {to, MidY()});
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_NEAR(Band().end - Band().start, kHour, 1e-9);
+    EXPECT_NEAR(Band().start, DataStart() + 1.5 * kHour, 0.05 * kHour);
+    EXPECT_EQ(ShockRows(), 1);  // the shock at 2 h now
+    EXPECT_EQ(window->Tables()->EventIds().WindowEventIDs, std::vector<int>{1});
+    ExpectChartsShow(Band());
+    EXPECT_FALSE(navigator->Model().SavedSpanValid());
+}
+
+TEST_F(NavigatorTest, DraggingAnEdgeOverTheOtherLeavesSixtySeconds) {
+    Trigger("actNavSetIntAll");
+    Trigger("actNavSetIntHour");
+    const BandSpan before = Band();
+    Drag(chart, {Pixel(before.end), MidY()}, {Pixel(before.start) - 40, MidY()});
+    EXPECT_NEAR(Band().end - Band().start, 60 * kSecond, 1e-9);
+    EXPECT_GE(Band().start, DataStart());
+    ExpectChartsShow(Band());
+}
+
+TEST_F(NavigatorTest, StepsIntervalsAndWholePrevious) {
+    Trigger("actNavSetIntAll");
+    Trigger("actNavSetIntHour");
+    Trigger("actNavFwd");
+    ExpectBand({DataStart() + kHour, DataStart() + 2 * kHour});
+    ExpectChartsShow(Band());
+    Trigger("actNavRwd");
+    Trigger("actNavRwd");  // at the data start: the width stays
+    ExpectBand({DataStart(), DataStart() + kHour});
+
+    const BandSpan previous = Band();
+    Trigger("actNavMaxReturn");
+    EXPECT_EQ(Band(), navigator->AxisRange());
+    Trigger("actNavMaxReturn");
+    EXPECT_EQ(Band(), previous);
+    Trigger("actNavMaxReturn");
+    Drag(chart, {Pixel(DataStart() + 5 * kHour), MidY()}, {Pixel(DataStart() + 4 * kHour), MidY()});
+    EXPECT_FALSE(navigator->Model().SavedSpanValid());
+}
+
+TEST_F(NavigatorTest, BadgeAfterStepForwardAndZoomReset) {
+    events->Chart1()->replot();
+    ASSERT_EQ(events->Synced(), std::optional<bool>(true));
+    EXPECT_FALSE(navigator->NavigatorBandUnSyncedView()->active());
+
+    events->findChild<QToolButton*>("btnToolsNavigatorFwdEvents")->click();
+    events->Chart1()->replot();
+    EXPECT_EQ(events->Synced(), std::optional<bool>(false));
+    EXPECT_TRUE(navigator->NavigatorBandUnSyncedView()->active());
+    EXPECT_EQ(navigator->NavigatorBandUnSyncedView()->span(), events->ViewRange());
+    EXPECT_EQ(window->Load()->Pipeline().Navigator().Band, Band());  // the band stays
+
+    Trigger("actNavFwd");  // any band operation synchronises again
+    events->Chart1()->replot();
+    EXPECT_EQ(events->Synced(), std::optional<bool>(true));
+    EXPECT_FALSE(navigator->NavigatorBandUnSyncedView()->active());
+
+    const QRect plot = events->Chart1()->plotRect();
+    events->Chart1()->zoomToRect(QRect(plot.left() + 50, plot.top(), 100, plot.height()));
+    EXPECT_EQ(events->Synced(), std::optional<bool>(false));
+    events->findChild<QToolButton*>("cxButtonEventsZoomReset")->click();
+    EXPECT_EQ(events->Synced(), std::optional<bool>(true));
+    EXPECT_EQ(events->ViewRange(), Band());
+}
+
+TEST_F(NavigatorTest, SyncWithNavigatorAsksAndOnlyOkMovesTheBand) {
+    window->Settings().SyncConfirmations = true;
+    const BandSpan before = Band();
+    events->StepView(true);
+    const BandSpan shifted = events->ViewRange();
+
+    dialogs->answer = platform::MessageButton::Cancel;
+    events->findChild<QToolButton*>("btnToolsShockSyncWNav")->click();
+    ASSERT_EQ(dialogs->messages.size(), 1U);
+    EXPECT_EQ(dialogs->messages[0].text, TMainChartsNavigator::SyncQuestion);
+    EXPECT_TRUE(dialogs->messages[0].buttons.contains(platform::MessageButton::Ok));
+    EXPECT_TRUE(dialogs->messages[0].buttons.contains(platform::MessageButton::Cancel));
+    EXPECT_EQ(Band(), before);
+
+    // The view from the plot's left pixel (after the axis's low offset) to
+    // 10 px short of its right edge (the axis's high offset): the shifted
+    // view, to a pixel.
+    dialogs->answer = platform::MessageButton::Ok;
+    events->findChild<QToolButton*>("btnToolsShockSyncWNav")->click();
+    EXPECT_EQ(dialogs->messages.size(), 2U);
+    const double pixel = (shifted.end - shifted.start) / events->Chart1()->plotRect().width();
+    EXPECT_NEAR(Band().start, shifted.start, 1.5 * pixel);
+    EXPECT_NEAR(Band().end, shifted.end, 1.5 * pixel);
+    ExpectChartsShow(Band());
+
+    window->Settings().SyncConfirmations = false;
+    events->StepView(false);
+    events->findChild<QToolButton*>("btnToolsShockSyncWNav")->click();
+    EXPECT_EQ(dialogs->messages.size(), 2U);
+    ExpectChartsShow(Band());
+}
+
+// "Sync View" takes the events chart in the Shock view, asks nothing and
+// keeps the whole/previous memory.
+TEST_F(NavigatorTest, SyncViewTakesTheActiveViewsChartWithoutAQuestion) {
+    window->Settings().SyncConfirmations = true;
+    Trigger("actNavMaxReturn");
+    ASSERT_TRUE(navigator->Model().SavedSpanValid());
+    Trigger("actNavSetIntHour");
+    events->StepView(true);
+    const BandSpan shifted = events->ViewRange();
+    Trigger("ActNavSyncView");
+    EXPECT_TRUE(dialogs->messages.empty());
+    const double pixel = (shifted.end - shifted.start) / events->Chart1()->plotRect().width();
+    EXPECT_NEAR(Band().start, shifted.start, 1.5 * pixel);
+    EXPECT_TRUE(navigator->Model().SavedSpanValid());
+    ExpectChartsShow(Band());
+}
+
+// Selecting an event outside the window from the grid moves the band as a
+// drag would; the event stays selected.
+TEST_F(NavigatorTest, SelectingAnEventOutsideTheWindowMovesTheBand) {
+    Trigger("actNavSetIntAll");
+    Trigger("actNavSetIntHour");
+    const double eventTime = window->Load()->Pipeline().Chart().Shocks.x[3];
+    ASSERT_GT(eventTime, Band().end);
+    window->Tables()->ShowShockEvent(3);
+    window->Tables()->Actions().MoveViewToSelectedShockEvent(3);
+    EXPECT_LE(Band().start, eventTime);
+    EXPECT_GE(Band().end, eventTime);
+    EXPECT_NEAR(Band().end - Band().start, kHour, 1e-9);
+    ExpectChartsShow(Band());
+    EXPECT_EQ(window->Tables()->Selection().SelectedEvent, 3);
+    EXPECT_EQ(window->Tables()->EventIds().WindowEventIDs, std::vector<int>{3});
+}
+
+TEST_F(NavigatorTest, SensorsPanelStepsShiftAnUnsyncedChartElseTheBand) {
+    Trigger("actNavSetIntAll");
+    Trigger("actNavSetIntHour");
+    QSignalSpy shift(navigator, &TMainChartsNavigator::sensorsChartShiftRequested);
+    const BandSpan band = Band();
+    const BandSpan other{band.start + kHour, band.end + kHour};
+    navigator->btnToolsNavigatorFwdSensorsClick(other);
+    ASSERT_EQ(shift.count(), 1);
+    EXPECT_DOUBLE_EQ(shift[0][0].toDouble(), other.end);
+    EXPECT_DOUBLE_EQ(shift[0][1].toDouble(), other.end + kHour);
+    EXPECT_EQ(Band(), band);
+
+    navigator->btnToolsNavigatorFwdSensorsClick(band);
+    ExpectBand({band.end, band.end + kHour});
+    // Step back acts only in the Overview view.
+    navigator->btnToolsNavigatorRwdSensorsClick(Band());
+    ExpectBand({band.end, band.end + kHour});
+    window->actSetViewOverviewExecute();
+    navigator->btnToolsNavigatorRwdSensorsClick(Band());
+    ExpectBand(band);
+}
+
+TEST_F(NavigatorTest, DisplaySwitchesSetOnlyTheirOwnPart) {
+    QAction* shocks = navigator->Action("actNavShocks");
+    QAction* sensors = navigator->Action("actNavSensors");
+    ASSERT_TRUE(shocks->isChecked());
+    ASSERT_TRUE(sensors->isChecked());
+    EXPECT_TRUE(chart->legend->visible());
+
+    shocks->trigger();  // sensors only
+    EXPECT_FALSE(chart->legend->visible());
+    EXPECT_EQ(navigator->SeriesNavShocks()->transparency(), 100);
+    EXPECT_FALSE(navigator->ChartNavShockBand()->active());
+    sensors->trigger();  // nothing shown
+    EXPECT_FALSE(navigator->SensorSeriesAt(1)->shown());
+    EXPECT_FALSE(chart->xAxis->tickLabels());
+    EXPECT_EQ(chart->axisRect()->minimumMargins().bottom(), 0);
+    shocks->trigger();
+    sensors->trigger();
+    EXPECT_TRUE(chart->legend->visible());
+    EXPECT_TRUE(chart->xAxis->tickLabels());
+    EXPECT_EQ(chart->axisRect()->minimumMargins().left(), 65);
+    EXPECT_TRUE(navigator->SensorSeriesAt(1)->shown());
+}
+
+TEST_F(NavigatorTest, LegendClickEmphasisesTheClickedSensorOnce) {
+    platform::ui::LineSeries* temp = navigator->SensorSeriesAt(1);
+    const QColor colour = temp->color();
+    navigator->ChartNavigatorClickLegend(1);
+    EXPECT_EQ(navigator->LastLegendIndex(), 1);
+    EXPECT_GT(temp->pen().widthF(), 1.0);
+    EXPECT_EQ(temp->color(), colour);
+    navigator->ChartNavigatorClickLegend(0);  // the shock entry emphasises nothing
+    EXPECT_EQ(navigator->LastLegendIndex(), 0);
+    EXPECT_DOUBLE_EQ(temp->pen().widthF(), 1.0);
+}
+
+TEST_F(NavigatorTest, TheNavigatorShowsShadingBandAndCurve) {
+    Trigger("actNavSetIntAll");
+    Trigger("actNavSetIntHour");
+    Trigger("actNavFwd");
+    Trigger("actNavFwd");
+    QWidget* dock = navigator->parentWidget();
+    dock->resize(1100, 220);
+    QTest::qWait(0);
+    chart->replot();
+    const QImage image = chart->grab().toImage();
+    jov::test::SaveScreenshot(*navigator, "viewer_navigator");
+    const QRect plot = chart->plotRect();
+    const int y = plot.top() + plot.height() / 2 - 10;
+    const QColor shaded = image.pixelColor(static_cast<int>(Pixel(DataStart() + 0.5 * kHour)), plot.top() + 3);
+    const QColor inside = image.pixelColor(static_cast<int>(Pixel(Band().start + 0.5 * kHour)), plot.top() + 3);
+    EXPECT_LT(shaded.lightness() + 15, inside.lightness()) << "shading before the band";
+    bool curveFound = false;
+    const QColor curve = navigator->SensorSeriesAt(1)->color();
+    for (int x = plot.left() + 5; x < plot.right() && !curveFound; x += 3)
+        curveFound = jov::test::HasColorNear(image, x, y, curve, plot.height() / 2, 40);
+    EXPECT_TRUE(curveFound) << "temperature curve";
+}
+
+}  // namespace
+}  // namespace jov::viewer::app::test

@@ -1,0 +1,136 @@
+// The overview navigator in the dock "Overview" (ChartNavigator): the whole
+// mission as a strip of shock events over the reduced sensor series, and the
+// band that is the viewer's visible time window. The band rules live in
+// NavigatorBand; this widget draws the band with its shading, turns mouse
+// drags, buttons and the sync requests of the charts into those rules, and
+// announces every new window (bandChanged) so the grids re-filter and the
+// charts show it.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "platform/ui/Chart.h"
+#include "viewer/NavigatorBand.h"
+#include "viewer/uLoadPipeline.h"
+#include "viewer/uTableActions.h"
+
+class QAction;
+class QMenu;
+
+namespace jov::viewer::app {
+
+class TJovMainForm;
+class TMainLoad;
+
+class TMainChartsNavigator final : public QWidget, public INavigatorBand {
+    Q_OBJECT
+public:
+    static constexpr const char* SyncQuestion = "Do you really want to sync the navigator with the currently viewed timespan?";
+
+    // Builds the chart into `window`'s navigator dock; reads the loaded
+    // file from `load`'s pipeline and writes its navigator state.
+    TMainChartsNavigator(TJovMainForm& window, TMainLoad& load);
+
+    // A shown file: series, ranges, display switches and the first band.
+    void FileShown();
+    // The selected event's marker line and cursor; nullopt hides them.
+    void PositionSelection(std::optional<QPointF> event);
+
+    // INavigatorBand: the band dragged there by the window (as a user's drag).
+    platform::BandSpan Band() const override { return model_.Band(); }
+    platform::BandSpan AxisRange() const override;
+    void DragBandTo(platform::BandSpan band) override;
+
+    // The operations.
+    void actNavFwdExecute();
+    void actNavRwdExecute();
+    void SetInterval(NavInterval interval);
+    void btnToolsNavigatorMaxReturnClick();
+    // A "Sync with Navigator" button: asks first when the confirmations are
+    // on; `view` is the chart's view.
+    void SyncWithNavigatorClick(platform::BandSpan view);
+    // "Sync View": the chart of the active view, no question.
+    void ActNavSyncViewExecute();
+    // The sensors panel's step buttons with the sensors chart's view: a view
+    // other than the band is shifted (sensorsChartShiftRequested), else the
+    // band steps. The back button does nothing while loading or outside the
+    // Overview view.
+    void btnToolsNavigatorFwdSensorsClick(platform::BandSpan sensorsView);
+    void btnToolsNavigatorRwdSensorsClick(platform::BandSpan sensorsView);
+    // A legend click on the series at `position` (-1: outside every entry).
+    void ChartNavigatorClickLegend(int position);
+    // The hatched band of a chart that shows another range than the band.
+    void ShowUnsyncedView(bool synced, double start, double end);
+    // The sensors chart's current view for "Sync View" (set by the window
+    // that owns that chart).
+    void SetSensorsViewSource(std::function<std::optional<platform::BandSpan>()> source) {
+        sensorsView_ = std::move(source);
+    }
+
+    platform::ui::Chart* ChartNavigator() const { return chart_; }
+    platform::ui::ColourBand* NavigatorBandTool() const { return band_; }
+    platform::ui::ColourBand* NavigatorBandLeft() const { return bandLeft_; }
+    platform::ui::ColourBand* NavigatorBandRight() const { return bandRight_; }
+    platform::ui::ColourBand* NavigatorBandUnSyncedView() const { return bandUnsynced_; }
+    platform::ui::ColourBand* ChartNavShockBand() const { return shockBand_; }
+    platform::ui::PointSeries* SeriesNavShocks() const { return shocks_; }
+    // A sensor series by legend position (1..12, 8 is never built).
+    platform::ui::LineSeries* SensorSeriesAt(int position) const;
+    const NavigatorBand& Model() const { return model_; }
+    int LastLegendIndex() const { return lastLegendIndex_; }
+    QAction* Action(const QString& name) const;
+
+signals:
+    // The window after every band operation: the charts show exactly it.
+    void bandChanged(double start, double end);
+    // The sensors chart is not synchronised: its bottom axis becomes [start, end].
+    void sensorsChartShiftRequested(double start, double end);
+
+private:
+    void SetUpChart();
+    void SetUpBands();
+    QWidget* NewToolColumn();
+    QAction* NewNavAction(const char* name, const QString& caption, bool checkable = false);
+    void FillSeries(const TChartData& chartData, const TLoadCompleteChoices& choices);
+    void ApplyColors();
+    void ApplyDisplayLayout(NavDisplaySwitch pressed);
+    void ShockPointStyle(int index, platform::ui::PointStyle& style);
+    NavigatorExtent Extent();
+    // After every operation: the band and its shading drawn, the hatched
+    // band off, the pipeline's window set, the window announced.
+    void Commit();
+    void ShowShading();
+    void BandDragging();
+    void BandResizing();
+    void BandResized();
+    void SensorsStep(bool forward, platform::BandSpan sensorsView);
+    void PopUpIntervalMenu();
+
+    TJovMainForm& window_;
+    TMainLoad& load_;
+    NavigatorBand model_;
+    platform::BandSpan dataRange_;
+    bool hasEvents_ = false;
+    int lastLegendIndex_ = -1;
+    std::function<std::optional<platform::BandSpan>()> sensorsView_;
+
+    platform::ui::Chart* chart_ = nullptr;
+    platform::ui::PointSeries* shocks_ = nullptr;
+    std::array<QCPAxis*, 5> customAxes_{};
+    std::array<platform::ui::LineSeries*, kSensorSeriesCount> sensors_{};
+    platform::ui::ColourBand* band_ = nullptr;
+    platform::ui::ColourBand* bandLeft_ = nullptr;
+    platform::ui::ColourBand* bandRight_ = nullptr;
+    platform::ui::ColourBand* bandUnsynced_ = nullptr;
+    platform::ui::ColourBand* shockBand_ = nullptr;
+    platform::ui::ColourLine* lineNav_ = nullptr;
+    platform::ui::ScopeCursor* cursorShockNav_ = nullptr;
+    QMenu* radmnuNavigatorInterval_ = nullptr;
+    QAction* actNavShocks_ = nullptr;
+    QAction* actNavSensors_ = nullptr;
+};
+
+}  // namespace jov::viewer::app

@@ -7,6 +7,7 @@
 #include <limits>
 #include <ostream>
 
+#include "datafile/InflateAhead.h"
 #include "datafile/ZlibStreams.h"
 #include "platform/cp1252.h"
 
@@ -28,10 +29,12 @@ std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName,
     std::unique_ptr<TDataFile> result(new TDataFile());
     result->file_ = PosixFile::OpenRead(sFileName);
     PosixFile* file = &result->file_;
-    result->ZipReader = std::make_unique<ZlibInflateReader>(
+    // Inflating runs ahead on a thread of its own while the caller reads the
+    // blocks (joined when the reader goes).
+    result->ZipReader = std::make_unique<InflateAheadReader>(std::make_unique<ZlibInflateReader>(
         kZlibWindowBits,
         [file](std::uint8_t* buffer, std::size_t capacity) { return file->ReadSome(buffer, capacity); },
-        loadLimitBytes);
+        loadLimitBytes));
     return result;
 }
 

@@ -74,7 +74,7 @@ inline constexpr const char* kContainerMagic = "VELTRAMOX";
 inline constexpr const char* kContainerMagicAlt = "QUARDELIX";
 
 class ZlibDeflateWriter;
-class ZlibInflateReader;
+class InflateAheadReader;
 
 class TDataFile {
 public:
@@ -165,7 +165,7 @@ private:
 
     PosixFile file_;
     std::unique_ptr<ZlibDeflateWriter> ZipWriter;
-    std::unique_ptr<ZlibInflateReader> ZipReader;
+    std::unique_ptr<InflateAheadReader> ZipReader;
     std::vector<std::uint8_t> BufStream;
     std::size_t position_ = 0;
     std::uint16_t FBlockType = 0;

@@ -1,5 +1,6 @@
 #include "datafile/uReadFileThread.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -343,14 +344,28 @@ void TReadFileThread::WaitFor() {
     if (thread_.joinable()) thread_.join();
 }
 
+// Progress messages leave in bursts of this many: every post wakes the
+// window's thread, and one wake per record block cost a load more than
+// interpreting the block's rows. The messages themselves, their values and
+// their order stay; the rest of a burst leaves before the final message.
+constexpr int kProgressBurst = 16;
+
+void TReadFileThread::PostProgressUpTo(int progress) {
+    for (int value = postedProgress_ + 1; value <= progress; ++value) {
+        platform::PostMessage(FhWindow, WM_READFILE, THREAD_PROGRESS, value);
+    }
+    postedProgress_ = std::max(postedProgress_, progress);
+}
+
 void TReadFileThread::Execute() {
     FProgress = 0;
     auto onRecordBlock = [this](int blocks) {
         FProgress = blocks;
-        platform::PostMessage(FhWindow, WM_READFILE, THREAD_PROGRESS, FProgress);
+        if (FProgress - postedProgress_ >= kProgressBurst) PostProgressUpTo(FProgress);
     };
     const auto failure =
         common::RunWorker([&] { ReadDataFile(FInFile, model_, terminated_, onRecordBlock, options_); });
+    PostProgressUpTo(FProgress);
     if (!failure) {
         platform::PostMessage(FhWindow, WM_READFILE, THREAD_DONE, 0);
         return;

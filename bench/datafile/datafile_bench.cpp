@@ -305,6 +305,7 @@ struct TLoadRatio {
     double inflateSeconds = 0;
     double directSeconds = 0;
     double threadSeconds = 0;
+    double threadRatio = 0;  // median of each round's reader thread / inflate
 };
 
 double Median(std::vector<double> values) {
@@ -337,7 +338,9 @@ TLoadRatio MeasureLoadRatio(int rounds) {
             }));
         }
     }
-    return {Median(inflate), Median(direct), Median(thread)};
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) ratios.push_back(thread[round] / inflate[round]);
+    return {Median(inflate), Median(direct), Median(thread), Median(ratios)};
 }
 
 BENCHMARK(BM_BareInflate)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -358,13 +361,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     auto ratio = [](int a, int b) { return gSeconds[a] / gSeconds[b]; };
-    constexpr int kRatioRounds = 9;
+    constexpr int kRatioRounds = 15;
     const TLoadRatio load = MeasureLoadRatio(kRatioRounds);
     std::printf("load, median of %d interleaved rounds: streaming inflate %.1f ms, reader thread %.1f ms "
                 "(ReadDataFile on the calling thread %.1f ms)\n",
                 kRatioRounds, load.inflateSeconds * 1e3, load.threadSeconds * 1e3, load.directSeconds * 1e3);
-    std::printf("load ratio (reader thread / streaming inflate): %.2f  (target <= 1.25)\n",
-                load.threadSeconds / load.inflateSeconds);
+    std::printf("load ratio (reader thread / streaming inflate), median of the rounds' ratios: %.2f  "
+                "(target <= 1.25)\n",
+                load.threadRatio);
     if (gSeconds[kContainerWrite] < 1e300 && gSeconds[kBareDeflate] < 1e300) {
         std::printf("write ratio (container / bare deflate level 1): %.2f  (target <= 1.3)\n",
                     ratio(kContainerWrite, kBareDeflate));

@@ -42,6 +42,14 @@ std::size_t InflateAheadReader::Read(std::uint8_t* destination, std::size_t coun
     return copied;
 }
 
+std::span<const std::uint8_t> InflateAheadReader::TakeInPlace(std::size_t count) {
+    if (position_ == current_.used && !NextPiece()) return {};
+    if (current_.used - position_ < count) return {};
+    const std::span<const std::uint8_t> bytes(current_.bytes.get() + position_, count);
+    position_ += count;
+    return bytes;
+}
+
 bool InflateAheadReader::NextPiece() {
     if (status_ != InflateStatus::Ok) return false;
     if (!started_) return FirstPiece();

@@ -1,7 +1,7 @@
 // InflateAheadReader: a zlib stream decompressed on a thread of its own, one
 // piece ahead of the reader, so inflating and interpreting the data overlap.
 // Two piece buffers take turns: the inflate thread fills one while the
-// reader copies out of the other; zlib writes straight into them.
+// reader takes bytes out of the other; zlib writes straight into them.
 //
 // A stream whose first piece already holds all of it never starts the
 // thread: small files are read on the calling thread alone.
@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
     // status() is no longer Ok. An exception of the source reaches the
     // caller after every byte inflated before it.
     std::size_t Read(std::uint8_t* destination, std::size_t count);
+    // The next `count` bytes where they lie, without a copy, when one piece
+    // holds them all; otherwise empty and nothing is taken. Valid until the
+    // next Read or TakeInPlace.
+    std::span<const std::uint8_t> TakeInPlace(std::size_t count);
     InflateStatus status() const { return status_; }
 
 private:

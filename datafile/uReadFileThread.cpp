@@ -65,6 +65,10 @@ constexpr std::array kLimitKinds{
     TChannelKind::PosX, TChannelKind::PosY, TChannelKind::PosZ,
 };
 
+// The two markers are the two highest patterns.
+constexpr std::uint32_t kLowestMarkerBits = common::SingleEventBreakBits;
+static_assert(common::SingleNoValueBits == kLowestMarkerBits + 1 && common::SingleNoValueBits == 0xFFFFFFFFu);
+
 std::uint32_t BitsAt(std::span<const std::uint8_t> row, int column) {
     std::uint32_t bits;
     std::memcpy(&bits, row.data() + 4 * static_cast<std::size_t>(column), 4);
@@ -95,6 +99,7 @@ private:
         int column;
     };
     std::vector<TSensorFeed> SensorFeeds();
+    void AddRowToSensors(std::span<const TSensorFeed> feeds, std::span<const std::uint8_t> row, double ms);
     bool AddRowToEvents(std::span<const std::uint8_t> row, double ms);
     void ReadChannelLimits(TDataFile& file);
     void ReadMission(TDataFile& file);
@@ -217,13 +222,23 @@ bool TRecordReader::ReadRecords(TDataFile& file) {
             keepGoing = false;
             break;
         }
-        for (const auto& feed : feeds) {
-            const std::uint32_t bits = BitsAt(row, feed.column);
-            if (ClassifySample(bits) == 0) feed.sensor->AddValues(ms, std::bit_cast<float>(bits));
-        }
+        AddRowToSensors(feeds, row, ms);
     }
     file.ReadBytes(std::min(at, rows.size()));
     return keepGoing;
+}
+
+// Most rows are shock rows with no sensor value: one look at all the sensor
+// columns together (both markers are at the top of the range) passes them by.
+void TRecordReader::AddRowToSensors(std::span<const TSensorFeed> feeds, std::span<const std::uint8_t> row,
+                                    double ms) {
+    std::uint32_t lowest = common::SingleNoValueBits;
+    for (const auto& feed : feeds) lowest = std::min(lowest, BitsAt(row, feed.column));
+    if (lowest >= kLowestMarkerBits) return;
+    for (const auto& feed : feeds) {
+        const std::uint32_t bits = BitsAt(row, feed.column);
+        if (ClassifySample(bits) == 0) feed.sensor->AddValues(ms, std::bit_cast<float>(bits));
+    }
 }
 
 // Which column feeds which sensor, in sensor list order.

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -306,7 +307,14 @@ struct TLoadRatio {
     double directSeconds = 0;
     double threadSeconds = 0;
     double threadRatio = 0;  // median of each round's reader thread / inflate
+    double parseCpuSeconds = 0;  // CPU of the thread that interprets the blocks
 };
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -323,7 +331,7 @@ double SecondsOf(F&& body) {
 
 TLoadRatio MeasureLoadRatio(int rounds) {
     const std::string& path = FilePath();
-    std::vector<double> inflate, direct, thread;
+    std::vector<double> inflate, direct, thread, parseCpu;
     for (int round = 0; round < rounds; ++round) {
         inflate.push_back(SecondsOf([&] { benchmark::DoNotOptimize(StreamingInflate(path)); }));
         {
@@ -333,14 +341,16 @@ TLoadRatio MeasureLoadRatio(int rounds) {
         {
             TLoadedModel model;
             std::atomic<bool> stop{false};
+            const double cpuBefore = ThreadCpuSeconds();
             direct.push_back(SecondsOf([&] {
                 ReadDataFile(path, TReadFileModel{model.events, model.sensors, model.mission, model.channels}, stop);
             }));
+            parseCpu.push_back(ThreadCpuSeconds() - cpuBefore);
         }
     }
     std::vector<double> ratios;
     for (int round = 0; round < rounds; ++round) ratios.push_back(thread[round] / inflate[round]);
-    return {Median(inflate), Median(direct), Median(thread), Median(ratios)};
+    return {Median(inflate), Median(direct), Median(thread), Median(ratios), Median(parseCpu)};
 }
 
 BENCHMARK(BM_BareInflate)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -366,6 +376,7 @@ int main(int argc, char** argv) {
     std::printf("load, median of %d interleaved rounds: streaming inflate %.1f ms, reader thread %.1f ms "
                 "(ReadDataFile on the calling thread %.1f ms)\n",
                 kRatioRounds, load.inflateSeconds * 1e3, load.threadSeconds * 1e3, load.directSeconds * 1e3);
+    std::printf("CPU of the block reader beside the inflate thread: %.1f ms\n", load.parseCpuSeconds * 1e3);
     std::printf("load ratio (reader thread / streaming inflate), median of the rounds' ratios: %.2f  "
                 "(target <= 1.25)\n",
                 load.threadRatio);

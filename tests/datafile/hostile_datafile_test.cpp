@@ -233,7 +233,9 @@ TEST(HostileDataFile, ASmallFileOfEndlessEventsStaysSmallInMemory) {
     EXPECT_LT(fs::file_size(path), 2u << 20);
     const auto run = RunJovdiagMeasured({"dump", path});
     EXPECT_EQ(run.exitCode, 2);
-    if (kMeasuresMemory) EXPECT_LT(run.maxRssKiB, 64 * 1024) << "peak RSS in KiB";
+    if (kMeasuresMemory) {
+        EXPECT_LT(run.maxRssKiB, 64 * 1024) << "peak RSS in KiB";
+    }
 }
 
 }  // namespace

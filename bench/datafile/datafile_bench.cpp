@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "common/ucExceptions.h"
@@ -333,7 +334,12 @@ TLoadRatio MeasureLoadRatio(int rounds) {
     const std::string& path = FilePath();
     std::vector<double> inflate, direct, thread, parseCpu;
     for (int round = 0; round < rounds; ++round) {
-        inflate.push_back(SecondsOf([&] { benchmark::DoNotOptimize(StreamingInflate(path)); }));
+        // On a thread of its own, as the load: a loaded machine's scheduler
+        // treats a new thread and the long-running main thread differently.
+        inflate.push_back(SecondsOf([&] {
+            std::thread inflater([&] { benchmark::DoNotOptimize(StreamingInflate(path)); });
+            inflater.join();
+        }));
         {
             TLoadedModel model;  // freed outside the timed part: not part of a load
             thread.push_back(SecondsOf([&] { LoadWithReaderThread(path, model); }));

@@ -10,10 +10,8 @@
 namespace jov::datafile {
 namespace {
 
-constexpr std::size_t kChunkBytes = 256 * 1024;
-// The first chunk of a reader: below the size that sanitizer allocators map
-// and unmap for every buffer, which made each small file cost milliseconds.
-constexpr std::size_t kFirstReadChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = kInflateChunkBytes;
+constexpr std::size_t kFirstReadChunkBytes = kInflateFirstChunkBytes;
 constexpr int kDefaultMemLevel = 8;
 
 }  // namespace
@@ -92,8 +90,7 @@ ZlibInflateReader::ZlibInflateReader(int windowBits, Source source, std::uint64_
     : state_(std::make_unique<State>()),
       source_(std::move(source)),
       maxOutput_(maxOutputBytes),
-      in_{std::make_unique_for_overwrite<std::uint8_t[]>(kFirstReadChunkBytes), kFirstReadChunkBytes},
-      out_{std::make_unique_for_overwrite<std::uint8_t[]>(kFirstReadChunkBytes), kFirstReadChunkBytes} {
+      in_{std::make_unique_for_overwrite<std::uint8_t[]>(kFirstReadChunkBytes), kFirstReadChunkBytes} {
     if (inflateInit2(&state_->stream, windowBits) != Z_OK) {
         throw std::runtime_error("inflateInit2 failed");
     }
@@ -102,7 +99,10 @@ ZlibInflateReader::ZlibInflateReader(int windowBits, Source source, std::uint64_
 ZlibInflateReader::~ZlibInflateReader() = default;
 
 std::span<std::uint8_t> ZlibInflateReader::NextFill(Chunk& chunk) {
-    if (chunk.filled && chunk.size < kChunkBytes) {
+    if (!chunk.bytes) {
+        chunk.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kFirstReadChunkBytes);
+        chunk.size = kFirstReadChunkBytes;
+    } else if (chunk.filled && chunk.size < kChunkBytes) {
         chunk.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes);
         chunk.size = kChunkBytes;
     }
@@ -122,32 +122,36 @@ std::size_t ZlibInflateReader::Read(std::uint8_t* destination, std::size_t count
     return copied;
 }
 
-// Inflates the next chunk into the output buffer. False when nothing more
-// will come; status_ then tells why. Bytes that zlib produced in the call
-// that found a fault (a wrong checksum shows only at the very end) are still
-// delivered; the fault counts once they are used up.
 bool ZlibInflateReader::Refill() {
-    if (status_ != InflateStatus::Ok) return false;
+    outBegin_ = 0;
+    outEnd_ = status_ == InflateStatus::Ok ? InflateInto(NextFill(out_)) : 0;
+    return outEnd_ > 0;
+}
+
+// Bytes that zlib produced in the call that found a fault (a wrong checksum
+// shows only at the very end) are still delivered; the fault counts once
+// they are used up.
+std::size_t ZlibInflateReader::InflateInto(std::span<std::uint8_t> out) {
+    if (status_ != InflateStatus::Ok) return 0;
     if (pendingFault_) {
         status_ = InflateStatus::Damaged;
-        return false;
+        return 0;
     }
     if (streamEnded_) {
         CheckNothingFollows();
-        return false;
+        return 0;
     }
     z_stream& stream = state_->stream;
-    outBegin_ = outEnd_ = 0;
-    while (outEnd_ == 0) {
+    std::size_t produced = 0;
+    while (produced == 0) {
         if (stream.avail_in == 0 && !FillInput()) {
             status_ = InflateStatus::Damaged;  // the input ended inside the stream
-            return false;
+            return 0;
         }
-        const std::span<std::uint8_t> out = NextFill(out_);
         stream.next_out = out.data();
         stream.avail_out = static_cast<uInt>(out.size());
         const int result = inflate(&stream, Z_NO_FLUSH);
-        outEnd_ = out.size() - stream.avail_out;
+        produced = out.size() - stream.avail_out;
         if (result == Z_STREAM_END) {
             streamEnded_ = true;
             break;
@@ -157,14 +161,13 @@ bool ZlibInflateReader::Refill() {
             break;
         }
     }
-    totalOut_ += outEnd_;
+    totalOut_ += produced;
     if (totalOut_ > maxOutput_) {
         status_ = InflateStatus::TooLarge;
-        outEnd_ = 0;
-        return false;
+        return 0;
     }
-    if (outEnd_ == 0) return Refill();
-    return true;
+    if (produced == 0) return InflateInto(out);
+    return produced;
 }
 
 bool ZlibInflateReader::FillInput() {

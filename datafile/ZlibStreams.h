@@ -41,6 +41,12 @@ private:
     bool finished_ = false;
 };
 
+// The output pieces of an inflate reader: the first is small (below the size
+// that sanitizer allocators map and unmap for every buffer, which made each
+// small file cost milliseconds), the later ones large.
+constexpr std::size_t kInflateFirstChunkBytes = 64 * 1024;
+constexpr std::size_t kInflateChunkBytes = 256 * 1024;
+
 // Why an inflate reader delivered fewer bytes than asked for.
 enum class InflateStatus {
     Ok,        // more data may follow
@@ -63,6 +69,16 @@ public:
     // Copies up to `count` decompressed bytes; fewer only when status() is no
     // longer Ok. Exceptions of the source pass through (status Damaged).
     std::size_t Read(std::uint8_t* destination, std::size_t count);
+    // Inflates the next piece straight into `out` (no copy): at least one
+    // byte, or 0 when nothing more will come (status() tells why). An
+    // exception of the source leaves before any byte of the call is written.
+    // Given kInflateFirstChunkBytes, then kInflateChunkBytes, it cuts the
+    // output where Read's own buffer does. Use either this or Read on one
+    // reader, not both.
+    std::size_t InflateInto(std::span<std::uint8_t> out);
+    // False once the stream has ended or failed: at most a final status
+    // check remains.
+    bool MoreMayFollow() const { return status_ == InflateStatus::Ok && !streamEnded_ && !pendingFault_; }
     InflateStatus status() const { return status_; }
     std::uint64_t totalOut() const { return totalOut_; }
 
@@ -76,8 +92,9 @@ private:
     Source source_;
     std::uint64_t maxOutput_;
     std::uint64_t totalOut_ = 0;
-    // An input or output buffer. The first fill uses a small one, later
-    // fills a large one: a small file never maps the large buffers.
+    // An input or output buffer, made at its first fill. The first fill uses
+    // a small one, later fills a large one: a small file never maps the large
+    // buffers.
     struct Chunk {
         std::unique_ptr<std::uint8_t[]> bytes;  // not zero-filled: written before read
         std::size_t size = 0;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <ostream>
 
+#include "datafile/InflateAhead.h"
 #include "datafile/ZlibStreams.h"
 #include "platform/cp1252.h"
 
@@ -28,10 +29,12 @@ std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName,
     std::unique_ptr<TDataFile> result(new TDataFile());
     result->file_ = PosixFile::OpenRead(sFileName);
     PosixFile* file = &result->file_;
-    result->ZipReader = std::make_unique<ZlibInflateReader>(
+    // Inflating runs ahead on a thread of its own while the caller reads the
+    // blocks (joined when the reader goes).
+    result->ZipReader = std::make_unique<InflateAheadReader>(std::make_unique<ZlibInflateReader>(
         kZlibWindowBits,
         [file](std::uint8_t* buffer, std::size_t capacity) { return file->ReadSome(buffer, capacity); },
-        loadLimitBytes);
+        loadLimitBytes));
     return result;
 }
 
@@ -60,6 +63,7 @@ void TDataFile::Close() {
     if (closed_) return;
     closed_ = true;
     BufStream.clear();
+    pieceBlock_ = {};
     if (ZipWriter) ZipWriter->Finish();
     ZipWriter.reset();
     ZipReader.reset();
@@ -70,11 +74,20 @@ void TDataFile::Close() {
 
 void TDataFile::NewBlock(std::uint16_t wsType) {
     BufStream.clear();
+    pieceBlock_ = {};
     position_ = 0;
     FBlockType = wsType;
 }
 
+// A block read in place becomes the container's own before it changes.
+void TDataFile::OwnPayload() {
+    if (pieceBlock_.empty()) return;
+    BufStream.assign(pieceBlock_.begin(), pieceBlock_.end());
+    pieceBlock_ = {};
+}
+
 void TDataFile::Append(const void* bytes, std::size_t count) {
+    OwnPayload();
     const auto* first = static_cast<const std::uint8_t*>(bytes);
     BufStream.insert(BufStream.end(), first, first + count);
 }
@@ -101,6 +114,7 @@ void TDataFile::WriteString(const std::string& sData) {
 }
 
 void TDataFile::WriteBlock() {
+    OwnPayload();
     if (BufStream.empty()) return;
     if (!ZipWriter) throw EWriteError("container is not open for writing");
     if (BufStream.size() > kMaxBlockPayload) {
@@ -128,6 +142,7 @@ bool TDataFile::ReadBlock() {
         return ReadBlockUnchecked();
     } catch (const std::exception& error) {
         BufStream.clear();
+        pieceBlock_ = {};
         position_ = 0;
         readStatus_ = TBlockReadStatus::Damaged;
         readError_ = error.what();
@@ -139,6 +154,7 @@ bool TDataFile::ReadBlock() {
 // Ok says why no block came.
 bool TDataFile::ReadBlockUnchecked() {
     BufStream.clear();
+    pieceBlock_ = {};
     position_ = 0;
     // The end of the blocks, clean or not, is final.
     if (readStatus_ != TBlockReadStatus::Ok) return false;
@@ -172,6 +188,13 @@ bool TDataFile::ReadBlockUnchecked() {
         readError_ = "block of size 0";
         return false;
     }
+    // Most blocks lie inside one inflated piece and are read where they are;
+    // only a block across two pieces is copied together.
+    pieceBlock_ = ZipReader->TakeInPlace(size);
+    if (!pieceBlock_.empty()) {
+        readStatus_ = TBlockReadStatus::Ok;
+        return true;
+    }
     BufStream.resize(size);
     if (ReadStream(BufStream.data(), size) < size) {
         BufStream.clear();
@@ -184,8 +207,9 @@ bool TDataFile::ReadBlockUnchecked() {
 }
 
 std::span<const std::uint8_t> TDataFile::ReadBytes(std::size_t count) {
-    if (count > BufStream.size() - position_) throw EReadError("Stream read error");
-    const std::span<const std::uint8_t> bytes(BufStream.data() + position_, count);
+    const std::span<const std::uint8_t> payload = Payload();
+    if (count > payload.size() - position_) throw EReadError("Stream read error");
+    const std::span<const std::uint8_t> bytes = payload.subspan(position_, count);
     position_ += count;
     return bytes;
 }
@@ -218,7 +242,7 @@ std::string TDataFile::ReadString() {
 
 bool TDataFile::IsLoadOk() {
     if (!ReadBlock()) return false;
-    if (FBlockType != 0 || BufStream.size() != kHeaderPayloadBytes) return false;
+    if (FBlockType != 0 || BlockSize() != kHeaderPayloadBytes) return false;
     const std::string magic = ReadString();
     return magic == kContainerMagic || magic == kContainerMagicAlt;
 }
@@ -227,17 +251,18 @@ bool TDataFile::IsLoadOk() {
 
 void TDataFile::CopyBlock(const TDataFile& DataFile) {
     NewBlock(DataFile.FBlockType);
-    BufStream = DataFile.BufStream;
+    const std::span<const std::uint8_t> payload = DataFile.Payload();
+    BufStream.assign(payload.begin(), payload.end());
 }
 
 void TDataFile::storeBufStream(std::ostream& stream) const {
-    if (BufStream.empty()) return;
+    const std::span<const std::uint8_t> payload = Payload();
+    if (payload.empty()) return;
     const std::int32_t type = FBlockType;
-    const auto size = static_cast<std::int32_t>(BufStream.size());
+    const auto size = static_cast<std::int32_t>(payload.size());
     stream.write(reinterpret_cast<const char*>(&type), sizeof type);
     stream.write(reinterpret_cast<const char*>(&size), sizeof size);
-    stream.write(reinterpret_cast<const char*>(BufStream.data()),
-                 static_cast<std::streamsize>(BufStream.size()));
+    stream.write(reinterpret_cast<const char*>(payload.data()), static_cast<std::streamsize>(payload.size()));
 }
 
 bool TDataFile::restoreBufStream(std::istream& stream) {

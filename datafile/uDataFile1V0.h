@@ -74,7 +74,7 @@ inline constexpr const char* kContainerMagic = "VELTRAMOX";
 inline constexpr const char* kContainerMagicAlt = "QUARDELIX";
 
 class ZlibDeflateWriter;
-class ZlibInflateReader;
+class InflateAheadReader;
 
 class TDataFile {
 public:
@@ -147,10 +147,10 @@ public:
     bool restoreBufStream(std::istream& stream);
 
     std::uint16_t BlockType() const { return FBlockType; }
-    std::size_t BlockSize() const { return BufStream.size(); }
+    std::size_t BlockSize() const { return Payload().size(); }
     std::size_t BlockPos() const { return position_; }
     // The whole payload of the current block.
-    std::span<const std::uint8_t> BlockBytes() const { return BufStream; }
+    std::span<const std::uint8_t> BlockBytes() const { return Payload(); }
     // The next `count` payload bytes, advancing BlockPos; EReadError when
     // fewer remain. For readers that take whole rows at once.
     std::span<const std::uint8_t> ReadBytes(std::size_t count);
@@ -158,6 +158,7 @@ public:
 private:
     TDataFile() = default;
     void Append(const void* bytes, std::size_t count);
+    void OwnPayload();
     template <typename T>
     T ReadRaw();
     bool ReadBlockUnchecked();
@@ -165,8 +166,15 @@ private:
 
     PosixFile file_;
     std::unique_ptr<ZlibDeflateWriter> ZipWriter;
-    std::unique_ptr<ZlibInflateReader> ZipReader;
+    std::unique_ptr<InflateAheadReader> ZipReader;
+    // The current block's payload: a read block where the inflater left it
+    // when it lies in one piece, else (and when writing) BufStream.
+    std::span<const std::uint8_t> Payload() const {
+        return pieceBlock_.empty() ? std::span<const std::uint8_t>(BufStream) : pieceBlock_;
+    }
+
     std::vector<std::uint8_t> BufStream;
+    std::span<const std::uint8_t> pieceBlock_;  // empty: the block is in BufStream
     std::size_t position_ = 0;
     std::uint16_t FBlockType = 0;
     TBlockReadStatus readStatus_ = TBlockReadStatus::Ok;

@@ -1,5 +1,6 @@
 #include "datafile/uReadFileThread.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -64,6 +65,10 @@ constexpr std::array kLimitKinds{
     TChannelKind::PosX, TChannelKind::PosY, TChannelKind::PosZ,
 };
 
+// The two markers are the two highest patterns.
+constexpr std::uint32_t kLowestMarkerBits = common::SingleEventBreakBits;
+static_assert(common::SingleNoValueBits == kLowestMarkerBits + 1 && common::SingleNoValueBits == 0xFFFFFFFFu);
+
 std::uint32_t BitsAt(std::span<const std::uint8_t> row, int column) {
     std::uint32_t bits;
     std::memcpy(&bits, row.data() + 4 * static_cast<std::size_t>(column), 4);
@@ -94,6 +99,7 @@ private:
         int column;
     };
     std::vector<TSensorFeed> SensorFeeds();
+    void AddRowToSensors(std::span<const TSensorFeed> feeds, std::span<const std::uint8_t> row, double ms);
     bool AddRowToEvents(std::span<const std::uint8_t> row, double ms);
     void ReadChannelLimits(TDataFile& file);
     void ReadMission(TDataFile& file);
@@ -216,13 +222,23 @@ bool TRecordReader::ReadRecords(TDataFile& file) {
             keepGoing = false;
             break;
         }
-        for (const auto& feed : feeds) {
-            const std::uint32_t bits = BitsAt(row, feed.column);
-            if (ClassifySample(bits) == 0) feed.sensor->AddValues(ms, std::bit_cast<float>(bits));
-        }
+        AddRowToSensors(feeds, row, ms);
     }
     file.ReadBytes(std::min(at, rows.size()));
     return keepGoing;
+}
+
+// Most rows are shock rows with no sensor value: one look at all the sensor
+// columns together (both markers are at the top of the range) passes them by.
+void TRecordReader::AddRowToSensors(std::span<const TSensorFeed> feeds, std::span<const std::uint8_t> row,
+                                    double ms) {
+    std::uint32_t lowest = common::SingleNoValueBits;
+    for (const auto& feed : feeds) lowest = std::min(lowest, BitsAt(row, feed.column));
+    if (lowest >= kLowestMarkerBits) return;
+    for (const auto& feed : feeds) {
+        const std::uint32_t bits = BitsAt(row, feed.column);
+        if (ClassifySample(bits) == 0) feed.sensor->AddValues(ms, std::bit_cast<float>(bits));
+    }
 }
 
 // Which column feeds which sensor, in sensor list order.
@@ -343,14 +359,28 @@ void TReadFileThread::WaitFor() {
     if (thread_.joinable()) thread_.join();
 }
 
+// Progress messages leave in bursts of this many: every post wakes the
+// window's thread, and one wake per record block cost a load more than
+// interpreting the block's rows. The messages themselves, their values and
+// their order stay; the rest of a burst leaves before the final message.
+constexpr int kProgressBurst = 16;
+
+void TReadFileThread::PostProgressUpTo(int progress) {
+    for (int value = postedProgress_ + 1; value <= progress; ++value) {
+        platform::PostMessage(FhWindow, WM_READFILE, THREAD_PROGRESS, value);
+    }
+    postedProgress_ = std::max(postedProgress_, progress);
+}
+
 void TReadFileThread::Execute() {
     FProgress = 0;
     auto onRecordBlock = [this](int blocks) {
         FProgress = blocks;
-        platform::PostMessage(FhWindow, WM_READFILE, THREAD_PROGRESS, FProgress);
+        if (FProgress - postedProgress_ >= kProgressBurst) PostProgressUpTo(FProgress);
     };
     const auto failure =
         common::RunWorker([&] { ReadDataFile(FInFile, model_, terminated_, onRecordBlock, options_); });
+    PostProgressUpTo(FProgress);
     if (!failure) {
         platform::PostMessage(FhWindow, WM_READFILE, THREAD_DONE, 0);
         return;

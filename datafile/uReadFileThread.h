@@ -5,7 +5,8 @@
 //       and the event sizes);
 //   wParam THREAD_ERROR (2), lParam the EJov code, 0 for any other failure
 //       (the message in the thread's ErrorText());
-//   wParam THREAD_PROGRESS (11), lParam the number of record blocks so far.
+//   wParam THREAD_PROGRESS (11), lParam the number of record blocks so far:
+//       one per record block, in order, posted a few at a time.
 // Exactly one DONE or ERROR ends every load. The thread is the only writer of
 // its model while it runs; read the model after the final message.
 #pragma once
@@ -102,12 +103,15 @@ public:
 
 private:
     void Execute();
+    // Posts the progress messages not yet posted, up to `progress`.
+    void PostProgressUpTo(int progress);
 
     platform::WindowHandle FhWindow;
     std::string FInFile;
     TReadFileModel model_;
     TReadFileOptions options_;
     int FProgress = 0;
+    int postedProgress_ = 0;  // the last progress value posted
     std::string FErrorText;
     std::atomic<bool> terminated_{false};
     std::thread thread_;  // last: starts after every field above is set

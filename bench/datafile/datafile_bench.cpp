@@ -3,7 +3,8 @@
 // the same bytes, and the memory the loaded lists take per event sample.
 //
 // The ratios printed at the end are the figures that matter:
-//   load  = reader thread / bare inflate of the same file   (target <= 1.5)
+//   load  = reader thread / streaming inflate of the same file that keeps
+//           no output, medians of interleaved rounds      (target <= 1.25)
 //   write = container write / bare level-1 deflate           (target <= 1.3)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -14,11 +15,13 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "bench/HeapBytes.h"
@@ -84,55 +87,70 @@ void Timed(benchmark::State& state, int slot, F&& body) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Content().size()));
 }
 
+// A streaming inflate of the file that keeps no output: the floor any load
+// of the file stands on.
+std::size_t StreamingInflate(const std::string& path) {
+    static std::vector<std::uint8_t> in(256 * 1024), out(256 * 1024);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    z_stream z{};
+    inflateInit2(&z, 15);
+    int result = Z_OK;
+    std::size_t total = 0;
+    while (result != Z_STREAM_END) {
+        if (z.avail_in == 0) {
+            const ssize_t got = ::read(fd, in.data(), in.size());
+            if (got <= 0) break;
+            z.next_in = in.data();
+            z.avail_in = static_cast<uInt>(got);
+        }
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        result = inflate(&z, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END) break;
+        total += out.size() - z.avail_out;
+    }
+    inflateEnd(&z);
+    ::close(fd);
+    if (total != Content().size()) std::abort();
+    return total;
+}
+
 void BM_BareInflate(benchmark::State& state) {
     const std::string& path = FilePath();
-    std::vector<std::uint8_t> in(256 * 1024), out(256 * 1024);
-    Timed(state, kBareInflate, [&] {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        z_stream z{};
-        inflateInit2(&z, 15);
-        int result = Z_OK;
-        std::size_t total = 0;
-        while (result != Z_STREAM_END) {
-            if (z.avail_in == 0) {
-                const ssize_t got = ::read(fd, in.data(), in.size());
-                if (got <= 0) break;
-                z.next_in = in.data();
-                z.avail_in = static_cast<uInt>(got);
-            }
-            z.next_out = out.data();
-            z.avail_out = static_cast<uInt>(out.size());
-            result = inflate(&z, Z_NO_FLUSH);
-            if (result != Z_OK && result != Z_STREAM_END) break;
-            total += out.size() - z.avail_out;
-        }
-        inflateEnd(&z);
-        ::close(fd);
-        if (total != Content().size()) std::abort();
-        benchmark::DoNotOptimize(total);
-    });
+    Timed(state, kBareInflate, [&] { benchmark::DoNotOptimize(StreamingInflate(path)); });
+}
+
+struct TLoadedModel {
+    TEventList events;
+    TSensorList sensors;
+    TMissionData mission;
+    TLoadedChannels channels;
+};
+
+// A load as the viewer and jovdiag run it: the reader thread posts its
+// progress to a window whose owner waits for the final message.
+void LoadWithReaderThread(const std::string& path, TLoadedModel& model) {
+    auto window = std::make_shared<platform::QueueReceiver>();
+    platform::ScopedReceiver registration(window);
+    TReadFileThread reader(registration.handle(), path,
+                           TReadFileModel{model.events, model.sensors, model.mission, model.channels});
+    platform::Message message;
+    while (window->waitNext(message, std::chrono::seconds(60))) {
+        if (message.wParam != THREAD_PROGRESS) break;
+    }
+    reader.WaitFor();
+    if (message.wParam != THREAD_DONE) std::abort();
 }
 
 void BM_ReaderThreadLoad(benchmark::State& state) {
     const std::string& path = FilePath();
     Timed(state, kReaderLoad, [&] {
-        TEventList events;
-        TSensorList sensors;
-        TMissionData mission;
-        TLoadedChannels channels;
-        auto window = std::make_shared<platform::QueueReceiver>();
-        platform::ScopedReceiver registration(window);
+        TLoadedModel model;
         const std::size_t before = gLiveBytes.load();
         gPeakBytes.store(before);
-        {
-            TReadFileThread reader(registration.handle(), path, TReadFileModel{events, sensors, mission, channels});
-            platform::Message message;
-            while (window->waitNext(message, std::chrono::seconds(60))) {
-                if (message.wParam != THREAD_PROGRESS) break;
-            }
-            reader.WaitFor();
-            if (message.wParam != THREAD_DONE) std::abort();
-        }
+        LoadWithReaderThread(path, model);
+        const TEventList& events = model.events;
+        const TSensorList& sensors = model.sensors;
         gPeakDuringLoad = gPeakBytes.load() - before;
         gEventSamples = 0;
         for (const auto& event : events.Items()) gEventSamples += static_cast<std::size_t>(event.Count());
@@ -256,6 +274,65 @@ void BM_AmplifyingFileLoad(benchmark::State& state) {
     }
 }
 
+// The load ratio as the machine is now: the streaming inflate and the
+// reader thread take turns on the same file, so a busy machine slows both
+// alike; the medians of the rounds give the figures.
+struct TLoadRatio {
+    double inflateSeconds = 0;
+    double directSeconds = 0;
+    double threadSeconds = 0;
+    double threadRatio = 0;  // median of each round's reader thread / inflate
+    double parseCpuSeconds = 0;  // CPU of the thread that interprets the blocks
+};
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+template <typename F>
+double SecondsOf(F&& body) {
+    const auto begin = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+TLoadRatio MeasureLoadRatio(int rounds) {
+    const std::string& path = FilePath();
+    std::vector<double> inflate, direct, thread, parseCpu;
+    for (int round = 0; round < rounds; ++round) {
+        // On a thread of its own, as the load: a loaded machine's scheduler
+        // treats a new thread and the long-running main thread differently.
+        inflate.push_back(SecondsOf([&] {
+            std::thread inflater([&] { benchmark::DoNotOptimize(StreamingInflate(path)); });
+            inflater.join();
+        }));
+        {
+            TLoadedModel model;  // freed outside the timed part: not part of a load
+            thread.push_back(SecondsOf([&] { LoadWithReaderThread(path, model); }));
+        }
+        {
+            TLoadedModel model;
+            std::atomic<bool> stop{false};
+            const double cpuBefore = ThreadCpuSeconds();
+            direct.push_back(SecondsOf([&] {
+                ReadDataFile(path, TReadFileModel{model.events, model.sensors, model.mission, model.channels}, stop);
+            }));
+            parseCpu.push_back(ThreadCpuSeconds() - cpuBefore);
+        }
+    }
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) ratios.push_back(thread[round] / inflate[round]);
+    return {Median(inflate), Median(direct), Median(thread), Median(ratios), Median(parseCpu)};
+}
+
 BENCHMARK(BM_BareInflate)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContainerReadBlocks)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDataFileDirect)->UseManualTime()->Iterations(JOV_DIRECT_ITERATIONS)->Unit(benchmark::kMillisecond);
@@ -274,10 +351,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     auto ratio = [](int a, int b) { return gSeconds[a] / gSeconds[b]; };
-    if (gSeconds[kReaderLoad] < 1e300 && gSeconds[kBareInflate] < 1e300) {
-        std::printf("load ratio (reader thread / bare inflate): %.2f  (target <= 1.5)\n",
-                    ratio(kReaderLoad, kBareInflate));
-    }
+    constexpr int kRatioRounds = 15;
+    const TLoadRatio load = MeasureLoadRatio(kRatioRounds);
+    std::printf("load, median of %d interleaved rounds: streaming inflate %.1f ms, reader thread %.1f ms "
+                "(ReadDataFile on the calling thread %.1f ms)\n",
+                kRatioRounds, load.inflateSeconds * 1e3, load.threadSeconds * 1e3, load.directSeconds * 1e3);
+    std::printf("CPU of the block reader beside the inflate thread: %.1f ms\n", load.parseCpuSeconds * 1e3);
+    std::printf("load ratio (reader thread / streaming inflate), median of the rounds' ratios: %.2f  "
+                "(target <= 1.25)\n",
+                load.threadRatio);
     if (gSeconds[kContainerWrite] < 1e300 && gSeconds[kBareDeflate] < 1e300) {
         std::printf("write ratio (container / bare deflate level 1): %.2f  (target <= 1.3)\n",
                     ratio(kContainerWrite, kBareDeflate));

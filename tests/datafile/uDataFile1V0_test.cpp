@@ -368,6 +368,26 @@ TEST(DataFileBlocks, CopyStoreAndRestore) {
     scratch->Close();
 }
 
+// A read block is kept where the inflater left it; values appended to it
+// extend its bytes as they would a block of the container's own.
+TEST(DataFileBlocks, AppendingToAReadBlockKeepsItsBytes) {
+    TempDir dir;
+    ContainerContent content;
+    content.Header().Block(27, PayloadBuilder().Word(5).Double(2.0)).Block(3, PayloadBuilder().Word(9));
+    auto in = OpenBytes(dir, fixtures::CompressZlib(content.bytes()));
+    ASSERT_TRUE(in->IsLoadOk());
+    ASSERT_TRUE(in->ReadBlock());
+    in->WriteWord(7);
+    EXPECT_EQ(in->BlockSize(), 12u);
+    EXPECT_EQ(in->ReadWord(), 5);
+    EXPECT_EQ(in->ReadDouble(), 2.0);
+    EXPECT_EQ(in->ReadWord(), 7);
+    EXPECT_THROW(in->WriteBlock(), EWriteError);
+    ASSERT_TRUE(in->ReadBlock());
+    EXPECT_EQ(in->BlockType(), 3);
+    EXPECT_EQ(in->ReadWord(), 9);
+}
+
 TEST(DataFileChecks, DayCountsAndSamplePatterns) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct DayCase {

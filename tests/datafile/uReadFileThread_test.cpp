@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <numeric>
 
 #include "common/ucExceptions.h"
 #include "datafile/uDataFileFormat.h"
@@ -334,6 +335,41 @@ TEST(ReadFile, BlocksShorterThanTheirContentsEndWithCodeZero) {
         if (c.samplesKept > 0) {
             EXPECT_EQ(outcome.model->sensorList.GetItem(0).Count(), c.samplesKept);
         }
+    }
+}
+
+// One progress message per record block, counted from 1 and in order, all
+// before the final message, whether the load ends well or not.
+TEST(ReadFile, EveryRecordBlockIsReportedBeforeTheFinalMessage) {
+    const PayloadBuilder rows = Row(PayloadBuilder(), 0.0, {Bits(1)});
+    PayloadBuilder cutRow = rows;
+    cutRow.Double(1e-6);  // a second row whose value is missing
+    struct Case {
+        const char* name;
+        int goodBlocks;
+        bool cutBlockLast;
+        std::intptr_t result;
+    };
+    const Case cases[] = {
+        {"fewer blocks than a burst", 5, false, THREAD_DONE},
+        {"several bursts and a rest", 53, false, THREAD_DONE},
+        {"failing block after two bursts", 37, true, THREAD_ERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContainerContent content = AcceptedContent();
+        content.Block(6, NamesPayload({"T"}));
+        for (int i = 0; i < c.goodBlocks; ++i) content.Block(8, rows);
+        if (c.cutBlockLast) content.Block(8, cutRow);
+        TempDir dir;
+        const auto outcome = LoadWithReader(WriteZlib(dir, content));
+        EXPECT_EQ(outcome.result, c.result);
+        std::vector<std::intptr_t> expected(static_cast<std::size_t>(c.goodBlocks + (c.cutBlockLast ? 1 : 0)));
+        std::iota(expected.begin(), expected.end(), 1);
+        EXPECT_EQ(outcome.progress, expected);
+        EXPECT_EQ(outcome.messagesAfterFinal, 0u);
+        // Every block starts with a whole row.
+        EXPECT_EQ(outcome.model->sensorList.GetItem(0).Count(), static_cast<int>(expected.size()));
     }
 }
 

@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <functional>
 
+#include "platform/ui/MemTableDelegate.h"
 #include "platform/ui/MemTableModel.h"
 #include "platform/ui/MemTableView.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -160,6 +162,61 @@ TEST_F(TablesPanelTest, SensorsGridDrawsUnitsAnIconAndABlankCell) {
     QTest::qWait(50);
     const QString file = jov::test::SaveScreenshot(*dock, "viewer_sensors_grid");
     EXPECT_FALSE(file.isEmpty());
+
+    // The units come with the numbers.
+    auto* delegate = qobject_cast<platform::ui::MemTableDelegate*>(view->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const int temperature = FieldColumn(TTableGrid::Sensors, "Temperature");
+    ASSERT_GE(temperature, 0);
+    EXPECT_EQ(delegate->cellText(temperature, 31.0), "31 \xC2\xB0""C");
+    EXPECT_EQ(delegate->cellText(humidity, 42.0), "42 %rH");
+
+    // On the drawn grid: a temperature above the alarm limit of 30 has the
+    // icon at its top left, clear of its text; one below it has none; a
+    // humidity reading that is missing leaves its cell blank, one that is
+    // there has text.
+    const auto rowWhere = [&](int column, const std::function<bool(const QVariant&)>& test) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (test(model->data(model->index(row, column), platform::ui::MemTableModel::NumberRole))) return row;
+        }
+        return -1;
+    };
+    const int alarmRow = rowWhere(temperature, [](const QVariant& v) { return v.isValid() && v.toDouble() > 30.5; });
+    const int calmRow = rowWhere(temperature, [](const QVariant& v) { return v.isValid() && v.toDouble() < 29.5; });
+    const int blankRow = rowWhere(humidity, [](const QVariant& v) { return !v.isValid(); });
+    const int humidRow = rowWhere(humidity, [](const QVariant& v) { return v.isValid(); });
+    ASSERT_TRUE(alarmRow >= 0 && calmRow >= 0 && blankRow >= 0 && humidRow >= 0);
+    const auto cellImage = [&](int row, int column) {
+        view->scrollTo(model->index(row, column));
+        const QImage image = view->viewport()->grab().toImage();
+        return image.copy(view->visualRect(model->index(row, column)).adjusted(0, 0, -1, -1));
+    };
+    const auto colouredPixels = [](const QImage& image, QRect area) {
+        int count = 0;
+        area = area.intersected(image.rect());
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) count += image.pixelColor(x, y).hsvSaturation() > 120;
+        }
+        return count;
+    };
+    const auto inkPixels = [](const QImage& image) {
+        int count = 0;
+        const QColor background = image.pixelColor(image.width() - 1, 0);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) count += !jov::test::ColorNear(image.pixelColor(x, y), background, 40);
+        }
+        return count;
+    };
+    const QRect iconSquare(0, 0, platform::ui::MemTableDelegate::kIconSize, platform::ui::MemTableDelegate::kIconSize);
+    const QImage alarmCell = cellImage(alarmRow, temperature);
+    EXPECT_GT(colouredPixels(alarmCell, iconSquare), 10);
+    const QString alarmText = QString::fromStdString(
+        delegate->cellText(temperature, model->data(model->index(alarmRow, temperature), platform::ui::MemTableModel::NumberRole).toDouble()));
+    EXPECT_GE(alarmCell.width() - view->fontMetrics().horizontalAdvance(alarmText) - 3, iconSquare.width())
+        << "the text runs into the icon";
+    EXPECT_EQ(colouredPixels(cellImage(calmRow, temperature), iconSquare), 0);
+    EXPECT_EQ(inkPixels(cellImage(blankRow, humidity)), 0);
+    EXPECT_GT(inkPixels(cellImage(humidRow, humidity)), 10);
 }
 
 }  // namespace

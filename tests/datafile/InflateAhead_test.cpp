@@ -1,0 +1,193 @@
+#include "datafile/InflateAhead.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "tests/fixtures/ContainerFixtures.h"
+
+namespace jov::datafile {
+namespace {
+
+using fixtures::Bytes;
+
+constexpr std::uint64_t kNoLimit = 1ull << 40;
+
+// Compressible but not trivially so: about 3 MB that inflate over a dozen
+// pieces.
+Bytes ManyPiecesOfContent() {
+    Bytes content(3'000'000);
+    std::uint32_t seed = 99;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        content[i] = static_cast<std::uint8_t>((seed >> 28) + (i % 7));
+    }
+    return content;
+}
+
+// Hands out the stream in slices of the size asked, as a file would.
+ZlibInflateReader::Source SourceOf(const Bytes& stream) {
+    return [&stream, at = std::size_t{0}](std::uint8_t* buffer, std::size_t capacity) mutable {
+        const std::size_t count = std::min(capacity, stream.size() - at);
+        std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(at), count, buffer);
+        at += count;
+        return count;
+    };
+}
+
+std::unique_ptr<ZlibInflateReader> PlainReader(const Bytes& stream, std::uint64_t limit) {
+    return std::make_unique<ZlibInflateReader>(15, SourceOf(stream), limit);
+}
+
+struct Delivered {
+    Bytes bytes;
+    InflateStatus status = InflateStatus::Ok;
+};
+
+// Reads as the container does: a 4-byte header, then a payload of up to
+// 30000 bytes, until a read comes back short.
+template <typename Reader>
+Delivered ReadAll(Reader& reader) {
+    Delivered delivered;
+    for (std::size_t request = 4;; request = request == 4 ? 1 + delivered.bytes.size() % 30000 : 4) {
+        const std::size_t old = delivered.bytes.size();
+        delivered.bytes.resize(old + request);
+        const std::size_t got = reader.Read(delivered.bytes.data() + old, request);
+        delivered.bytes.resize(old + got);
+        if (got < request) break;
+    }
+    delivered.status = reader.status();
+    return delivered;
+}
+
+int ThreadsOfThisProcess() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<int>(std::distance(std::filesystem::begin(tasks), std::filesystem::end(tasks)));
+}
+
+// Whatever the stream, reading ahead on a thread gives the bytes and the
+// final status that inflating on the caller gives.
+TEST(InflateAhead, DeliversWhatThePlainReaderDelivers) {
+    const Bytes content = ManyPiecesOfContent();
+    const Bytes stream = fixtures::CompressZlib(content);
+    Bytes corrupted = stream;
+    corrupted[stream.size() / 2] ^= 0x5A;
+    struct Case {
+        const char* name;
+        Bytes stream;
+        std::uint64_t limit;
+    };
+    const Case cases[] = {
+        {"whole stream", stream, kNoLimit},
+        {"small stream", fixtures::CompressZlib(Bytes(5000, 7)), kNoLimit},
+        {"bad checksum", fixtures::WithBadChecksum(stream), kNoLimit},
+        {"cut in the middle", fixtures::Truncated(stream, stream.size() / 3), kNoLimit},
+        {"trailer missing", fixtures::Truncated(stream, stream.size() - 4), kNoLimit},
+        {"bytes after the stream", fixtures::Concatenated(stream, Bytes{0}), kNoLimit},
+        {"a byte changed", corrupted, kNoLimit},
+        {"load limit half way", stream, content.size() / 2},
+        {"load limit at the end", stream, content.size()},
+        {"empty input", Bytes{}, kNoLimit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plain = PlainReader(c.stream, c.limit);
+        const Delivered expected = ReadAll(*plain);
+        InflateAheadReader ahead(PlainReader(c.stream, c.limit));
+        const Delivered got = ReadAll(ahead);
+        EXPECT_EQ(got.status, expected.status);
+        EXPECT_EQ(got.bytes.size(), expected.bytes.size());
+        EXPECT_TRUE(got.bytes == expected.bytes);
+        EXPECT_EQ(ahead.Read(nullptr, 0), 0u);
+    }
+}
+
+TEST(InflateAhead, TakesInPlaceWithinAPieceAndCopiesAcrossPieces) {
+    const Bytes content = ManyPiecesOfContent();
+    const Bytes stream = fixtures::CompressZlib(content);
+    InflateAheadReader ahead(PlainReader(stream, kNoLimit));
+    Bytes got;
+    int inPlace = 0, copied = 0;
+    while (got.size() < content.size()) {
+        const std::size_t request = std::min<std::size_t>(10004, content.size() - got.size());
+        const auto bytes = ahead.TakeInPlace(request);
+        if (!bytes.empty()) {
+            ASSERT_EQ(bytes.size(), request);
+            got.insert(got.end(), bytes.begin(), bytes.end());
+            ++inPlace;
+            continue;
+        }
+        const std::size_t old = got.size();
+        got.resize(old + request);
+        ASSERT_EQ(ahead.Read(got.data() + old, request), request);
+        ++copied;
+    }
+    EXPECT_TRUE(got == content);
+    EXPECT_GT(inPlace, copied);
+    EXPECT_GT(copied, 0);
+    std::uint8_t more = 0;
+    EXPECT_EQ(ahead.Read(&more, 1), 0u);
+    EXPECT_EQ(ahead.status(), InflateStatus::End);
+}
+
+// A failing file read reaches the reader after every byte inflated before
+// it, and once.
+TEST(InflateAhead, ASourceFailureArrivesAfterTheBytesBeforeIt) {
+    const Bytes content = ManyPiecesOfContent();
+    const Bytes stream = fixtures::CompressZlib(content);
+    int calls = 0;
+    auto failing = [&, source = SourceOf(stream)](std::uint8_t* buffer, std::size_t capacity) mutable {
+        if (++calls == 4) throw std::runtime_error("Cannot read file: I/O error");
+        return source(buffer, capacity);
+    };
+    InflateAheadReader ahead(std::make_unique<ZlibInflateReader>(15, failing, kNoLimit));
+    Bytes got(content.size());
+    std::size_t at = 0;
+    try {
+        while (at < got.size()) {
+            const std::size_t n = ahead.Read(got.data() + at, std::min<std::size_t>(4096, got.size() - at));
+            if (n == 0) break;
+            at += n;
+        }
+        FAIL() << "no failure";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Cannot read file: I/O error");
+    }
+    EXPECT_GT(at, 0u);
+    EXPECT_LT(at, content.size());
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(at), content.begin()));
+    EXPECT_EQ(ahead.status(), InflateStatus::Damaged);
+    std::uint8_t more = 0;
+    EXPECT_EQ(ahead.Read(&more, 1), 0u);
+}
+
+TEST(InflateAhead, ASmallStreamIsReadWithoutAThread) {
+    const Bytes content(20000, 3);
+    const Bytes stream = fixtures::CompressZlib(content);
+    const int before = ThreadsOfThisProcess();
+    InflateAheadReader ahead(PlainReader(stream, kNoLimit));
+    Bytes got(content.size() + 1);
+    EXPECT_EQ(ahead.Read(got.data(), got.size()), content.size());
+    EXPECT_EQ(ahead.status(), InflateStatus::End);
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
+}
+
+// The inflate thread waits for a free piece while nobody reads; going away
+// then stops and joins it at once.
+TEST(InflateAhead, GoingAwayHalfWayStopsTheThread) {
+    const Bytes stream = fixtures::CompressZlib(ManyPiecesOfContent());
+    const int before = ThreadsOfThisProcess();
+    {
+        InflateAheadReader ahead(PlainReader(stream, kNoLimit));
+        std::uint8_t first[70000];
+        ASSERT_EQ(ahead.Read(first, sizeof first), sizeof first);
+        EXPECT_EQ(ThreadsOfThisProcess(), before + 1);
+    }
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
+}
+
+}  // namespace
+}  // namespace jov::datafile

@@ -22,6 +22,7 @@
 #include "datafile/uOtherSensors.h"
 #include "datafile/uTChartTools.h"
 #include "platform/datetime.h"
+#include "platform/format.h"
 #include "platform/ui/MemTableModel.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/FullMemoryFile.h"
@@ -170,11 +171,10 @@ TEST_F(WholeFlow, TheReadOutFileOpensInTheViewerWithWhatTheLoggerHeld) {
     window.Navigator()->SetInterval(viewer::NavInterval::All);
     EXPECT_EQ(tables.Model(TTableGrid::Shocks)->rowCount(), events.Count());
     EXPECT_EQ(tables.Model(TTableGrid::Sensors)->rowCount(), mission.readings);
-    // The battery grid misses one reading at the whole interval: the
-    // navigator's data range ends before the last battery reading. Kept
-    // visible here until the range rule is settled.
+    // The battery grid may miss the last reading: a band that starts left of
+    // the navigator's visible range is moved to the axis start and shortened
+    // by at least a second, and the whole interval starts exactly there.
     EXPECT_GE(tables.Model(TTableGrid::Battery)->rowCount(), mission.readings - 1);
-    }
 
     // The shock table's CSV export holds the rows the grid shows, in order.
     const platform::ui::MemTableModel& shocks = *tables.Model(TTableGrid::Shocks);

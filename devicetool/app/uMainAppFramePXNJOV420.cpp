@@ -348,6 +348,7 @@ QWidget* TMainAppFramePXNJOV420::makeFilesView() {
     vstRecordList->setObjectName(QStringLiteral("vstRecordList"));
     FRecords = new TRecordListModel(vstRecordList);
     vstRecordList->setModel(FRecords);
+    vstRecordList->setItemDelegate(new TRecordRowDelegate(vstRecordList));
     vstRecordList->setRootIsDecorated(false);
     vstRecordList->setSelectionBehavior(QAbstractItemView::SelectRows);
     vstRecordList->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,5 +1,7 @@
 #include "devicetool/app/uRecordList.h"
 
+#include <algorithm>
+
 #include <QSize>
 
 #include "common/ucJovDateTime.h"
@@ -44,6 +46,12 @@ QString TRecordListModel::text(const TvstRecordData& data, int column) const {
     }
 }
 
+QSize TRecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), TRecordListModel::kRowHeight));
+    return size;
+}
+
 QVariant TRecordListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const Row& row = FRows[static_cast<std::size_t>(index.row())];
@@ -54,8 +62,6 @@ QVariant TRecordListModel::data(const QModelIndex& index, int role) const {
         case Qt::CheckStateRole:
             if (index.column() == colPos) return row.checked ? Qt::Checked : Qt::Unchecked;
             return {};
-        case Qt::SizeHintRole:
-            return QSize(-1, kRowHeight);
         default:
             return {};
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@ struct TvstRecordData {
     std::string SerNum;      // "SN: <serial>"
     double StartTime = 0;    // record start, days since 2000-01-01 00:00
     std::string FileName;    // full file name
+};
+
+// Draws the rows kRowHeight high; the width stays the text's, so the
+// columns can be fitted to their contents.
+class TRecordRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 class TRecordListModel final : public QAbstractTableModel {

@@ -111,6 +111,11 @@ TEST_F(DeviceToolWindow, ClickAndReadWritesTheFileTheListShows) {
     EXPECT_EQ(model.data(model.index(0, 3)).toString().toStdString(), file);
     EXPECT_FALSE(model.data(model.index(0, 2)).toString().isEmpty());
     EXPECT_EQ(frame->openFileName(), file);
+    // The columns are fitted to their texts: no serial number or date cut off.
+    for (int column = 1; column <= 2; ++column) {
+        const QString text = model.data(model.index(0, column)).toString();
+        EXPECT_GT(list->columnWidth(column), list->fontMetrics().horizontalAdvance(text)) << column;
+    }
 
     // Double click: the report program on that file; the button: the viewer.
     const QPoint cell = list->visualRect(model.index(0, 1)).center();

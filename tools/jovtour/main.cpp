@@ -167,8 +167,12 @@ void RunViewerSteps(Tour& tour) {
         window.Charts()->SelectedEventCharts()->SpectrumSwitch()->setChecked(false);
         return shot;
     });
-    tour.Step("viewer_sensors", "the Overview view: the sensors of the file over the mission", [&] {
+    tour.Step("viewer_sensors",
+              "the Overview view: temperature on the left axis and pressure on the right one, as a user assigns them",
+              [&] {
         window.actSetViewOverviewExecute();
+        window.AssignSensorToAxis(viewer::TSensorAxis::LeftInner, viewer::TSensorItem::Temp);
+        window.AssignSensorToAxis(viewer::TSensorAxis::RightInner, viewer::TSensorItem::Pressure);
         return tour.Shoot(window, "viewer_sensors");
     });
     tour.Step("viewer_tables", "the tables: shocks, sensor readings and battery readings in their panels", [&] {

@@ -27,6 +27,8 @@ namespace jov::viewer::app {
 
 namespace {
 
+constexpr int kGridPageMinWidth = 250;
+
 // The virtual key code of a Qt key the grids act on, 0 for the others.
 int VirtualKeyOf(int qtKey) {
     switch (qtKey) {
@@ -54,8 +56,11 @@ TTablesPanel::TTablesPanel(TJovMainForm& form, TMainLoad& load) : QObject(&form)
     shockPages_->addWidget(NewGridPage(TTableGrid::FilteredShocks, "dbgFilteredShocks", "pnlFilterTableTools", "cxButton2",
                                        {"Prev. Event", "Next Event"}, &TTableActions::FilteredPrev,
                                        &TTableActions::FilteredNext));
+    // A grid dock keeps room for its ID, date and first value columns.
+    shockPages_->setMinimumWidth(kGridPageMinWidth);
     form.dxDockPanelMissionDetails->setWidget(shockPages_);
     form.dxDockPanelMissionDetails->setWindowTitle("Shocks");
+    form.dxDockPanelSensorGridTemp->setMinimumWidth(kGridPageMinWidth);
     form.dxDockPanelSensorGridTemp->setWidget(NewGridPage(TTableGrid::Sensors, "DBGrid2", "Panel7", "cxButton7",
                                                           {"Prev. Readings", "Next Readings"},
                                                           &TTableActions::SensorPrev, &TTableActions::SensorNext));

@@ -12,6 +12,7 @@
 #include "viewer/app/uMainCharts.h"
 #include "viewer/app/uMainChartsEvents.h"
 #include "viewer/app/uMainChartsNavigator.h"
+#include "viewer/app/uMainChartsSensors.h"
 #include "viewer/app/uTablesPanel.h"
 
 namespace jov::viewer::app::test {
@@ -87,6 +88,10 @@ protected:
     void ExpectChartsShow(BandSpan band) {
         EXPECT_EQ(events->ViewRange(), band);
         EXPECT_EQ(window->Load()->Pipeline().Navigator().Band, band);
+        platform::ui::Chart* sensorsChart = window->SensorsChart()->ChartAllSensors();
+        const QCPRange sensors = sensorsChart->axisLimits(sensorsChart->xAxis);
+        EXPECT_DOUBLE_EQ(sensors.lower, band.start);
+        EXPECT_DOUBLE_EQ(sensors.upper, band.end);
     }
 
     std::unique_ptr<TJovMainForm> window;

@@ -77,6 +77,18 @@ TEST_F(NavigatorTest, StepsIntervalsAndWholePrevious) {
     EXPECT_FALSE(navigator->Model().SavedSpanValid());
 }
 
+// The sensors chart's step buttons step the band while the chart shows it.
+TEST_F(NavigatorTest, SensorsChartStepButtonsStepTheBand) {
+    Trigger("actNavSetIntAll");
+    Trigger("actNavSetIntHour");
+    window->actSetViewOverviewExecute();
+    auto* forward = window->SensorsChart()->findChild<QToolButton*>("btnToolsNavigatorFwdSensors");
+    ASSERT_NE(forward, nullptr);
+    forward->click();
+    ExpectBand({DataStart() + kHour, DataStart() + 2 * kHour});
+    ExpectChartsShow(Band());
+}
+
 TEST_F(NavigatorTest, BadgeAfterStepForwardAndZoomReset) {
     events->Chart1()->replot();
     ASSERT_EQ(events->Synced(), std::optional<bool>(true));

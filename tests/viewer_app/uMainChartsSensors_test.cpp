@@ -106,7 +106,7 @@ TEST_F(SensorsChartTest, SeriesHoldTheFileAndStartParkedBehindThePrompt) {
     EXPECT_EQ(chart->Series(A1)->pointCount(), 0);
     EXPECT_TRUE(chart->Assignment().AllParked());
     EXPECT_FALSE(chart->ValueCursor()->active());
-    EXPECT_EQ(BottomAxis(), pipeline.Choices().Band);
+    EXPECT_EQ(BottomAxis(), window->Load()->Pipeline().Navigator().Band);  // the navigator's first band
     EXPECT_DOUBLE_EQ(chart->ParkingAxis()->range().lower, TSensorsChart::kParkingMin);
 }
 

@@ -106,6 +106,29 @@ void TJovMainForm::ConnectNavigator() {
         navigator_->PositionSelection(view.HasEvent() ? std::optional<QPointF>(QPointF(view.StartDateTime(), view.EventMax()))
                                                       : std::nullopt);
     });
+    ConnectSensorsChartToNavigator();
+}
+
+// The sensors chart shows the band, steps it, and reports its own view for
+// "Sync View" and the hatched band while the Overview view is active.
+void TJovMainForm::ConnectSensorsChartToNavigator() {
+    connect(navigator_, &TMainChartsNavigator::bandChanged, sensorsChart_, &TSensorsChart::ShowBand);
+    connect(charts_, &TMainCharts::overviewRepaintDue, sensorsChart_, &TSensorsChart::Repaint);
+    connect(sensorsChart_, &TSensorsChart::bandStepRequested, navigator_, [this](bool forward) {
+        if (forward) {
+            navigator_->actNavFwdExecute();
+        } else {
+            navigator_->actNavRwdExecute();
+        }
+    });
+    connect(sensorsChart_, &TSensorsChart::unsyncedViewChanged, navigator_, [this](bool active, double start, double end) {
+        if (ActiveView() == TActiveView::Overview) navigator_->ShowUnsyncedView(!active, start, end);
+    });
+    navigator_->SetSensorsViewSource([this]() -> std::optional<platform::BandSpan> {
+        platform::ui::Chart* chart = sensorsChart_->ChartAllSensors();
+        const QCPRange range = chart->axisLimits(chart->xAxis);
+        return platform::BandSpan{range.lower, range.upper};
+    });
 }
 
 TJovMainForm::~TJovMainForm() = default;

@@ -192,6 +192,7 @@ private:
     void FormClose();
     void ApplyStoredChartSwitches();
     void ConnectNavigator();
+    void ConnectSensorsChartToNavigator();
     void RestoreLayoutsAtStart();
     void ShowRecentGalleries();
     void SetDockPanels(const TDockPanelsShown& shown);

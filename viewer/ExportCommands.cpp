@@ -16,28 +16,28 @@ constexpr std::string_view kCsvFilter = "CSV file|*.csv";
 constexpr std::string_view kXlsxFilter = "XLSX file|*.xlsx";
 
 constexpr std::array kCommandSpecs{
-    TExportCommandSpec{TExportCommand::EventsCsvAll, true, {}, {}, {}},
-    TExportCommandSpec{TExportCommand::EventsCsvVisible, true, {}, {}, {}},
-    TExportCommandSpec{TExportCommand::EventsCsvPeaks, true, {}, {}, {}},
-    TExportCommandSpec{TExportCommand::EventsCsvPeaksVisible, true, {}, {}, {}},
-    TExportCommandSpec{TExportCommand::EventsXlsxAll, false, "Export Shock Events to XLSX file", kXlsxFilter, "xlsx"},
-    TExportCommandSpec{TExportCommand::EventsXlsxVisible, false, "Export Shock Events to XLSX file", kXlsxFilter,
+    TExportCommandInfo{TExportCommand::EventsCsvAll, true, {}, {}, {}},
+    TExportCommandInfo{TExportCommand::EventsCsvVisible, true, {}, {}, {}},
+    TExportCommandInfo{TExportCommand::EventsCsvPeaks, true, {}, {}, {}},
+    TExportCommandInfo{TExportCommand::EventsCsvPeaksVisible, true, {}, {}, {}},
+    TExportCommandInfo{TExportCommand::EventsXlsxAll, false, "Export Shock Events to XLSX file", kXlsxFilter, "xlsx"},
+    TExportCommandInfo{TExportCommand::EventsXlsxVisible, false, "Export Shock Events to XLSX file", kXlsxFilter,
                        "xlsx"},
-    TExportCommandSpec{TExportCommand::ShockCsv, false, "Save the Shock Event CSV file", kCsvFilter, "csv"},
-    TExportCommandSpec{TExportCommand::ShockXlsx, false, "Export Shock Event to XLSX file", kXlsxFilter, "xlsx"},
-    TExportCommandSpec{TExportCommand::SensorsXlsx, false, "Save the Sensor Measurments to XLSX file", kXlsxFilter,
+    TExportCommandInfo{TExportCommand::ShockCsv, false, "Save the Shock Event CSV file", kCsvFilter, "csv"},
+    TExportCommandInfo{TExportCommand::ShockXlsx, false, "Export Shock Event to XLSX file", kXlsxFilter, "xlsx"},
+    TExportCommandInfo{TExportCommand::SensorsXlsx, false, "Save the Sensor Measurments to XLSX file", kXlsxFilter,
                        "xlsx"},
-    TExportCommandSpec{TExportCommand::ShockTableCsv, false, "Save the Filtered Shocks Grid to CSV file", kCsvFilter,
+    TExportCommandInfo{TExportCommand::ShockTableCsv, false, "Save the Filtered Shocks Grid to CSV file", kCsvFilter,
                        "csv"},
-    TExportCommandSpec{TExportCommand::ShockTableXlsx, false, "Save the Shocks Grid to XLSX file", kXlsxFilter,
+    TExportCommandInfo{TExportCommand::ShockTableXlsx, false, "Save the Shocks Grid to XLSX file", kXlsxFilter,
                        "xlsx"},
-    TExportCommandSpec{TExportCommand::SensorsTableCsv, false, "Save the Sensors Grid to CSV file", kCsvFilter,
+    TExportCommandInfo{TExportCommand::SensorsTableCsv, false, "Save the Sensors Grid to CSV file", kCsvFilter,
                        "csv"},
-    TExportCommandSpec{TExportCommand::SensorsTableXlsx, false, "Save the Sensors Grid to XLSX file", kXlsxFilter,
+    TExportCommandInfo{TExportCommand::SensorsTableXlsx, false, "Save the Sensors Grid to XLSX file", kXlsxFilter,
                        "xlsx"},
-    TExportCommandSpec{TExportCommand::BatteryTableCsv, false, "Save the Battery Grid to CSV file", kCsvFilter,
+    TExportCommandInfo{TExportCommand::BatteryTableCsv, false, "Save the Battery Grid to CSV file", kCsvFilter,
                        "csv"},
-    TExportCommandSpec{TExportCommand::BatteryTableXlsx, false, "Save the Battery Grid to XLSX file", kXlsxFilter,
+    TExportCommandInfo{TExportCommand::BatteryTableXlsx, false, "Save the Battery Grid to XLSX file", kXlsxFilter,
                        "xlsx"},
 };
 
@@ -102,11 +102,11 @@ std::string ShockCsvDefaultName(const TExportContext& context) {
 
 }  // namespace
 
-const TExportCommandSpec& ExportCommandSpec(TExportCommand command) {
+const TExportCommandInfo& ExportCommandInfo(TExportCommand command) {
     return kCommandSpecs.at(static_cast<std::size_t>(command));
 }
 
-std::span<const TExportCommandSpec> ExportCommandSpecs() { return kCommandSpecs; }
+std::span<const TExportCommandInfo> ExportCommandInfos() { return kCommandSpecs; }
 
 std::string DefaultExportFileName(TExportCommand command, const TExportContext& context) {
     const std::string& sID = context.Mission.sID;
@@ -131,9 +131,9 @@ std::string DefaultExportFileName(TExportCommand command, const TExportContext& 
 }
 
 std::string DefaultExportFileNameWithExt(TExportCommand command, const TExportContext& context) {
-    const TExportCommandSpec& spec = ExportCommandSpec(command);
-    if (spec.ChoosesFolder) return {};
-    return DefaultExportFileName(command, context) + "." + std::string(spec.DefaultExt);
+    const TExportCommandInfo& info = ExportCommandInfo(command);
+    if (info.ChoosesFolder) return {};
+    return DefaultExportFileName(command, context) + "." + std::string(info.DefaultExt);
 }
 
 std::string ChartImageDefaultName(const TExportContext& context) { return MissionName(context.Mission.sID); }

@@ -66,7 +66,7 @@ enum class TExportCommand {
 
 // How a command's dialog looks. A folder command shows the folder picker
 // (no title, filter or name of its own).
-struct TExportCommandSpec {
+struct TExportCommandInfo {
     TExportCommand Command;
     bool ChoosesFolder = false;
     std::string_view DialogTitle;   // "Save the Shocks Grid to XLSX file"
@@ -75,9 +75,9 @@ struct TExportCommandSpec {
 };
 
 // The row of a command.
-const TExportCommandSpec& ExportCommandSpec(TExportCommand command);
+const TExportCommandInfo& ExportCommandInfo(TExportCommand command);
 // Every command, in enum order.
-std::span<const TExportCommandSpec> ExportCommandSpecs();
+std::span<const TExportCommandInfo> ExportCommandInfos();
 
 // The default file name of a command's save dialog, without the extension
 // ("Mission-<id>", "Shocks Mission-<id>", "Mission-<id> ID-3 Magnitude"),

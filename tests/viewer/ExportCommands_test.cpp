@@ -108,19 +108,19 @@ TEST_F(ExportCommandsTest, DefaultNamesAreTheViewersWithTheMissionIdMadeSafe) {
 }
 
 TEST_F(ExportCommandsTest, EveryCommandHasItsDialogRow) {
-    const auto specs = ExportCommandSpecs();
-    ASSERT_EQ(specs.size(), 15u);
-    for (const TExportCommandSpec& spec : specs) {
-        SCOPED_TRACE(static_cast<int>(spec.Command));
-        EXPECT_EQ(&ExportCommandSpec(spec.Command), &spec);
-        EXPECT_EQ(spec.DialogTitle.empty(), spec.ChoosesFolder);
-        if (spec.ChoosesFolder) continue;
-        EXPECT_EQ(spec.Filter, spec.DefaultExt == "csv" ? "CSV file|*.csv" : "XLSX file|*.xlsx");
+    const auto infos = ExportCommandInfos();
+    ASSERT_EQ(infos.size(), 15u);
+    for (const TExportCommandInfo& info : infos) {
+        SCOPED_TRACE(static_cast<int>(info.Command));
+        EXPECT_EQ(&ExportCommandInfo(info.Command), &info);
+        EXPECT_EQ(info.DialogTitle.empty(), info.ChoosesFolder);
+        if (info.ChoosesFolder) continue;
+        EXPECT_EQ(info.Filter, info.DefaultExt == "csv" ? "CSV file|*.csv" : "XLSX file|*.xlsx");
     }
-    EXPECT_EQ(ExportCommandSpec(TExportCommand::SensorsXlsx).DialogTitle, "Save the Sensor Measurments to XLSX file");
-    EXPECT_EQ(ExportCommandSpec(TExportCommand::ShockTableCsv).DialogTitle,
+    EXPECT_EQ(ExportCommandInfo(TExportCommand::SensorsXlsx).DialogTitle, "Save the Sensor Measurments to XLSX file");
+    EXPECT_EQ(ExportCommandInfo(TExportCommand::ShockTableCsv).DialogTitle,
               "Save the Filtered Shocks Grid to CSV file");
-    EXPECT_EQ(ExportCommandSpec(TExportCommand::ShockXlsx).DialogTitle, "Export Shock Event to XLSX file");
+    EXPECT_EQ(ExportCommandInfo(TExportCommand::ShockXlsx).DialogTitle, "Export Shock Event to XLSX file");
 }
 
 TEST_F(ExportCommandsTest, ShockTableFollowsTheFilterSwitch) {
@@ -147,13 +147,13 @@ TEST_F(ExportCommandsTest, NoCommandMovesATableCursorOrItsSort) {
         table->MoveTo(1);
     }
     const TExportContext context = Context();
-    for (const TExportCommandSpec& spec : ExportCommandSpecs()) {
-        SCOPED_TRACE(static_cast<int>(spec.Command));
-        const std::string folder = scratch / ("c" + std::to_string(static_cast<int>(spec.Command)));
+    for (const TExportCommandInfo& info : ExportCommandInfos()) {
+        SCOPED_TRACE(static_cast<int>(info.Command));
+        const std::string folder = scratch / ("c" + std::to_string(static_cast<int>(info.Command)));
         std::filesystem::create_directory(folder);
         const std::string target =
-            spec.ChoosesFolder ? folder : folder + "/" + DefaultExportFileNameWithExt(spec.Command, context);
-        const std::vector<std::string> written = RunExportCommand(spec.Command, context, target);
+            info.ChoosesFolder ? folder : folder + "/" + DefaultExportFileNameWithExt(info.Command, context);
+        const std::vector<std::string> written = RunExportCommand(info.Command, context, target);
         EXPECT_FALSE(written.empty());
         for (const std::string& path : written) EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
         for (const MemTable* table : {&tables.CLDS, &tables.ClientDataSet4, &tables.cldsSensorsGridTemp,

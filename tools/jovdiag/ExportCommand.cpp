@@ -132,7 +132,7 @@ void RunSteps(std::span<const TExportStep> steps, TExportContext& context, const
         context.SpecAnalysis = step.spectrum;
         const std::string subfolder = ChildPath(folder, step.subfolder);
         CreateExportFolder(subfolder);
-        const bool toFolder = ExportCommandSpec(step.command).ChoosesFolder;
+        const bool toFolder = ExportCommandInfo(step.command).ChoosesFolder;
         const std::string target =
             toFolder ? subfolder : ChildPath(subfolder, DefaultExportFileNameWithExt(step.command, context));
         for (std::string& path : RunExportCommand(step.command, context, target)) written.push_back(std::move(path));

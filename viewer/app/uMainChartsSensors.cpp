@@ -57,12 +57,12 @@ constexpr std::array<const char*, kSensorItemCount> kSensorNameParts{
     "None", "Temp", "TempP", "TempRH", "Pressure", "RH", "Light", "Battery", "A1", "A2", "A3", "A4"};
 
 // A switch of the chart's menus: its captions when checked and unchecked.
-struct ToolSwitchSpec {
+struct ToolSwitch {
     const char* action;
     const char* checkedCaption;
     const char* uncheckedCaption;
 };
-constexpr std::array<ToolSwitchSpec, 4> kToolSwitches{{
+constexpr std::array<ToolSwitch, 4> kToolSwitches{{
     {"actSensorsToolsIndicator", "Hide Indicator", "Show Indicator"},
     {"actSensorsToolsPoints", "Hide Points", "Show Points"},
     {"actSensorsToolsNearest", "Hide Nearest", "Show Nearest"},
@@ -232,10 +232,10 @@ void TSensorsChart::SetUpSeries() {
 }
 
 void TSensorsChart::SetUpChartActions() {
-    for (const ToolSwitchSpec& spec : kToolSwitches) {
-        QAction* action = window_.ChartAction(spec.action);
+    for (const ToolSwitch& toolSwitch : kToolSwitches) {
+        QAction* action = window_.ChartAction(toolSwitch.action);
         if (!action) continue;
-        const auto caption = [action, spec](bool on) { action->setText(on ? spec.checkedCaption : spec.uncheckedCaption); };
+        const auto caption = [action, toolSwitch](bool on) { action->setText(on ? toolSwitch.checkedCaption : toolSwitch.uncheckedCaption); };
         caption(action->isChecked());
         connect(action, &QAction::toggled, this, caption);
         connect(action, &QAction::toggled, this, [this] {
@@ -312,8 +312,8 @@ void TSensorsChart::SetUpToolBar(QWidget* bar) {
 
     auto* tools = new QMenu(this);
     tools->setObjectName("radmnuSensorsTools");
-    for (const ToolSwitchSpec& spec : kToolSwitches) {
-        if (QAction* action = window_.ChartAction(spec.action)) tools->addAction(action);
+    for (const ToolSwitch& toolSwitch : kToolSwitches) {
+        if (QAction* action = window_.ChartAction(toolSwitch.action)) tools->addAction(action);
     }
     connect(button("btnToolsSensorsChartTools", "Chart Tools"), &QToolButton::clicked, tools,
             [tools] { tools->popup(QCursor::pos()); });

@@ -386,8 +386,8 @@ TExportContext TMainExports::Context() {
 TMainExports::TWriteState TMainExports::WriteStateOf(TExportCommand command, const std::string& target) {
     TWriteState state;
     state.Target = target;
-    const TExportCommandSpec& spec = ExportCommandSpec(command);
-    if (spec.ChoosesFolder) state.BusyText = kCsvBusyText;
+    const TExportCommandInfo& info = ExportCommandInfo(command);
+    if (info.ChoosesFolder) state.BusyText = kCsvBusyText;
     if (IsWorkbook(command)) state.BusyText = kXlsxBusyText;
     switch (command) {
         case TExportCommand::SensorsXlsx: state.HiddenGrids = {TTableGrid::Sensors, TTableGrid::Battery}; break;
@@ -405,7 +405,7 @@ TMainExports::TWriteState TMainExports::WriteStateOf(TExportCommand command, con
 }
 
 bool TMainExports::IsWorkbook(TExportCommand command) {
-    return ExportCommandSpec(command).DefaultExt == "xlsx";
+    return ExportCommandInfo(command).DefaultExt == "xlsx";
 }
 
 // Asks for the file or folder, then writes it with the window in its
@@ -413,11 +413,11 @@ bool TMainExports::IsWorkbook(TExportCommand command) {
 void TMainExports::RunCommand(TExportCommand command) {
     const bool needsEvent = command == TExportCommand::ShockCsv || command == TExportCommand::ShockXlsx;
     if (needsEvent && !charts_.SelectedEventCharts()->View().HasEvent()) return;
-    const TExportCommandSpec& spec = ExportCommandSpec(command);
+    const TExportCommandInfo& info = ExportCommandInfo(command);
     const std::string target =
-        spec.ChoosesFolder ? AskFolder()
-                           : AskSaveFile(std::string(spec.DialogTitle), std::string(spec.Filter),
-                                         std::string(spec.DefaultExt), DefaultExportFileName(command, Context()));
+        info.ChoosesFolder ? AskFolder()
+                           : AskSaveFile(std::string(info.DialogTitle), std::string(info.Filter),
+                                         std::string(info.DefaultExt), DefaultExportFileName(command, Context()));
     if (target.empty()) return;
     const bool written = Run(WriteStateOf(command, target), [&] { RunExportCommand(command, Context(), target); });
     if (written && IsWorkbook(command)) ExcelSheetCreated();

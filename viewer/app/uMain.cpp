@@ -320,7 +320,7 @@ void TJovMainForm::LoadLayoutAndSetPanels(const char* layoutFile, bool messageWh
     const std::string fileName = settingsFolder_ + layoutFile;
     if (!FileExists(fileName)) {
         if (messageWhenMissing) {
-            dialogs_->messageBox({.caption = "JOV420 Joltscope", .text = kNoUserLayout}).wait();
+            dialogs_->messageBox({.caption = kBoxCaption, .text = kNoUserLayout}).wait();
         }
         return;
     }

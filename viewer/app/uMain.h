@@ -46,6 +46,9 @@ class Ribbon;
 
 namespace jov::viewer::app {
 
+// The caption of the viewer's message boxes.
+inline constexpr const char* kBoxCaption = "JOV420 Joltscope";
+
 class TMainExports;
 class TMainLoad;
 class TTablesPanel;

@@ -444,7 +444,7 @@ void TMainChartsNavigator::SyncWithNavigatorClick(BandSpan view) {
     if (window_.Settings().SyncConfirmations) {
         const platform::MessageAnswer answer =
             window_.Dialogs()
-                .messageBox({.caption = "JOV420 Joltscope",
+                .messageBox({.caption = kBoxCaption,
                              .text = SyncQuestion,
                              .icon = platform::MessageIcon::Question,
                              .buttons = platform::MessageButton::Ok | platform::MessageButton::Cancel,

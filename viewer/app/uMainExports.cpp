@@ -37,7 +37,6 @@ namespace jov::viewer::app {
 
 namespace {
 
-constexpr const char* kBoxCaption = "JOV420 Joltscope";
 constexpr const char* kImageTitle = "Save the chart image";
 constexpr const char* kImageFilter = "JPG|*.jpg";
 constexpr const char* kCsvBusyText = "Creating CSV exports...";

@@ -25,7 +25,6 @@ namespace {
 constexpr const char* kOpenFilter = "JOV420 file|*.j420|JOV Shock file|*.jshock";
 constexpr const char* kFileGone = "File no longer exists at that location!";
 constexpr const char* kFolderGone = "Folder no longer exists at that location!";
-constexpr const char* kBoxCaption = "JOV420 Joltscope";
 // At most 25 paints of the loading panel a second.
 constexpr int kProgressPaintMs = 40;
 

@@ -19,6 +19,7 @@
 #include "viewer/app/ChartPainting.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainColors.h"
+#include "viewer/app/uToolButton.h"
 #include "viewer/app/uTablesPanel.h"
 
 namespace jov::viewer::app {
@@ -56,12 +57,6 @@ constexpr std::array<const char*, 4> kAxisMenuNames{"radmnuSensorsSetLeftAxis", 
 constexpr std::array<const char*, kSensorItemCount> kSensorNameParts{
     "None", "Temp", "TempP", "TempRH", "Pressure", "RH", "Light", "Battery", "A1", "A2", "A3", "A4"};
 
-// A switch of the chart's menus: its captions when checked and unchecked.
-struct ToolSwitch {
-    const char* action;
-    const char* checkedCaption;
-    const char* uncheckedCaption;
-};
 constexpr std::array<ToolSwitch, 4> kToolSwitches{{
     {"actSensorsToolsIndicator", "Hide Indicator", "Show Indicator"},
     {"actSensorsToolsPoints", "Hide Points", "Show Points"},
@@ -235,9 +230,7 @@ void TSensorsChart::SetUpChartActions() {
     for (const ToolSwitch& toolSwitch : kToolSwitches) {
         QAction* action = window_.ChartAction(toolSwitch.action);
         if (!action) continue;
-        const auto caption = [action, toolSwitch](bool on) { action->setText(on ? toolSwitch.checkedCaption : toolSwitch.uncheckedCaption); };
-        caption(action->isChecked());
-        connect(action, &QAction::toggled, this, caption);
+        FollowSwitchCaption(action, toolSwitch);
         connect(action, &QAction::toggled, this, [this] {
             ApplyToolStates();
             Repaint();

@@ -1,5 +1,6 @@
 #include "viewer/app/uToolButton.h"
 
+#include <QAction>
 #include <QToolButton>
 
 namespace jov::viewer::app {
@@ -15,6 +16,14 @@ QToolButton* NewToolButton(QWidget* parent, const QString& hint, QStyle::Standar
     button->setFixedSize(kToolButtonSize, kToolButtonSize);
     button->setIconSize(QSize(kToolButtonSize - 11, kToolButtonSize - 11));
     return button;
+}
+
+void FollowSwitchCaption(QAction* action, const ToolSwitch& toolSwitch) {
+    const auto caption = [action, toolSwitch](bool on) {
+        action->setText(on ? toolSwitch.checkedCaption : toolSwitch.uncheckedCaption);
+    };
+    caption(action->isChecked());
+    QObject::connect(action, &QAction::toggled, action, caption);
 }
 
 }  // namespace jov::viewer::app

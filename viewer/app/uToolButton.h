@@ -4,6 +4,7 @@
 
 #include <QStyle>
 
+class QAction;
 class QString;
 class QToolButton;
 class QWidget;
@@ -11,5 +12,15 @@ class QWidget;
 namespace jov::viewer::app {
 
 QToolButton* NewToolButton(QWidget* parent, const QString& hint, QStyle::StandardPixmap icon);
+
+// A switch of a chart's menus: its captions when checked and unchecked.
+struct ToolSwitch {
+    const char* action;
+    const char* checkedCaption;
+    const char* uncheckedCaption;
+};
+
+// Gives the action the caption of its state now and after every toggle.
+void FollowSwitchCaption(QAction* action, const ToolSwitch& toolSwitch);
 
 }  // namespace jov::viewer::app

@@ -88,6 +88,11 @@ TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platfor
     exports_->SetSensorsChart(sensorsChart_->ChartAllSensors());
     sensorsChart_->SetCopyChartMenu(exports_->SensorsCopyChartMenu());
     ConnectNavigator();
+    // A chart that becomes visible replots before its view counts as active,
+    // without the readout, badge or prompt of that view: each view repaints
+    // its chart once it is active.
+    viewHooks_.RepaintOverview = [this] { sensorsChart_->Repaint(); };
+    viewHooks_.RepaintShock = [this] { charts_->EventsChart()->Repaint(); };
 }
 
 // Every band change re-filters the grids and sets the events chart's range

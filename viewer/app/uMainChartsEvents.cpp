@@ -2,10 +2,10 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <array>
 #include <limits>
 
@@ -146,16 +146,17 @@ void TShockEventsChart::SetUpPointCallbacks() {
     series_->setMarksVisible(true);
 }
 
+// Two buttons a row: eight in one column would not fit the chart's height
+// when the splitter gives the selected-event charts most of the view.
 QWidget* TShockEventsChart::NewToolColumn() {
     auto* tools = new QWidget(this);
     tools->setObjectName("pnlShockEventsTools");
-    auto* column = new QVBoxLayout(tools);
-    column->setContentsMargins(2, 2, 2, 2);
+    std::vector<QToolButton*> buttons;
     const auto add = [&](const char* name, const QString& hint, QStyle::StandardPixmap icon, auto handler) {
         QToolButton* button = NewToolButton(tools, hint, icon);
         button->setObjectName(name);
         connect(button, &QToolButton::clicked, this, handler);
-        column->addWidget(button);
+        buttons.push_back(button);
     };
     add("cxButtonEventsZoomReset", "Zoom Reset", QStyle::SP_BrowserReload, [this] { ZoomReset(); });
     add("cxButtonEventsZoomBack", "UnZoom Step", QStyle::SP_ArrowBack, [this] { UnZoomStep(); });
@@ -165,14 +166,19 @@ QWidget* TShockEventsChart::NewToolColumn() {
         [this] { emit syncWithNavigatorClicked(); });
     copyChartButton_ = NewToolButton(tools, "Copy Chart", QStyle::SP_DialogSaveButton);
     copyChartButton_->setObjectName("cxButtonEventsCopyChart");
-    column->addWidget(copyChartButton_);
-    AddToolsMenu(tools);
-    column->addStretch(1);
+    buttons.push_back(copyChartButton_);
+    buttons.push_back(NewToolsMenuButton(tools));
+
+    auto* grid = new QGridLayout(tools);
+    grid->setContentsMargins(2, 2, 2, 2);
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        grid->addWidget(buttons[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
+    grid->setRowStretch(static_cast<int>((buttons.size() + 1) / 2), 1);
     return tools;
 }
 
 // "Shock Events Tools" opens its menu below itself, as the export buttons do.
-void TShockEventsChart::AddToolsMenu(QWidget* tools) {
+QToolButton* TShockEventsChart::NewToolsMenuButton(QWidget* tools) {
     toolsMenu_ = new QMenu(this);
     toolsMenu_->setObjectName("radmnuShockEventsTools");
     for (const ToolSwitch& toolSwitch : kToolSwitches) {
@@ -182,7 +188,7 @@ void TShockEventsChart::AddToolsMenu(QWidget* tools) {
     toolsButton_->setObjectName("btnToolsShockIndicator");
     toolsButton_->setMenu(toolsMenu_);
     toolsButton_->setPopupMode(QToolButton::InstantPopup);
-    tools->layout()->addWidget(toolsButton_);
+    return toolsButton_;
 }
 
 void TShockEventsChart::SetClock(platform::Clock& clock) {

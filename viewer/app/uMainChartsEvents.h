@@ -96,7 +96,7 @@ protected:
 
 private:
     QWidget* NewToolColumn();
-    void AddToolsMenu(QWidget* tools);
+    QToolButton* NewToolsMenuButton(QWidget* tools);
     void SetUpPointCallbacks();
     void BeforeReplot();
     void UpdateFilterMembership(TTablesPanel* tables);

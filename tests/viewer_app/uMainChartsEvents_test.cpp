@@ -205,6 +205,20 @@ TEST_F(EventsChartTest, ReadoutDrawsItsTextAndAFilledCircleInThePointColour) {
     EXPECT_FALSE(rowHas(Qt::black, 0, 57));
     EXPECT_TRUE(rowHas(Qt::blue, 200, image.width()));
 
+    // A narrow chart wraps the row: the intensity lands on a second line.
+    chart->resize(420, 300);
+    QTest::qWait(0);
+    chart->Chart1()->replot();
+    const QImage narrow = chart->Chart1()->grab().toImage();
+    jov::test::SaveScreenshot(*chart, "viewer_shock_events_readout_narrow");
+    bool secondLine = false;
+    for (int x = 58; x < 160 && !secondLine; ++x)
+        for (int y = 36; y < 52 && !secondLine; ++y) secondLine = jov::test::ColorNear(narrow.pixelColor(x, y), Qt::blue, 60);
+    EXPECT_TRUE(secondLine);
+    chart->resize(900, 300);
+    QTest::qWait(0);
+    chart->Chart1()->replot();
+
     // Indicator off: no cursor, no readout, no circle.
     window->ChartAction("actShockEventsToolsIndicator")->setChecked(false);
     chart->Chart1()->replot();
@@ -265,11 +279,15 @@ TEST_F(EventsChartTest, FilterModeDrawsOnlyTheFilteredEventsAtBaseSizeWithoutCou
     // The readout takes the filtered window's events.
     Tables().EventIds().WindowEventIDs = {0, 1, 2, 3, 4};
     chart->ShowBand(kDay0, kDay0 + 10 * kHour);
+    PaintWithCursorAt(kDay0 + 8 * kHour);
+    EXPECT_EQ(ReadoutHead(), "Event ID: 3 ");
+    jov::test::SaveScreenshot(*chart, "viewer_shock_events_filter_mode_readout");
+
     PaintWithCursorAt(kDay0 + 10 * kHour);
     EXPECT_EQ(ReadoutHead(), "Event ID: 3 ");
 
     SetFilterMode(false, {1, 3});
-    chart->Chart1()->replot();
+    PaintWithCursorAt(kDay0 + 10 * kHour);
     EXPECT_TRUE(series->marksVisible());
     EXPECT_EQ(series->markAt(1), "2");
     EXPECT_FALSE(series->styleAt(2).visible);

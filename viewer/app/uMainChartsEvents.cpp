@@ -371,7 +371,8 @@ void TShockEventsChart::DrawReadout(QCPPainter* painter) {
     lastReadoutPoint_ = chart_->toPixel(time, acceleration);
     painter->save();
     painter->setFont(TahomaFont(chart_->font()));
-    DrawRuns(painter, chart_->rect().topLeft() + kReadoutOrigin, lastReadout_);
+    // A narrow chart continues the row below rather than cutting it off.
+    DrawRuns(painter, chart_->rect().topLeft() + kReadoutOrigin, lastReadout_, chart_->rect().right() - 4);
     // An event left of a zoomed view keeps its circle off the axis labels.
     painter->setClipRect(chart_->plotRect());
     painter->setPen(Qt::NoPen);

@@ -258,6 +258,8 @@ TEST_F(ShockChartsTest, NearestAndPointsOnlyWhileTheCurvesAreInFront) {
     const auto openTools = [this] {
         charts->ChartToolsButton()->click();
         EXPECT_TRUE(charts->ToolsMenu()->isVisible());
+        if (charts->SpectrumSwitch()->isChecked())
+            jov::test::SaveScreenshot(*charts->ToolsMenu(), "viewer_shock_event_tools_menu_spectrum");
         charts->ToolsMenu()->hide();
     };
     for (const bool spectrum : {true, false, true}) {

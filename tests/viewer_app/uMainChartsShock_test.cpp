@@ -206,18 +206,31 @@ TEST_F(ShockChartsTest, ButtonMenusHoldTheirItemsInOrder) {
     for (const auto& [menu, names] : menus) {
         SCOPED_TRACE(menu->objectName().toStdString());
         ASSERT_EQ(menu->actions().size(), static_cast<qsizetype>(names.size()));
-        for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(menu->actions()[static_cast<qsizetype>(i)], Action(names[i]));
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(menu->actions()[static_cast<qsizetype>(i)], Action(names[i])) << names[i];
     }
     // Each button pops its menu up.
-    const std::array<std::pair<QToolButton*, QMenu*>, 3> buttons{{{charts->AssignColorsButton(), charts->ColorsMenu()},
-                                                                   {charts->ChartToolsButton(), charts->ToolsMenu()},
-                                                                   {charts->SeriesVisibilityButton(), charts->SeriesMenu()}}};
+    const std::array<std::pair<QToolButton*, QMenu*>, 3> buttons{{
+        {charts->AssignColorsButton(), charts->ColorsMenu()},
+        {charts->ChartToolsButton(), charts->ToolsMenu()},
+        {charts->SeriesVisibilityButton(), charts->SeriesMenu()},
+    }};
     for (const auto& [button, menu] : buttons) {
         SCOPED_TRACE(button->text().toStdString());
         button->click();
         EXPECT_TRUE(menu->isVisible());
         menu->hide();
     }
+}
+
+// The window gives "Copy Chart" the selected event's exports, opened below it.
+TEST_F(ShockChartsTest, CopyChartOpensTheChartExports) {
+    QToolButton* copy = window->Charts()->SelectedEventCharts()->CopyChartButton();
+    ASSERT_NE(copy->menu(), nullptr);
+    EXPECT_EQ(copy->menu()->objectName(), "radmnuSelectedShockCopyChart");
+    EXPECT_EQ(copy->popupMode(), QToolButton::InstantPopup);
+    EXPECT_EQ(MenuTexts(*copy->menu()),
+              (QStringList{"Copy to Clipboard", "Save Chart as Image", "Export to CSV", "Export to XLSX"}));
 }
 
 // Each caption says what a click does: the first while the switch is on.

@@ -2,10 +2,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QMenu>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -338,7 +338,8 @@ void TShockEventCharts::ConnectActions() {
     const auto onToggle = [this](const char* name, auto handler) {
         if (QAction* action = window_.ChartAction(name)) connect(action, &QAction::toggled, this, handler);
     };
-    for (const auto switches : {std::span<const ToolSwitch>(kSeriesSwitches), std::span<const ToolSwitch>(kToolSwitches)})
+    using Switches = std::span<const ToolSwitch>;
+    for (const Switches switches : {Switches(kSeriesSwitches), Switches(kToolSwitches)})
         for (const ToolSwitch& toolSwitch : switches)
             if (QAction* action = window_.ChartAction(toolSwitch.action)) FollowSwitchCaption(action, toolSwitch);
     for (const char* name : {"actShockShowX", "actShockShowY", "actShockShowZ", "actShockShowTotal",

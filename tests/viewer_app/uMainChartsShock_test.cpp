@@ -402,5 +402,21 @@ TEST_F(ShockChartsTest, ButtonBarAndGalleryOnScreen) {
     EXPECT_GT(gallery.top(), charts->AssignColorsButton()->mapTo(charts.get(), QPoint(0, 0)).y());
 }
 
+// The spectrum's lists must not widen the area: the Shock view keeps
+// fitting a narrow window with the spectrum on.
+TEST_F(ShockChartsTest, SpectrumListsKeepTheAreaNarrow) {
+    ShowFirstEvent();
+    const int curvesMinimum = charts->minimumSizeHint().width();
+    charts->SpectrumSwitch()->setChecked(true);
+    EXPECT_LE(charts->minimumSizeHint().width(), curvesMinimum);
+    charts->resize(curvesMinimum, 400);
+    for (QWidget* control : std::initializer_list<QWidget*>{charts->SpecTypeCombo(), charts->WindowCombo(),
+                                                            charts->CopyChartButton()}) {
+        const QRect inArea(control->mapTo(charts.get(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(charts->rect().contains(inArea)) << control->objectName().toStdString();
+    }
+    jov::test::SaveScreenshot(*charts, "viewer_shock_event_spectrum_narrow");
+}
+
 }  // namespace
 }  // namespace jov::viewer::app::test

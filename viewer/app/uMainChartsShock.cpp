@@ -219,9 +219,17 @@ Chart* TShockEventCharts::NewChart(const QString& name, const QString& title, co
     return chart;
 }
 
+// The switch and the buttons take the top row; the spectrum's lists a row
+// of their own below it, so the bar still fits a narrow window while they
+// are shown. Hidden, the lower row takes no room.
 void TShockEventCharts::SetUpControls(QWidget* bar) {
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 2, 4, 2);
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    auto* spectrumRow = new QHBoxLayout;
+    rows->addLayout(row);
+    rows->addLayout(spectrumRow);
     swtSpecAnalysis_ = new QCheckBox("Spec. Analysis", bar);
     swtSpecAnalysis_->setObjectName("swtSpecAnalysis");
     lblSpecType_ = new QLabel("Spectrum Type", bar);
@@ -235,10 +243,11 @@ void TShockEventCharts::SetUpControls(QWidget* bar) {
     lblSpecType_->setBuddy(cmbSpecType_);
     lblWghWindow_->setBuddy(cmbWghWindow_);
     row->addWidget(swtSpecAnalysis_);
-    row->addWidget(lblSpecType_);
-    row->addWidget(cmbSpecType_);
-    row->addWidget(lblWghWindow_);
-    row->addWidget(cmbWghWindow_);
+    spectrumRow->addWidget(lblSpecType_);
+    spectrumRow->addWidget(cmbSpecType_);
+    spectrumRow->addWidget(lblWghWindow_);
+    spectrumRow->addWidget(cmbWghWindow_);
+    spectrumRow->addStretch(1);
     row->addStretch(1);
     SetUpMenuButtons(bar, row);
     copyChartButton_ = NewToolButton(bar, "Copy Chart", QStyle::SP_DialogSaveButton);

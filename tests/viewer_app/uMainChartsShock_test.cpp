@@ -357,6 +357,16 @@ TEST_F(ShockChartsTest, AssignColorsHidesAnOpenGallery) {
     EXPECT_EQ(charts->Curve(0)->color(), ToQColor(platform::clBlue));  // nothing chosen
 }
 
+TEST_F(ShockChartsTest, ShownGalleryStaysAtTheRightEdgeWhenTheAreaResizes) {
+    ShowFirstEvent();
+    charts->AssignColorsButton()->click();
+    ColorItem("Y Color")->trigger();
+    charts->ColorsMenu()->hide();
+    charts->resize(700, 520);
+    EXPECT_EQ(charts->ColorGallery(1)->x(), 700 - 186);
+    EXPECT_TRUE(charts->rect().contains(charts->ColorGallery(1)->geometry()));
+}
+
 // The window's own area: a colour chosen there goes to settings.ini at
 // close and colours the next window's series.
 TEST_F(ShockChartsTest, ChosenColourOutlivesTheWindow) {

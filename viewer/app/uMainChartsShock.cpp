@@ -312,13 +312,24 @@ void TShockEventCharts::SetUpColorGalleries() {
     }
 }
 
-// Over the top right of the charts, just below the button bar.
 void TShockEventCharts::ShowColorGallery(int axis) {
     TColorGallery* gallery = ColorGallery(axis);
     gallery->SetColor(window_.Settings().*kSeriesColors[static_cast<std::size_t>(axis)].field);
-    gallery->move(width() - kGalleryRightOffset, toolBar_->geometry().bottom() + 1);
+    PlaceColorGallery(gallery);
     gallery->raise();
     gallery->show();
+}
+
+// Over the top right of the charts, just below the button bar.
+void TShockEventCharts::PlaceColorGallery(TColorGallery* gallery) {
+    gallery->move(width() - kGalleryRightOffset, toolBar_->geometry().bottom() + 1);
+}
+
+// A shown gallery keeps its place at the right edge.
+void TShockEventCharts::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (TColorGallery* gallery : galleries_)
+        if (gallery->isVisible()) PlaceColorGallery(gallery);
 }
 
 void TShockEventCharts::HideColorGalleries() {

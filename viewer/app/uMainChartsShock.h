@@ -94,6 +94,9 @@ public:
     // Repaints the chart in front.
     void Repaint();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     platform::ui::Chart* NewChart(const QString& name, const QString& title, const QString& bottomTitle,
                                   const QString& leftTitle);
@@ -104,6 +107,7 @@ private:
     QMenu* NewColorsMenu();
     void SetUpColorGalleries();
     void ShowColorGallery(int axis);
+    void PlaceColorGallery(TColorGallery* gallery);
     void HideColorGalleries();
     void ColorGalleryChange(int axis, platform::TColor color);
     void UpdateChartToolsItems();

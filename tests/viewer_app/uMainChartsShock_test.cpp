@@ -1,15 +1,21 @@
 // The selected shock event's charts on real widgets: what they hold equals
 // the event, colours follow the settings, the spectrum switch and lists, and
-// what lands on screen (curves, bars, the cursor circles and the info line).
+// what lands on screen (curves, bars, the cursor circles and the info line);
+// the button bar's menus, their switch captions and the colour galleries.
 #include "viewer/app/uMainChartsShock.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
+#include <QToolButton>
 #include <cmath>
 
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/viewer_app/ViewerWindowTest.h"
+#include "platform/inifile.h"
+#include "viewer/app/uColorGallery.h"
+#include "viewer/app/uMainCharts.h"
 #include "viewer/app/uMainColors.h"
 
 namespace jov::viewer::app::test {
@@ -41,6 +47,7 @@ protected:
         mission.bValid = false;
     }
     void TearDown() override {
+        datafile::RestoreSelection = false;
         charts.reset();
         window.reset();
     }
@@ -49,6 +56,19 @@ protected:
         charts->ShowShockEvent(0);
         charts->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(charts.get()));
+    }
+
+    static QStringList MenuTexts(const QMenu& menu) {
+        QStringList texts;
+        for (const QAction* action : menu.actions()) texts << action->text();
+        return texts;
+    }
+    QAction* Action(const char* name) const { return window->ChartAction(name); }
+    // The colour menu's item with `caption`.
+    QAction* ColorItem(const QString& caption) const {
+        for (QAction* action : charts->ColorsMenu()->actions())
+            if (action->text() == caption) return action;
+        return nullptr;
     }
 
     datafile::TEventList events = TwoEvents();
@@ -173,6 +193,239 @@ TEST_F(ShockChartsTest, SpectrumBarsOnScreen) {
     for (int axis = 0; axis < 3; ++axis)
         found = found || jov::test::HasColorNear(image, qRound(at.x()), qRound(at.y()), charts->Bars(axis)->color(), 2);
     EXPECT_TRUE(found);
+}
+
+TEST_F(ShockChartsTest, ButtonMenusHoldTheirItemsInOrder) {
+    ShowFirstEvent();
+    EXPECT_EQ(MenuTexts(*charts->ColorsMenu()), (QStringList{"Total Color", "X Color", "Y Color", "Z Color"}));
+    const std::array<std::pair<QMenu*, std::vector<const char*>>, 2> menus{{
+        {charts->ToolsMenu(), {"actShockShowNearest", "actShockShowPoints", "actShockToolsIndicator",
+                               "actShockIndicatorMouseLock", "actShockGAxisLock"}},
+        {charts->SeriesMenu(), {"actShockShowTotal", "actShockShowX", "actShockShowY", "actShockShowZ"}},
+    }};
+    for (const auto& [menu, names] : menus) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        ASSERT_EQ(menu->actions().size(), static_cast<qsizetype>(names.size()));
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(menu->actions()[static_cast<qsizetype>(i)], Action(names[i])) << names[i];
+    }
+    // Each button pops its menu up.
+    const std::array<std::pair<QToolButton*, QMenu*>, 3> buttons{{
+        {charts->AssignColorsButton(), charts->ColorsMenu()},
+        {charts->ChartToolsButton(), charts->ToolsMenu()},
+        {charts->SeriesVisibilityButton(), charts->SeriesMenu()},
+    }};
+    for (const auto& [button, menu] : buttons) {
+        SCOPED_TRACE(button->text().toStdString());
+        button->click();
+        EXPECT_TRUE(menu->isVisible());
+        menu->hide();
+    }
+}
+
+// The window gives "Copy Chart" the selected event's exports, opened below it.
+TEST_F(ShockChartsTest, CopyChartOpensTheChartExports) {
+    QToolButton* copy = window->Charts()->SelectedEventCharts()->CopyChartButton();
+    ASSERT_NE(copy->menu(), nullptr);
+    EXPECT_EQ(copy->menu()->objectName(), "radmnuSelectedShockCopyChart");
+    EXPECT_EQ(copy->popupMode(), QToolButton::InstantPopup);
+    EXPECT_EQ(MenuTexts(*copy->menu()),
+              (QStringList{"Copy to Clipboard", "Save Chart as Image", "Export to CSV", "Export to XLSX"}));
+}
+
+// Each caption says what a click does: the first while the switch is on.
+TEST_F(ShockChartsTest, SwitchCaptionsFlipWithTheirActions) {
+    const struct {
+        const char* action;
+        bool initially;
+        const char* on;
+        const char* off;
+    } rows[] = {
+        {"actShockShowX", true, "Hide X", "Show X"},
+        {"actShockShowY", true, "Hide Y", "Show Y"},
+        {"actShockShowZ", true, "Hide Z", "Show Z"},
+        {"actShockShowTotal", false, "Hide Total", "Show Total"},
+        {"actShockShowPoints", true, "Hide Points", "Show Points"},
+        {"actShockShowNearest", false, "Hide Nearest", "Show Nearest"},
+        {"actShockToolsIndicator", true, "Hide Indicator", "Show Indicator"},
+        {"actShockIndicatorMouseLock", true, "Lock Indicator", "Unlock Indicator"},
+        {"actShockGAxisLock", true, "Unlock Acc. Axis", "Lock Acc. Axis"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.action);
+        QAction* action = Action(row.action);
+        ASSERT_NE(action, nullptr);
+        ASSERT_EQ(action->isChecked(), row.initially);
+        EXPECT_EQ(action->text(), row.initially ? row.on : row.off);
+        action->trigger();
+        EXPECT_EQ(action->text(), row.initially ? row.off : row.on);
+        action->trigger();
+        EXPECT_EQ(action->text(), row.initially ? row.on : row.off);
+    }
+}
+
+TEST_F(ShockChartsTest, NearestAndPointsOnlyWhileTheCurvesAreInFront) {
+    ShowFirstEvent();
+    QAction* nearest = Action("actShockShowNearest");
+    QAction* points = Action("actShockShowPoints");
+    const auto openTools = [this] {
+        charts->ChartToolsButton()->click();
+        EXPECT_TRUE(charts->ToolsMenu()->isVisible());
+        if (charts->SpectrumSwitch()->isChecked())
+            jov::test::SaveScreenshot(*charts->ToolsMenu(), "viewer_shock_event_tools_menu_spectrum");
+        charts->ToolsMenu()->hide();
+    };
+    for (const bool spectrum : {true, false, true}) {
+        SCOPED_TRACE(spectrum);
+        charts->SpectrumSwitch()->setChecked(spectrum);
+        openTools();
+        EXPECT_EQ(nearest->isEnabled(), !spectrum);
+        EXPECT_EQ(points->isEnabled(), !spectrum);
+        for (const char* other : {"actShockToolsIndicator", "actShockIndicatorMouseLock", "actShockGAxisLock"})
+            EXPECT_TRUE(Action(other)->isEnabled()) << other;
+    }
+}
+
+TEST_F(ShockChartsTest, NearestMarkersFollowTheirActionAndSeriesColours) {
+    ShowFirstEvent();
+    for (int axis = 0; axis < 4; ++axis) {
+        EXPECT_FALSE(charts->NearestTool(axis)->active());
+        EXPECT_EQ(charts->NearestTool(axis)->pen().color(), charts->Curve(axis)->color());
+    }
+    Action("actShockShowNearest")->trigger();
+    for (int axis = 0; axis < 4; ++axis) EXPECT_TRUE(charts->NearestTool(axis)->active());
+    window->Settings().AccZColor = platform::clTeal;
+    emit window->colorChanged("Acc. Z Series");
+    EXPECT_EQ(charts->NearestTool(2)->pen().color(), ToQColor(platform::clTeal));
+}
+
+TEST_F(ShockChartsTest, SeriesVisibilityButtonIsOffWhileASelectionIsRestored) {
+    ShowFirstEvent();
+    datafile::RestoreSelection = true;
+    charts->Chart2()->replot();
+    EXPECT_FALSE(charts->SeriesVisibilityButton()->isEnabled());
+    charts->ShowShockEvent(1);  // a selection clears the flag
+    charts->Chart2()->replot();
+    EXPECT_TRUE(charts->SeriesVisibilityButton()->isEnabled());
+}
+
+// Colour item -> its gallery at the right, showing the current colour; a
+// swatch -> the series and its spectrum bars take it, the settings keep
+// it, the gallery hides.
+TEST_F(ShockChartsTest, ColourGalleryRecoloursTheSeriesAndKeepsTheChoice) {
+    ShowFirstEvent();
+    const struct {
+        const char* item;
+        int axis;
+        platform::TColor TViewerSettings::*field;
+    } rows[] = {
+        {"Total Color", 3, &TViewerSettings::AccTotalColor},
+        {"X Color", 0, &TViewerSettings::AccXColor},
+        {"Y Color", 1, &TViewerSettings::AccYColor},
+        {"Z Color", 2, &TViewerSettings::AccZColor},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.item);
+        charts->AssignColorsButton()->click();
+        ColorItem(row.item)->trigger();
+        charts->ColorsMenu()->hide();
+        TColorGallery* gallery = charts->ColorGallery(row.axis);
+        ASSERT_TRUE(gallery->isVisible());
+        EXPECT_EQ(gallery->x(), charts->width() - 186);
+        EXPECT_TRUE(gallery->SwatchButton(window->Settings().*row.field)->isChecked());
+        for (int other = 0; other < 4; ++other) {
+            if (other == row.axis) continue;
+            EXPECT_FALSE(charts->ColorGallery(other)->isVisible()) << other;
+        }
+        gallery->SwatchButton(platform::clFuchsia)->click();
+        EXPECT_FALSE(gallery->isVisible());
+        EXPECT_EQ(window->Settings().*row.field, platform::clFuchsia);
+        EXPECT_EQ(charts->Curve(row.axis)->color(), ToQColor(platform::clFuchsia));
+        EXPECT_EQ(charts->Bars(row.axis)->color(), ToQColor(platform::clFuchsia));
+    }
+}
+
+TEST_F(ShockChartsTest, AssignColorsHidesAnOpenGallery) {
+    ShowFirstEvent();
+    charts->AssignColorsButton()->click();
+    ColorItem("X Color")->trigger();
+    charts->ColorsMenu()->hide();
+    ASSERT_TRUE(charts->ColorGallery(0)->isVisible());
+    charts->AssignColorsButton()->click();
+    EXPECT_FALSE(charts->ColorGallery(0)->isVisible());
+    charts->ColorsMenu()->hide();
+    EXPECT_EQ(charts->Curve(0)->color(), ToQColor(platform::clBlue));  // nothing chosen
+}
+
+TEST_F(ShockChartsTest, ShownGalleryStaysAtTheRightEdgeWhenTheAreaResizes) {
+    ShowFirstEvent();
+    charts->AssignColorsButton()->click();
+    ColorItem("Y Color")->trigger();
+    charts->ColorsMenu()->hide();
+    charts->resize(700, 520);
+    EXPECT_EQ(charts->ColorGallery(1)->x(), 700 - 186);
+    EXPECT_TRUE(charts->rect().contains(charts->ColorGallery(1)->geometry()));
+}
+
+// The window's own area: a colour chosen there goes to settings.ini at
+// close and colours the next window's series.
+TEST_F(ShockChartsTest, ChosenColourOutlivesTheWindow) {
+    charts.reset();
+    TShockEventCharts* own = window->Charts()->SelectedEventCharts();
+    own->AssignColorsButton()->click();
+    for (QAction* action : own->ColorsMenu()->actions())
+        if (action->text() == "Y Color") action->trigger();
+    own->ColorsMenu()->hide();
+    own->ColorGallery(1)->SwatchButton(platform::clOlive)->click();
+    window->close();
+    window.reset();
+    platform::TIniFile written(SettingsFolder() + "settings.ini");
+    EXPECT_EQ(written.ReadString("Colors", "Acc. Y Series", ""), "clOlive");
+    EXPECT_EQ(written.ReadString("Colors", "Acc. X Series", ""), "clBlue");
+
+    window = NewWindow();
+    EXPECT_EQ(window->Charts()->SelectedEventCharts()->Curve(1)->color(), ToQColor(platform::clOlive));
+    EXPECT_EQ(window->Charts()->SelectedEventCharts()->Bars(1)->color(), ToQColor(platform::clOlive));
+}
+
+// The button bar with a non-default colour and an open gallery: nothing
+// cut off or overlapping.
+TEST_F(ShockChartsTest, ButtonBarAndGalleryOnScreen) {
+    Action("actShockShowTotal")->trigger();
+    ShowFirstEvent();
+    window->Settings().AccYColor = platform::clFuchsia;
+    emit window->colorChanged("Acc. Y Series");
+    charts->AssignColorsButton()->click();
+    ColorItem("Z Color")->trigger();
+    charts->ColorsMenu()->hide();
+    charts->CurveCursor()->setX(12.0);
+    charts->Chart2()->replot();
+    jov::test::SaveScreenshot(*charts, "viewer_shock_event_colors");
+    const QImage image = charts->grab().toImage();
+    // The Y curve in fuchsia somewhere on the plot.
+    const ShockCurvePoint& point = charts->View().Curves()[5];
+    const QPointF at = charts->Chart2()->mapTo(charts.get(), charts->Chart2()->toPixel(point.ms, point.y).toPoint());
+    EXPECT_TRUE(jov::test::HasColorNear(image, qRound(at.x()), qRound(at.y()), ToQColor(platform::clFuchsia), 3));
+    // The gallery lies inside the area, below the buttons.
+    const QRect gallery = charts->ColorGallery(2)->geometry();
+    EXPECT_TRUE(charts->rect().contains(gallery));
+    EXPECT_GT(gallery.top(), charts->AssignColorsButton()->mapTo(charts.get(), QPoint(0, 0)).y());
+}
+
+// The spectrum's lists must not widen the area: the Shock view keeps
+// fitting a narrow window with the spectrum on.
+TEST_F(ShockChartsTest, SpectrumListsKeepTheAreaNarrow) {
+    ShowFirstEvent();
+    const int curvesMinimum = charts->minimumSizeHint().width();
+    charts->SpectrumSwitch()->setChecked(true);
+    EXPECT_LE(charts->minimumSizeHint().width(), curvesMinimum);
+    charts->resize(curvesMinimum, 400);
+    for (QWidget* control : std::initializer_list<QWidget*>{charts->SpecTypeCombo(), charts->WindowCombo(),
+                                                            charts->CopyChartButton()}) {
+        const QRect inArea(control->mapTo(charts.get(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(charts->rect().contains(inArea)) << control->objectName().toStdString();
+    }
+    jov::test::SaveScreenshot(*charts, "viewer_shock_event_spectrum_narrow");
 }
 
 }  // namespace

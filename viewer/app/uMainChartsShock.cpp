@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -15,6 +16,7 @@
 #include "datafile/uGlobalSharedVariables.h"
 #include "datafile/uTChartTools.h"
 #include "viewer/app/ChartPainting.h"
+#include "viewer/app/uColorGallery.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainColors.h"
 #include "viewer/app/uToolButton.h"
@@ -33,6 +35,43 @@ constexpr int kInfoTop = 18;
 constexpr int kInfoTopMargin = 24;
 constexpr int kGridColumnWidth = 80;
 
+// A series' colour: where the settings keep it, its key in "Colors" and its
+// gallery, by axis (X, Y, Z, Total).
+struct SeriesColorSpec {
+    platform::TColor TViewerSettings::*field;
+    const char* key;
+    const char* gallery;
+};
+constexpr std::array<SeriesColorSpec, 4> kSeriesColors{{
+    {&TViewerSettings::AccXColor, "Acc. X Series", "clrgalShockX"},
+    {&TViewerSettings::AccYColor, "Acc. Y Series", "clrgalShockY"},
+    {&TViewerSettings::AccZColor, "Acc. Z Series", "clrgalShockZ"},
+    {&TViewerSettings::AccTotalColor, "Acc. Total Series", "clrgalShockTotal"},
+}};
+// The colour menu's items, top to bottom, with the axis each one colours.
+constexpr std::array<std::pair<const char*, int>, 4> kColorMenuItems{{
+    {"Total Color", 3},
+    {"X Color", 0},
+    {"Y Color", 1},
+    {"Z Color", 2},
+}};
+// The menus' switches in menu order.
+constexpr std::array<ToolSwitch, 4> kSeriesSwitches{{
+    {"actShockShowTotal", "Hide Total", "Show Total"},
+    {"actShockShowX", "Hide X", "Show X"},
+    {"actShockShowY", "Hide Y", "Show Y"},
+    {"actShockShowZ", "Hide Z", "Show Z"},
+}};
+constexpr std::array<ToolSwitch, 5> kToolSwitches{{
+    {"actShockShowNearest", "Hide Nearest", "Show Nearest"},
+    {"actShockShowPoints", "Hide Points", "Show Points"},
+    {"actShockToolsIndicator", "Hide Indicator", "Show Indicator"},
+    {"actShockIndicatorMouseLock", "Lock Indicator", "Unlock Indicator"},
+    {"actShockGAxisLock", "Unlock Acc. Axis", "Lock Acc. Axis"},
+}};
+// A shown gallery's left edge lies this far left of the area's right edge.
+constexpr int kGalleryRightOffset = 186;
+
 }  // namespace
 
 TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QWidget(parent), window_(window) {
@@ -43,6 +82,8 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     auto* bar = new QWidget(this);
+    bar->setObjectName("pnlSelectedShockTools");
+    toolBar_ = bar;
     layout->addWidget(bar);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName("ShockTableSplitter");
@@ -60,6 +101,7 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
         curves_[axis] = chart2_->addLineSeries(kAxisNames[axis]);
         curves_[axis]->setPointerSize(6);
         bars_[axis] = chartSpec_->addBarSeries(kAxisNames[axis]);
+        nearest_[axis] = chart2_->addNearestMarker(curves_[axis]);
     }
     curveCursor_ = chart2_->addValueCursor();
     specCursor_ = chartSpec_->addValueCursor();
@@ -71,6 +113,8 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     }
     for (Chart* chart : {chart2_, chartSpec_})
         connect(chart, &Chart::beforeDraw, this, [this](QCPPainter*) { UpdateShockCursorAnnotation(); });
+    connect(chart2_, &Chart::beforeDraw, this,
+            [this](QCPPainter*) { seriesButton_->setEnabled(!datafile::RestoreSelection); });
     alarmMin_ = chart2_->addColourLine(chart2_->yAxis);
     alarmMax_ = chart2_->addColourLine(chart2_->yAxis);
     for (platform::ui::ColourLine* line : {alarmMin_, alarmMax_}) {
@@ -84,6 +128,7 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     stack_->addWidget(chartSpec_);
 
     SetUpControls(bar);
+    SetUpColorGalleries();
     BindChartGrid2();
     ConnectActions();
     ApplyColors();
@@ -174,9 +219,17 @@ Chart* TShockEventCharts::NewChart(const QString& name, const QString& title, co
     return chart;
 }
 
+// The switch and the buttons take the top row; the spectrum's lists a row
+// of their own below it, so the bar still fits a narrow window while they
+// are shown. Hidden, the lower row takes no room.
 void TShockEventCharts::SetUpControls(QWidget* bar) {
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 2, 4, 2);
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    auto* spectrumRow = new QHBoxLayout;
+    rows->addLayout(row);
+    rows->addLayout(spectrumRow);
     swtSpecAnalysis_ = new QCheckBox("Spec. Analysis", bar);
     swtSpecAnalysis_->setObjectName("swtSpecAnalysis");
     lblSpecType_ = new QLabel("Spectrum Type", bar);
@@ -190,11 +243,13 @@ void TShockEventCharts::SetUpControls(QWidget* bar) {
     lblSpecType_->setBuddy(cmbSpecType_);
     lblWghWindow_->setBuddy(cmbWghWindow_);
     row->addWidget(swtSpecAnalysis_);
-    row->addWidget(lblSpecType_);
-    row->addWidget(cmbSpecType_);
-    row->addWidget(lblWghWindow_);
-    row->addWidget(cmbWghWindow_);
+    spectrumRow->addWidget(lblSpecType_);
+    spectrumRow->addWidget(cmbSpecType_);
+    spectrumRow->addWidget(lblWghWindow_);
+    spectrumRow->addWidget(cmbWghWindow_);
+    spectrumRow->addStretch(1);
     row->addStretch(1);
+    SetUpMenuButtons(bar, row);
     copyChartButton_ = NewToolButton(bar, "Copy Chart", QStyle::SP_DialogSaveButton);
     copyChartButton_->setObjectName("cxButtonSelectedShockCopyChart");
     row->addWidget(copyChartButton_);
@@ -206,12 +261,109 @@ void TShockEventCharts::SetUpControls(QWidget* bar) {
     connect(cmbWghWindow_, &QComboBox::currentIndexChanged, this, reselect);
 }
 
+void TShockEventCharts::SetUpMenuButtons(QWidget* bar, QHBoxLayout* row) {
+    colorsMenu_ = NewColorsMenu();
+    toolsMenu_ = NewActionsMenu("radmnuShockTools", kToolSwitches);
+    seriesMenu_ = NewActionsMenu("radmnuShockSeries", kSeriesSwitches);
+    assignColorsButton_ = NewMenuButton(bar, "btnToolsShockChartColors", "Assign Colors", colorsMenu_);
+    chartToolsButton_ = NewMenuButton(bar, "btnToolsShockChartTools", "Chart Tools", toolsMenu_);
+    seriesButton_ = NewMenuButton(bar, "btnToolsShockChartSeries", "Series Visibility", seriesMenu_);
+    for (QToolButton* button : {assignColorsButton_, chartToolsButton_, seriesButton_}) row->addWidget(button);
+    connect(colorsMenu_, &QMenu::aboutToShow, this, &TShockEventCharts::HideColorGalleries);
+    connect(toolsMenu_, &QMenu::aboutToShow, this, &TShockEventCharts::UpdateChartToolsItems);
+}
+
+// A text button that pops `menu` up below itself (without blocking, so
+// the menus also open under test).
+QToolButton* TShockEventCharts::NewMenuButton(QWidget* bar, const char* name, const QString& caption, QMenu* menu) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(button, &QToolButton::clicked, menu,
+            [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+    return button;
+}
+
+QMenu* TShockEventCharts::NewActionsMenu(const char* name, std::span<const ToolSwitch> switches) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(name);
+    for (const ToolSwitch& toolSwitch : switches)
+        if (QAction* action = window_.ChartAction(toolSwitch.action)) menu->addAction(action);
+    return menu;
+}
+
+QMenu* TShockEventCharts::NewColorsMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName("radmnuShockColors");
+    for (const auto& [caption, axis] : kColorMenuItems)
+        connect(menu->addAction(caption), &QAction::triggered, this, [this, axis] { ShowColorGallery(axis); });
+    return menu;
+}
+
+void TShockEventCharts::SetUpColorGalleries() {
+    for (std::size_t axis = 0; axis < galleries_.size(); ++axis) {
+        auto* gallery = new TColorGallery(this);
+        gallery->setObjectName(kSeriesColors[axis].gallery);
+        const int seriesAxis = static_cast<int>(axis);
+        connect(gallery, &TColorGallery::colorChosen, this,
+                [this, seriesAxis](platform::TColor color) { ColorGalleryChange(seriesAxis, color); });
+        galleries_[axis] = gallery;
+    }
+}
+
+void TShockEventCharts::ShowColorGallery(int axis) {
+    TColorGallery* gallery = ColorGallery(axis);
+    gallery->SetColor(window_.Settings().*kSeriesColors[static_cast<std::size_t>(axis)].field);
+    PlaceColorGallery(gallery);
+    gallery->raise();
+    gallery->show();
+}
+
+// Over the top right of the charts, just below the button bar.
+void TShockEventCharts::PlaceColorGallery(TColorGallery* gallery) {
+    gallery->move(width() - kGalleryRightOffset, toolBar_->geometry().bottom() + 1);
+}
+
+// A shown gallery keeps its place at the right edge.
+void TShockEventCharts::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (TColorGallery* gallery : galleries_)
+        if (gallery->isVisible()) PlaceColorGallery(gallery);
+}
+
+void TShockEventCharts::HideColorGalleries() {
+    for (TColorGallery* gallery : galleries_) gallery->hide();
+}
+
+// The settings keep the colour as the options do theirs; the change signal
+// recolours every chart that shows the series.
+void TShockEventCharts::ColorGalleryChange(int axis, platform::TColor color) {
+    const SeriesColorSpec& spec = kSeriesColors[static_cast<std::size_t>(axis)];
+    ColorGallery(axis)->hide();
+    if (window_.Settings().*spec.field == color) return;
+    window_.Settings().*spec.field = color;
+    emit window_.colorChanged(spec.key);
+}
+
+// Nearest markers and points belong to the curves: with the spectrum in
+// front their switches are off limits.
+void TShockEventCharts::UpdateChartToolsItems() {
+    const bool curvesShown = !swtSpecAnalysis_->isChecked();
+    for (const char* name : {"actShockShowNearest", "actShockShowPoints"})
+        if (QAction* action = window_.ChartAction(name)) action->setEnabled(curvesShown);
+}
+
 void TShockEventCharts::ConnectActions() {
     const auto onToggle = [this](const char* name, auto handler) {
         if (QAction* action = window_.ChartAction(name)) connect(action, &QAction::toggled, this, handler);
     };
+    using Switches = std::span<const ToolSwitch>;
+    for (const Switches switches : {Switches(kSeriesSwitches), Switches(kToolSwitches)})
+        for (const ToolSwitch& toolSwitch : switches)
+            if (QAction* action = window_.ChartAction(toolSwitch.action)) FollowSwitchCaption(action, toolSwitch);
     for (const char* name : {"actShockShowX", "actShockShowY", "actShockShowZ", "actShockShowTotal",
-                             "actShockShowPoints", "actShockToolsIndicator"})
+                             "actShockShowPoints", "actShockShowNearest", "actShockToolsIndicator"})
         onToggle(name, [this] { ApplyVisibility(); });
     onToggle("actShockShowTable", [this](bool on) { chartGrid2_->setVisible(on); });
     onToggle("actShockIndicatorMouseLock", [this](bool on) {
@@ -289,11 +441,11 @@ void TShockEventCharts::FillCharts() {
 
 void TShockEventCharts::ApplyColors() {
     const TViewerSettings& settings = window_.Settings();
-    const std::array<platform::TColor, 4> colours{settings.AccXColor, settings.AccYColor, settings.AccZColor,
-                                                  settings.AccTotalColor};
     for (std::size_t axis = 0; axis < 4; ++axis) {
-        curves_[axis]->setColor(ToQColor(colours[axis]));
-        bars_[axis]->setColor(ToQColor(colours[axis]));
+        const QColor colour = ToQColor(settings.*kSeriesColors[axis].field);
+        curves_[axis]->setColor(colour);
+        bars_[axis]->setColor(colour);
+        nearest_[axis]->setPen(QPen(colour));
     }
     chart2_->replot();
     chartSpec_->replot();
@@ -315,6 +467,7 @@ void TShockEventCharts::ApplyVisibility() {
         curves_[static_cast<std::size_t>(axis)]->setPointerVisible(visible && settings.ShockPointsVisible);
         bars_[static_cast<std::size_t>(axis)]->setShown(visible);
     }
+    for (platform::ui::NearestMarker* marker : nearest_) marker->setActive(settings.ShockNearestVisible);
     curveCursor_->setActive(settings.ShockIndicatorVisible);
     specCursor_->setActive(settings.ShockIndicatorVisible);
     curveCursor_->setFollowMouse(settings.ShockIndicatorLock);
@@ -330,6 +483,7 @@ void TShockEventCharts::SpectrumSwitchClick() {
         control->setVisible(on);
     stack_->setCurrentWidget(on ? static_cast<QWidget*>(chartSpec_) : chart2_);
     BindChartGrid2();
+    UpdateChartToolsItems();
 }
 
 int TShockEventCharts::CursorIndex(bool spectrum) {

@@ -5,10 +5,16 @@
 // chart's values (ChartGrid2). What is drawn comes from ShockEventView;
 // options and colours from the window's settings. The cursors' axis label
 // shows for a minute after either cursor last moved.
+//
+// The button bar's menus: "Assign Colors" (a colour gallery per series, whose
+// choice goes into the settings), "Chart Tools" (nearest markers, points,
+// indicator and the locks) and "Series Visibility"; their items are the
+// window's chart actions, whose captions say what a click does.
 #pragma once
 
 #include <QWidget>
 #include <array>
+#include <span>
 
 #include "platform/clock.h"
 
@@ -16,18 +22,22 @@
 #include "datafile/uMissionData.h"
 #include "platform/ui/Chart.h"
 #include "viewer/ChartReadouts.h"
+#include "viewer/app/uToolButton.h"
 #include "viewer/ShockEventView.h"
 #include "viewer/uLoadPipeline.h"
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QToolButton;
 class QTableView;
 
 namespace jov::viewer::app {
 
+class TColorGallery;
 class TJovMainForm;
 class TShockValueGrid;
 
@@ -58,6 +68,17 @@ public:
     QComboBox* WindowCombo() const { return cmbWghWindow_; }
     // "Copy Chart": opens the menu of the chart's exports.
     QToolButton* CopyChartButton() const { return copyChartButton_; }
+    // "Assign Colors", "Chart Tools", "Series Visibility": each pops up its menu.
+    QToolButton* AssignColorsButton() const { return assignColorsButton_; }
+    QToolButton* ChartToolsButton() const { return chartToolsButton_; }
+    QToolButton* SeriesVisibilityButton() const { return seriesButton_; }
+    QMenu* ColorsMenu() const { return colorsMenu_; }
+    QMenu* ToolsMenu() const { return toolsMenu_; }
+    QMenu* SeriesMenu() const { return seriesMenu_; }
+    // The colour galleries of X, Y, Z, Total (clrgalShockX..clrgalShockTotal).
+    TColorGallery* ColorGallery(int axis) const { return galleries_[static_cast<std::size_t>(axis)]; }
+    // The "Nearest" markers of the curves X, Y, Z, Total.
+    platform::ui::NearestMarker* NearestTool(int axis) const { return nearest_[static_cast<std::size_t>(axis)]; }
     QTableView* ChartGrid2() const { return chartGrid2_; }
     TShockValueGrid* ValueGrid() const { return valueGrid_; }
     // The chart in front: chartSpecAnalysis with the spectrum switch on, else Chart2.
@@ -73,10 +94,23 @@ public:
     // Repaints the chart in front.
     void Repaint();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     platform::ui::Chart* NewChart(const QString& name, const QString& title, const QString& bottomTitle,
                                   const QString& leftTitle);
     void SetUpControls(QWidget* bar);
+    void SetUpMenuButtons(QWidget* bar, QHBoxLayout* row);
+    QToolButton* NewMenuButton(QWidget* bar, const char* name, const QString& caption, QMenu* menu);
+    QMenu* NewActionsMenu(const char* name, std::span<const ToolSwitch> switches);
+    QMenu* NewColorsMenu();
+    void SetUpColorGalleries();
+    void ShowColorGallery(int axis);
+    void PlaceColorGallery(TColorGallery* gallery);
+    void HideColorGalleries();
+    void ColorGalleryChange(int axis, platform::TColor color);
+    void UpdateChartToolsItems();
     void ConnectActions();
     void FillCharts();
     void ApplyColors();
@@ -98,6 +132,7 @@ private:
     datafile::TEventList noEvents_;
     datafile::TMissionData noMission_;
 
+    QWidget* toolBar_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     platform::ui::Chart* chart2_ = nullptr;
     platform::ui::Chart* chartSpec_ = nullptr;
@@ -113,6 +148,14 @@ private:
     QLabel* lblSpecType_ = nullptr;
     QLabel* lblWghWindow_ = nullptr;
     QToolButton* copyChartButton_ = nullptr;
+    QToolButton* assignColorsButton_ = nullptr;
+    QToolButton* chartToolsButton_ = nullptr;
+    QToolButton* seriesButton_ = nullptr;
+    QMenu* colorsMenu_ = nullptr;
+    QMenu* toolsMenu_ = nullptr;
+    QMenu* seriesMenu_ = nullptr;
+    std::array<TColorGallery*, 4> galleries_{};
+    std::array<platform::ui::NearestMarker*, 4> nearest_{};
     QTableView* chartGrid2_ = nullptr;
     TShockValueGrid* valueGrid_ = nullptr;
     // Started at creation, restarted by a move of either value cursor.

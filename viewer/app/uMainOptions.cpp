@@ -9,11 +9,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 
 #include "datafile/uGlobalSharedVariables.h"
+#include "viewer/app/uColorGallery.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainColors.h"
 
@@ -24,17 +23,6 @@ namespace {
 constexpr int kCustomColorData = -1;  // item data of "Custom..."; no TColor is negative here
 
 QString Text(std::string_view text) { return ToQString(text); }
-
-QIcon Swatch(platform::TColor color) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(QColor(120, 120, 120));
-    painter.setBrush(ToQColor(color));
-    painter.drawRect(QRect(1, 1, 13, 13));
-    painter.end();
-    return QIcon(pixmap);
-}
 
 // The list of an item-index option, by its control.
 template <std::size_t N>
@@ -56,7 +44,7 @@ void SelectColor(QComboBox& combo, platform::TColor color) {
     int index = combo.findData(color);
     if (index < 0) {
         index = combo.count() - 1;
-        combo.insertItem(index, Swatch(color), Text(platform::ColorToString(color)), color);
+        combo.insertItem(index, ColorSwatch(color), Text(platform::ColorToString(color)), color);
     }
     combo.setCurrentIndex(index);
 }
@@ -64,7 +52,7 @@ void SelectColor(QComboBox& combo, platform::TColor color) {
 QComboBox* NewColorCombo(QWidget* parent) {
     auto* combo = new QComboBox(parent);
     for (const auto& named : platform::ColorNames) {
-        combo->addItem(Swatch(named.color), Text(named.name.substr(2)), named.color);
+        combo->addItem(ColorSwatch(named.color), Text(named.name.substr(2)), named.color);
     }
     combo->addItem("Custom...", kCustomColorData);
     return combo;

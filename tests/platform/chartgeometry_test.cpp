@@ -255,6 +255,32 @@ TEST(DateTicks, StepFitsTheSpanAndWidth) {
     }
 }
 
+// Labels that show whole seconds (or minutes, days) never get a finer step,
+// however wide the axis: a finer one would repeat the same label.
+TEST(DateTicks, StepIsNeverFinerThanTheLabelsShow) {
+    struct Row {
+        const char* name;
+        double spanDays, pixels;
+        DateTickUnit finest;
+        DateTickStep expect;
+    };
+    const Row rows[] = {
+        {"5 s over 1100 px, seconds shown", 5.0 / kSecondsPerDay, 1100, DateTickUnit::Second, {DateTickUnit::Second, 1}},
+        {"5 s over 1100 px, milliseconds shown", 5.0 / kSecondsPerDay, 1100, DateTickUnit::Millisecond,
+         {DateTickUnit::Millisecond, 500}},
+        {"a minute over 600 px, minutes shown", 1.0 / 1440, 600, DateTickUnit::Minute, {DateTickUnit::Minute, 1}},
+        {"a day over 800 px, days shown", 1, 800, DateTickUnit::Day, {DateTickUnit::Day, 1}},
+        {"a coarse step is kept", 365, 800, DateTickUnit::Second, {DateTickUnit::Month, 2}},
+        {"years only", 30, 1600, DateTickUnit::Year, {DateTickUnit::Year, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DateTickStep step = ChooseDateTickStep(row.spanDays, row.pixels, 80, row.finest);
+        EXPECT_EQ(step.unit, row.expect.unit);
+        EXPECT_EQ(step.count, row.expect.count);
+    }
+}
+
 std::string Ticks(TDateTime lower, TDateTime upper, DateTickStep step) {
     std::string text;
     for (TDateTime tick : DateTicks(lower, upper, step)) {

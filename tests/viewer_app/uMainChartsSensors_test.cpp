@@ -18,6 +18,7 @@
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/viewer_app/MainLoadTest.h"
 #include "viewer/app/uMainColors.h"
+#include "viewer/app/uTablesPanel.h"
 
 namespace jov::viewer::app::test {
 namespace {
@@ -44,8 +45,8 @@ fixtures::LoggerFileSpec SensorsFile() {
 
 class SensorsChartTest : public MainLoadTest {
 protected:
-    void Open() {
-        const std::string path = WriteFile("data/sensors.j420", SensorsFile());
+    void Open(const fixtures::LoggerFileSpec& fileSpec = SensorsFile()) {
+        const std::string path = WriteFile("data/sensors.j420", fileSpec);
         window = NewScriptedWindow({QString::fromStdString(path)});
         window->resize(1400, 900);
         ShowAndWait(*window);
@@ -276,6 +277,28 @@ TEST_F(SensorsChartTest, CursorLabelGoesAfterAMinuteStill) {
     EXPECT_TRUE(chart->ValueCursor()->annotationVisible());
 }
 
+// An assignment puts the value cursor on the sensor table's current reading
+// (in a file without a battery nothing moves it on), in the Overview view
+// only.
+TEST_F(SensorsChartTest, AssignmentPutsTheCursorOnTheSensorRow) {
+    fixtures::LoggerFileSpec fileSpec = SensorsFile();
+    std::erase_if(fileSpec.channels, [](const fixtures::FixtureChannel& channel) { return channel.source == 10; });
+    Open(fileSpec);
+    ASSERT_FALSE(datafile::HasBattery);
+    window->Tables()->Actions().ClickRow(TTableGrid::Sensors, 4);
+    platform::MemTable& sensors = window->Tables()->Actions().TableOf(TTableGrid::Sensors);
+    const double rowTime = sensors.AsDateTime(sensors.FieldByName("Date/Time"));
+    EXPECT_NEAR(rowTime, At(4), 0.001 / 86400);
+    chart->SetValueCursor(At(15), false);
+    window->AssignSensorToAxis(TSensorAxis::LeftInner, Temp);
+    EXPECT_DOUBLE_EQ(chart->ValueCursor()->x(), rowTime);
+
+    window->actSetViewShockExecute();
+    chart->SetValueCursor(At(15), false);
+    window->AssignSensorToAxis(TSensorAxis::RightInner, RH);
+    EXPECT_DOUBLE_EQ(chart->ValueCursor()->x(), At(15));
+}
+
 TEST_F(SensorsChartTest, ToolSwitchesShowTheirStateInTheirCaptions) {
     Open();
     QAction* indicator = Action("actSensorsToolsIndicator");
@@ -343,6 +366,19 @@ TEST_F(SensorsChartTest, AxesShowAHandAndOpenTheirMenu) {
     QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, QPoint(plot->axisLinePixel(plot->yAxis), y));
     EXPECT_TRUE(menu->isVisible());
     menu->close();
+}
+
+// A five-second window: the bottom axis labels each second once, and the
+// cursor's date label stays readable where it covers the tick labels.
+TEST_F(SensorsChartTest, FiveSecondsWithTheCursorLabelOverTheBottomAxis) {
+    Open();
+    window->AssignSensorToAxis(TSensorAxis::LeftInner, Temp);
+    chart->ShowBand(At(5), At(10));
+    chart->SetValueCursor(At(7.5), true);
+    const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+    EXPECT_GE(labels.size(), 5);
+    for (qsizetype i = 1; i < labels.size(); ++i) EXPECT_NE(labels[i - 1], labels[i]);
+    jov::test::SaveScreenshot(*chart, "viewer_sensors_five_seconds");
 }
 
 // The picture a user sees: the prompt box over an empty chart, then a curve

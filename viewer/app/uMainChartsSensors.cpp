@@ -327,6 +327,8 @@ void TSensorsChart::SetUpToolBar(QWidget* bar) {
             [this] { StepClicked(false); });
     connect(button("btnToolsNavigatorFwdSensors", "Step Forward"), &QToolButton::clicked, this,
             [this] { StepClicked(true); });
+    connect(button("btnToolsSensorsChartSyncWNav", "Sync with Navigator"), &QToolButton::clicked, this,
+            &TSensorsChart::syncWithNavigatorClicked);
     row->addStretch(1);
 }
 
@@ -488,6 +490,14 @@ void TSensorsChart::OnColourOptionChanged(const QString& key) {
 platform::BandSpan TSensorsChart::Band() const {
     if (bandSource_) return bandSource_();
     const QCPRange range = chart_->xAxis->range();
+    return {range.lower, range.upper};
+}
+
+// The plot's edges are the axis's ends (the bottom axis keeps no pixel
+// offsets), so the view is the axis range as the chart holds it, zoomed or
+// shifted, to the last bit.
+platform::BandSpan TSensorsChart::SyncView() {
+    const QCPRange range = chart_->axisLimits(chart_->xAxis);
     return {range.lower, range.upper};
 }
 

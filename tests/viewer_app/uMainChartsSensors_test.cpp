@@ -374,11 +374,43 @@ TEST_F(SensorsChartTest, FiveSecondsWithTheCursorLabelOverTheBottomAxis) {
     Open();
     window->AssignSensorToAxis(TSensorAxis::LeftInner, Temp);
     chart->ShowBand(At(5), At(10));
-    chart->SetValueCursor(At(7.5), true);
+    chart->SetValueCursor(At(7.1), true);  // the label half over the 7 s tick's
     const QVector<QString> labels = plot->xAxis->tickVectorLabels();
     EXPECT_GE(labels.size(), 5);
     for (qsizetype i = 1; i < labels.size(); ++i) EXPECT_NE(labels[i - 1], labels[i]);
     jov::test::SaveScreenshot(*chart, "viewer_sensors_five_seconds");
+
+    // The box holds the cursor's date and time in the tick labels' lines,
+    // written readably over them.
+    const QRectF box = chart->ValueCursor()->annotationRect();
+    ASSERT_FALSE(box.isEmpty());
+    const QImage image = plot->grab().toImage();
+    const auto inkIn = [&image](QRect area) {
+        int ink = 0;
+        area = area.intersected(image.rect());
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ink += !jov::test::ColorNear(image.pixelColor(x, y), Qt::white, 80);
+        return ink;
+    };
+    EXPECT_GT(inkIn(box.toAlignedRect().adjusted(3, 3, -3, -3)), 20);
+    // As deep as the tick labels reach, measured on an uncovered one (9 s),
+    // between the axis line and the chart's bottom edge.
+    const int tickX = qRound(plot->xAxis->coordToPixel(At(9)));
+    int lowestInk = -1;
+    for (int y = plot->plotRect().bottom() + 2; y < plot->axisRect()->outerRect().bottom(); ++y)
+        if (inkIn(QRect(tickX - 20, y, 40, 1)) > 0) lowestInk = y;
+    ASSERT_GT(lowestInk, plot->plotRect().bottom() + 10);
+    EXPECT_GE(box.bottom(), lowestInk);
+    // The 7 s tick label the box half covers is blanked, not left peeking
+    // out beside the box.
+    const int coveredX = qRound(plot->xAxis->coordToPixel(At(7)));
+    const int halfLabel = QFontMetrics(plot->xAxis->tickLabelFont()).horizontalAdvance("00-01-01") / 2;
+    ASSERT_LT(coveredX - halfLabel, box.left());
+    EXPECT_EQ(inkIn(QRect(QPoint(coveredX - halfLabel - 2, qRound(box.top()) + 2),
+                          QPoint(qFloor(box.left()) - 2, qFloor(box.bottom()) - 2))),
+              0);
+    EXPECT_LE(box.top(), plot->plotRect().bottom() + 6);
 }
 
 // The picture a user sees: the prompt box over an empty chart, then a curve

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include "datafile/uGlobalSharedVariables.h"
 #include "platform/clock.h"
@@ -411,6 +412,21 @@ TEST_F(SensorsChartTest, FiveSecondsWithTheCursorLabelOverTheBottomAxis) {
                           QPoint(qFloor(box.left()) - 2, qFloor(box.bottom()) - 2))),
               0);
     EXPECT_LE(box.top(), plot->plotRect().bottom() + 6);
+}
+
+// The tool row folds what does not fit instead of asking the window for the
+// width of all twelve buttons; the folded buttons still work.
+TEST_F(SensorsChartTest, ToolRowFitsANarrowChart) {
+    Open();
+    EXPECT_LT(chart->minimumSizeHint().width(), 600);
+    EXPECT_FALSE(chart->findChild<QToolButton*>("btnToolsSensorsChartColors")->isVisible());
+    auto* sync = chart->findChild<QToolButton*>("btnToolsSensorsChartSyncWNav");
+    ASSERT_NE(sync, nullptr);
+    QSignalSpy clicked(chart, &TSensorsChart::syncWithNavigatorClicked);
+    sync->click();
+    EXPECT_EQ(clicked.count(), 1);
+    chart->resize(700, 450);
+    jov::test::SaveScreenshot(*chart, "viewer_sensors_narrow");
 }
 
 // The picture a user sees: the prompt box over an empty chart, then a curve

@@ -24,6 +24,7 @@
 #include "viewer/uLoadPipeline.h"
 
 class QMenu;
+class QToolBar;
 class QToolButton;
 
 namespace jov::viewer::app {
@@ -121,7 +122,7 @@ private:
     static std::size_t Slot(TSensorItem item) { return static_cast<std::size_t>(item); }
     void SetUpChart();
     void SetUpSeries();
-    void SetUpToolBar(QWidget* bar);
+    void SetUpToolBar(QToolBar* bar);
     QMenu* NewAssignmentMenu(TSensorAxis axis, QWidget* parent);
     void SetUpChartActions();
     void ApplyStep(const AxisAssignmentStep& step);

@@ -109,11 +109,13 @@ AbsorptionState ComputePointAbsorption(std::span<const ScreenPoint> points, cons
 
 PointerLook EventPointerStyle(const AbsorptionState& state, int index, bool filterActive,
                               std::span<const int> filterIds) {
+    const bool inFilter = filterActive && std::find(filterIds.begin(), filterIds.end(), index) != filterIds.end();
+    return EventPointerStyleFor(state, index, filterActive, inFilter);
+}
+
+PointerLook EventPointerStyleFor(const AbsorptionState& state, int index, bool filterActive, bool inFilter) {
     if (index < 0) return PointerLook::Current;
-    if (filterActive) {
-        return std::find(filterIds.begin(), filterIds.end(), index) != filterIds.end() ? PointerLook::Base
-                                                                                     : PointerLook::Hidden;
-    }
+    if (filterActive) return inFilter ? PointerLook::Base : PointerLook::Hidden;
     const auto i = static_cast<std::size_t>(index);
     if (i >= state.PointVisible.size()) return PointerLook::Current;
     if (!state.PointVisible[i]) return PointerLook::Hidden;

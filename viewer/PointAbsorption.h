@@ -57,6 +57,10 @@ enum class PointerLook { Hidden, Base, Doubled, Current };
 // the points in filterIds are drawn, at the base size.
 PointerLook EventPointerStyle(const AbsorptionState& state, int index, bool filterActive,
                               std::span<const int> filterIds);
+// The same with the point's membership of the filter already known: a chart
+// with thousands of events looks the filter up once per paint, not once per
+// point and paint.
+PointerLook EventPointerStyleFor(const AbsorptionState& state, int index, bool filterActive, bool inFilter);
 
 // The number of events point `index` stands for: itself and every point it
 // absorbed, counted through the absorbers it absorbed. 0 beyond the state.

@@ -266,9 +266,13 @@ std::optional<QCPRange> Chart::dataRange(QCPAxis* axis) const {
 }
 
 QCPRange Chart::visibleLimits(QCPAxis* axis) const {
+    // The axis maps its range onto [left, left + width] and [bottom,
+    // bottom - height]: QRect::right() and top() lie one pixel inside, and a
+    // window set to the whole axis would lose its last pixel's worth of time.
     const QRect rect = axis->axisRect()->rect();
-    if (axis->orientation() == Qt::Horizontal) return {axis->pixelToCoord(rect.left()), axis->pixelToCoord(rect.right())};
-    return {axis->pixelToCoord(rect.bottom()), axis->pixelToCoord(rect.top())};
+    if (axis->orientation() == Qt::Horizontal)
+        return {axis->pixelToCoord(rect.left()), axis->pixelToCoord(rect.left() + rect.width())};
+    return {axis->pixelToCoord(rect.bottom()), axis->pixelToCoord(rect.bottom() - rect.height())};
 }
 
 QCPRange Chart::limitsOf(QCPAxis* axis, const AxisSettings& s, const std::optional<QCPRange>& data) const {

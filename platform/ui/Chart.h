@@ -82,7 +82,8 @@ public:
     double valueToPixel(QCPAxis* axis, double value) const;
     // Smallest and largest coordinate on the axis over its active series.
     std::optional<QCPRange> dataRange(QCPAxis* axis) const;
-    // The values at the axis's first and last pixel.
+    // The values at the axis's first and last pixel: the axis range itself
+    // unless offsets widen it.
     QCPRange visibleLimits(QCPAxis* axis) const;
     // Recomputes automatic ranges at the next drawing (series call it when
     // their data or visibility change).

@@ -171,10 +171,7 @@ TEST_F(WholeFlow, TheReadOutFileOpensInTheViewerWithWhatTheLoggerHeld) {
     window.Navigator()->SetInterval(viewer::NavInterval::All);
     EXPECT_EQ(tables.Model(TTableGrid::Shocks)->rowCount(), events.Count());
     EXPECT_EQ(tables.Model(TTableGrid::Sensors)->rowCount(), mission.readings);
-    // The battery grid may miss the last reading: a band that starts left of
-    // the navigator's visible range is moved to the axis start and shortened
-    // by at least a second, and the whole interval starts exactly there.
-    EXPECT_GE(tables.Model(TTableGrid::Battery)->rowCount(), mission.readings - 1);
+    EXPECT_EQ(tables.Model(TTableGrid::Battery)->rowCount(), mission.readings);
 
     // The shock table's CSV export holds the rows the grid shows, in order.
     const platform::ui::MemTableModel& shocks = *tables.Model(TTableGrid::Shocks);

@@ -108,9 +108,19 @@ TEST_F(ChartTest, AxisLimitsAreTheRangeAsSetWithoutOffsets) {
 }
 
 TEST_F(ChartTest, VisibleLimitsAreTheValuesAtTheEdgePixels) {
-    const QCPRange limits = chart.visibleLimits(chart.xAxis);
-    EXPECT_NEAR(limits.lower, 0, 0.2);
-    EXPECT_NEAR(limits.upper, 100, 0.2);
+    chart.setAxisRange(chart.xAxis, 12.5, 87.25);
+    chart.setAxisRange(chart.yAxis, -3, 9);
+    chart.replot();
+    // Without offsets the whole axis range is visible, to the last bit.
+    EXPECT_EQ(chart.visibleLimits(chart.xAxis).lower, 12.5);
+    EXPECT_DOUBLE_EQ(chart.visibleLimits(chart.xAxis).upper, 87.25);
+    EXPECT_DOUBLE_EQ(chart.visibleLimits(chart.yAxis).lower, -3);
+    EXPECT_EQ(chart.visibleLimits(chart.yAxis).upper, 9);
+    // Offsets widen the visible limits beyond the axis range.
+    chart.setAxisOffsets(chart.xAxis, 10, 10);
+    chart.replot();
+    EXPECT_LT(chart.visibleLimits(chart.xAxis).lower, 12.5);
+    EXPECT_GT(chart.visibleLimits(chart.xAxis).upper, 87.25);
 }
 
 TEST_F(ChartTest, RectangleZoomEmitsItsPixelRectangleOnce) {

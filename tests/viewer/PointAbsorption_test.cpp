@@ -157,6 +157,11 @@ TEST(EventPointerStyle, FilterModeAndIndexesBeyondTheState) {
     EXPECT_EQ(EventPointerStyle(state, 0, true, filter), PointerLook::Hidden);
     EXPECT_EQ(EventPointerStyle(state, 1, true, filter), PointerLook::Base);
     EXPECT_EQ(EventPointerStyle(state, 1, true, {}), PointerLook::Hidden);
+    // With the membership known: the filter alone decides while it is on,
+    // the absorber draws at the base size.
+    EXPECT_EQ(EventPointerStyleFor(state, 0, true, true), PointerLook::Base);
+    EXPECT_EQ(EventPointerStyleFor(state, 0, true, false), PointerLook::Hidden);
+    EXPECT_EQ(EventPointerStyleFor(state, 0, false, false), PointerLook::Doubled);
     EXPECT_EQ(EventPointerStyle(state, -1, false, {}), PointerLook::Current);
     EXPECT_EQ(EventPointerStyle(state, 3, false, {}), PointerLook::Current);
     EXPECT_EQ(EventMarkText(state, 3), "");

@@ -1,19 +1,25 @@
 // The shock events chart on a real widget: its points equal the chart data,
 // overlapping events merge into a yellow absorber with its count, a click on
-// the absorber asks for the first event, the red selection cursor, and the
-// notice of a file without shock channels.
+// the absorber asks for the first event, the red selection cursor, the notice
+// of a file without shock channels, the readout of the event left of the
+// value cursor, the filter mode, the tools menu and the marker line giving
+// way to the mouse.
 #include "viewer/app/uMainChartsEvents.h"
 
+#include <QMenu>
 #include <QSignalSpy>
+#include <QToolButton>
 
+#include "platform/format.h"
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/viewer_app/NavigatorWindowTest.h"
 #include "tests/viewer_app/ViewerWindowTest.h"
+#include "viewer/app/uTablesPanel.h"
 
 namespace jov::viewer::app::test {
 namespace {
 
 constexpr double kDay0 = 46000.0;
-constexpr double kHour = 1.0 / 24;
 
 // Events 1 and 2 at the same time and value (one absorber "2"), the others
 // apart from each other.
@@ -46,6 +52,22 @@ protected:
     QPoint PixelOf(int index) const {
         const auto* series = chart->Series1();
         return chart->Chart1()->toPixel(series->xAt(index), series->yAt(index)).toPoint();
+    }
+    TTablesPanel& Tables() const { return *window->Tables(); }
+    // The value cursor at x, the chart painted.
+    void PaintWithCursorAt(double x) {
+        chart->ValueCursor()->setX(x);
+        chart->Chart1()->replot();
+    }
+    // The first run's text ("Event ID: n "), empty when no readout was drawn.
+    std::string ReadoutHead() const {
+        return chart->LastReadout().empty() ? std::string() : chart->LastReadout().front().text;
+    }
+    void SetFilterMode(bool on, std::vector<int> filterIds) {
+        Tables().EventIds().FilterEventIDs = filterIds;
+        Tables().EventIds().FilterWindowEventIDs = std::move(filterIds);
+        Tables().FilterActiveAction()->setChecked(on);
+        chart->ShowFilterMode(on, true);
     }
 
     TChartData data = FiveEvents();
@@ -121,6 +143,253 @@ TEST_F(EventsChartTest, NoShockChannelsCoversThePlotWithTheNotice) {
     for (int x = plot.center().x() - 200; x < plot.center().x() + 200 && !text; ++x)
         text = jov::test::ColorNear(image.pixelColor(x, plot.center().y()), Qt::black, 80);
     EXPECT_TRUE(text);
+}
+
+TEST_F(EventsChartTest, ReadoutShowsTheEventLeftOfTheCursor) {
+    Show();
+    Tables().EventIds().WindowEventIDs = {0, 1, 2, 3, 4};
+    PaintWithCursorAt(kDay0 + 7 * kHour);
+    const std::vector<ReadoutRun>& runs = chart->LastReadout();
+    ASSERT_EQ(runs.size(), 5U);
+    EXPECT_EQ(runs[0].text, "Event ID: 3 ");
+    EXPECT_EQ(runs[1].text.rfind("Time: ", 0), 0U);
+    EXPECT_EQ(runs[2].text, "Acc: 20 g ");
+    EXPECT_EQ(runs[3].text, "DBC: 6 msec ");
+    EXPECT_EQ(runs[4].text, "Intensity: 13");
+    ASSERT_TRUE(chart->LastReadoutPoint().has_value());
+    EXPECT_EQ(chart->LastReadoutPoint()->toPoint(), PixelOf(3));
+}
+
+TEST_F(EventsChartTest, ReadoutPicksAmongTheListedEventsStrictlyBeforeTheCursor) {
+    Show();
+    const struct {
+        const char* name;
+        std::vector<int> windowIds;
+        double cursorX;
+        std::string head;
+    } rows[] = {
+        {"equal times: the first in the list", {0, 2, 1, 3, 4}, kDay0 + 4 * kHour, "Event ID: 2 "},
+        {"equal times, other order", {0, 1, 2, 3, 4}, kDay0 + 4 * kHour, "Event ID: 1 "},
+        {"an event at the cursor is not left of it", {0, 1, 2, 3, 4}, kDay0 + 6 * kHour, "Event ID: 1 "},
+        {"only the window's events count", {0, 1}, kDay0 + 10 * kHour, "Event ID: 1 "},
+        {"nothing left of the cursor", {0, 1, 2, 3, 4}, kDay0, ""},
+        {"an empty window", {}, kDay0 + 10 * kHour, ""},
+        {"IDs beyond the series are skipped", {0, 7, -1}, kDay0 + 10 * kHour, "Event ID: 0 "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Tables().EventIds().WindowEventIDs = row.windowIds;
+        PaintWithCursorAt(row.cursorX);
+        EXPECT_EQ(ReadoutHead(), row.head);
+        EXPECT_EQ(chart->LastReadoutPoint().has_value(), !row.head.empty());
+    }
+}
+
+TEST_F(EventsChartTest, ReadoutDrawsItsTextAndAFilledCircleInThePointColour) {
+    Show();
+    Tables().EventIds().WindowEventIDs = {0, 1, 2, 3, 4};
+    PaintWithCursorAt(kDay0 + 7 * kHour);
+    QImage image = chart->Chart1()->grab().toImage();
+    jov::test::SaveScreenshot(*chart, "viewer_shock_events_readout");
+    // The circle (6 px radius) reaches past the event's own pointer (4 px).
+    const QPoint at = PixelOf(3);
+    EXPECT_TRUE(jov::test::ColorNear(image.pixelColor(at.x() + 5, at.y()), TShockEventsChart::SeriesColor(), 30));
+    // Black text from x = 58, blue text further right, in the row at y = 18.
+    const auto rowHas = [&](const QColor& colour, int fromX, int toX) {
+        for (int x = fromX; x < toX; ++x)
+            for (int y = 18; y < 34; ++y)
+                if (jov::test::ColorNear(image.pixelColor(x, y), colour, 60)) return true;
+        return false;
+    };
+    EXPECT_TRUE(rowHas(Qt::black, 58, 80));
+    EXPECT_FALSE(rowHas(Qt::black, 0, 57));
+    EXPECT_TRUE(rowHas(Qt::blue, 200, image.width()));
+
+    // A narrow chart wraps the row: the intensity lands on a second line.
+    chart->resize(420, 300);
+    QTest::qWait(0);
+    chart->Chart1()->replot();
+    const QImage narrow = chart->Chart1()->grab().toImage();
+    jov::test::SaveScreenshot(*chart, "viewer_shock_events_readout_narrow");
+    bool secondLine = false;
+    for (int x = 58; x < 160 && !secondLine; ++x)
+        for (int y = 36; y < 52 && !secondLine; ++y) secondLine = jov::test::ColorNear(narrow.pixelColor(x, y), Qt::blue, 60);
+    EXPECT_TRUE(secondLine);
+    chart->resize(900, 300);
+    QTest::qWait(0);
+    chart->Chart1()->replot();
+
+    // Indicator off: no cursor, no readout, no circle.
+    window->ChartAction("actShockEventsToolsIndicator")->setChecked(false);
+    chart->Chart1()->replot();
+    EXPECT_FALSE(chart->ValueCursor()->active());
+    EXPECT_TRUE(chart->LastReadout().empty());
+    image = chart->Chart1()->grab().toImage();
+    EXPECT_FALSE(jov::test::ColorNear(image.pixelColor(at.x() + 5, at.y()), TShockEventsChart::SeriesColor(), 30));
+}
+
+TEST_F(EventsChartTest, NoVisibleEventDeactivatesTheValueCursor) {
+    Show();
+    Tables().EventIds().WindowEventIDs = {0, 1, 2, 3, 4};
+    chart->ShowBand(kDay0 + 20 * kHour, kDay0 + 21 * kHour);
+    EXPECT_FALSE(chart->ValueCursor()->active());
+    PaintWithCursorAt(kDay0 + 20.5 * kHour);
+    EXPECT_TRUE(chart->LastReadout().empty());
+    chart->ShowBand(kDay0, kDay0 + 10 * kHour);
+    EXPECT_TRUE(chart->ValueCursor()->active());
+}
+
+TEST_F(EventsChartTest, FilterModeDrawsOnlyTheFilteredEventsAtBaseSizeWithoutCounts) {
+    Show();
+    const AbsorptionState before = chart->Absorption();
+    ASSERT_TRUE(before.PointIsAbsorber[1]);
+    SetFilterMode(true, {1, 3});
+    chart->Chart1()->replot();
+    QImage image = chart->Chart1()->grab().toImage();
+    jov::test::SaveScreenshot(*chart, "viewer_shock_events_filter_mode");
+    auto* series = chart->Series1();
+    EXPECT_FALSE(series->marksVisible());
+    for (const int hidden : {0, 2, 4}) {
+        SCOPED_TRACE(hidden);
+        EXPECT_FALSE(series->styleAt(hidden).visible);
+    }
+    // Event 2 lies under the filtered event 1.
+    for (const int hidden : {0, 4}) {
+        SCOPED_TRACE(hidden);
+        EXPECT_FALSE(jov::test::HasColorNear(image, PixelOf(hidden).x(), PixelOf(hidden).y(),
+                                             TShockEventsChart::SeriesColor(), 3, 30));
+    }
+    for (const int shown : {1, 3}) {
+        SCOPED_TRACE(shown);
+        const platform::ui::PointStyle style = series->styleAt(shown);
+        EXPECT_TRUE(style.visible);
+        EXPECT_EQ(style.halfWidth, series->pointerHalfWidth());
+        EXPECT_EQ(style.color, TShockEventsChart::SeriesColor());
+        EXPECT_TRUE(jov::test::HasColorNear(image, PixelOf(shown).x(), PixelOf(shown).y(), TShockEventsChart::SeriesColor(), 2, 30));
+    }
+    // Not yellow: the absorber is one filtered event now, 5 px right of it
+    // lies outside its base pointer.
+    EXPECT_FALSE(jov::test::HasColorNear(image, PixelOf(1).x(), PixelOf(1).y(), QColor(255, 255, 0), 3, 30));
+    EXPECT_FALSE(jov::test::ColorNear(image.pixelColor(PixelOf(1).x() + 6, PixelOf(1).y()), TShockEventsChart::SeriesColor(), 30));
+    // The absorption pass rests while the filter is on.
+    chart->ShowBand(kDay0 + 2 * kHour, kDay0 + 4 * kHour);
+    EXPECT_EQ(chart->Absorption().PointIsAbsorber, before.PointIsAbsorber);
+    EXPECT_EQ(chart->Absorption().PointVisible, before.PointVisible);
+
+    // The readout takes the filtered window's events.
+    Tables().EventIds().WindowEventIDs = {0, 1, 2, 3, 4};
+    chart->ShowBand(kDay0, kDay0 + 10 * kHour);
+    PaintWithCursorAt(kDay0 + 8 * kHour);
+    EXPECT_EQ(ReadoutHead(), "Event ID: 3 ");
+    jov::test::SaveScreenshot(*chart, "viewer_shock_events_filter_mode_readout");
+
+    PaintWithCursorAt(kDay0 + 10 * kHour);
+    EXPECT_EQ(ReadoutHead(), "Event ID: 3 ");
+
+    SetFilterMode(false, {1, 3});
+    PaintWithCursorAt(kDay0 + 10 * kHour);
+    EXPECT_TRUE(series->marksVisible());
+    EXPECT_EQ(series->markAt(1), "2");
+    EXPECT_FALSE(series->styleAt(2).visible);
+    EXPECT_EQ(ReadoutHead(), "Event ID: 4 ");
+}
+
+TEST_F(EventsChartTest, FilterModeWithoutFilteredEventsHidesTheMarkerLine) {
+    Show();
+    chart->PositionSelection(data.Shocks.x[3], data.Shocks.y[3]);
+    SetFilterMode(true, {});
+    EXPECT_FALSE(chart->ChartLineShock()->active());
+    EXPECT_TRUE(chart->SelectedEventCursor()->active());
+    // The switch's decision hides both markers of the selection.
+    chart->ShowFilterMode(true, false);
+    EXPECT_FALSE(chart->SelectedEventCursor()->active());
+}
+
+TEST_F(EventsChartTest, ToolsMenuHoldsBothSwitchesAndTheirCaptionsFlip) {
+    Show();
+    QToolButton* button = chart->ToolsButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->objectName(), "btnToolsShockIndicator");
+    EXPECT_EQ(button->toolTip(), "Shock Events Tools");
+    ASSERT_EQ(button->menu(), chart->ToolsMenu());
+    EXPECT_EQ(chart->ToolsMenu()->objectName(), "radmnuShockEventsTools");
+    const QList<QAction*> actions = chart->ToolsMenu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    const struct {
+        QAction* action;
+        const char* on;
+        const char* off;
+    } rows[] = {{actions[0], "Hide Indicator", "Show Indicator"}, {actions[1], "Unlock Acc. Axis", "Lock Acc. Axis"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.on);
+        EXPECT_TRUE(row.action->isChecked());
+        EXPECT_EQ(row.action->text(), row.on);
+        row.action->trigger();
+        EXPECT_EQ(row.action->text(), row.off);
+        row.action->trigger();
+        EXPECT_EQ(row.action->text(), row.on);
+    }
+    EXPECT_EQ(actions[0], window->ChartAction("actShockEventsToolsIndicator"));
+    actions[1]->trigger();
+    EXPECT_FALSE(chart->Chart1()->horizontalOnly());
+}
+
+TEST_F(EventsChartTest, MarkerLineGivesWayToTheMouse) {
+    Show();
+    const struct {
+        const char* name;
+        bool selected;
+        bool restoreSelection;
+        bool activeAfterLeave;
+    } rows[] = {
+        {"a selected event", true, false, true},
+        {"the filter hid the selection", true, true, false},
+        {"no event selected", false, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.selected) {
+            chart->PositionSelection(data.Shocks.x[3], data.Shocks.y[3]);
+        } else {
+            chart->HideSelection();
+        }
+        Tables().Selection().RestoreSelection = row.restoreSelection;
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(chart->Chart1(), &enter);
+        EXPECT_FALSE(chart->ChartLineShock()->active());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(chart->Chart1(), &leave);
+        EXPECT_EQ(chart->ChartLineShock()->active(), row.activeAfterLeave);
+    }
+}
+
+// Over a loaded file in the real window.
+class EventsChartWindowTest : public NavigatorTest {};
+
+TEST_F(EventsChartWindowTest, NoEventLeftOfTheCursorDrawsNoReadoutButTheBadge) {
+    const std::vector<int>& windowIds = window->Tables()->EventIds().WindowEventIDs;
+    ASSERT_FALSE(windowIds.empty());
+    const int first = windowIds.front();
+    const double firstTime = events->Series1()->xAt(first);
+    events->ValueCursor()->setX(firstTime);
+    events->Chart1()->replot();
+    EXPECT_TRUE(events->LastReadout().empty());
+    EXPECT_TRUE(events->Synced().has_value());
+    events->ValueCursor()->setX(firstTime + kSecond);
+    events->Chart1()->replot();
+    ASSERT_FALSE(events->LastReadout().empty());
+    EXPECT_EQ(events->LastReadout().front().text, "Event ID: " + platform::IntToStr(first) + " ");
+    jov::test::SaveScreenshot(*events, "viewer_shock_events_readout_loaded");
+}
+
+TEST_F(EventsChartWindowTest, TheFilterSwitchTurnsTheCountMarksOffAndOn) {
+    QAction* filter = window->Tables()->FilterActiveAction();
+    filter->trigger();
+    ASSERT_TRUE(filter->isChecked());
+    EXPECT_FALSE(events->Series1()->marksVisible());
+    filter->trigger();
+    ASSERT_FALSE(filter->isChecked());
+    EXPECT_TRUE(events->Series1()->marksVisible());
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // the real pipeline: band drags and edge drags by mouse events re-filter the
 // shock grid and set the events chart's range, the events chart's badge and
 // the hatched band, the sync question of both charts, the steps of the
-// sensors panel, the display switches, the legend highlight, the twin
-// colours of the sensors chart's series, and a look at the navigator.
+// sensors panel, the display switches, the legend highlight, the shock strip
+// in the filter mode, the twin colours of the sensors chart's series, and a
+// look at the navigator.
 #include "viewer/app/uMainChartsNavigator.h"
 
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/viewer_app/NavigatorWindowTest.h"
 #include "viewer/app/uMainColors.h"
+#include "viewer/app/uTablesPanel.h"
 
 namespace jov::viewer::app::test {
 namespace {
@@ -348,6 +350,30 @@ TEST_F(NavigatorTest, TheNavigatorShowsShadingBandAndCurve) {
     for (int x = plot.left() + 5; x < plot.right() && !curveFound; x += 3)
         curveFound = jov::test::HasColorNear(image, x, y, curve, plot.height() / 2, 40);
     EXPECT_TRUE(curveFound) << "temperature curve";
+}
+
+TEST_F(NavigatorTest, FilterModeDrawsOnlyTheFilteredShocks) {
+    Trigger("actNavSetIntAll");
+    QAction* filter = window->Tables()->FilterActiveAction();
+    filter->trigger();
+    ASSERT_TRUE(filter->isChecked());
+    window->Tables()->EventIds().FilterEventIDs = {1, 3};
+    chart->replot();
+    const QImage image = chart->grab().toImage();
+    jov::test::SaveScreenshot(*navigator, "viewer_navigator_filter_mode");
+    platform::ui::PointSeries* shocks = navigator->SeriesNavShocks();
+    ASSERT_EQ(shocks->pointCount(), 5);
+    const auto drawnAt = [&](int index) {
+        const QPoint at = chart->toPixel(shocks->xAt(index), shocks->yAt(index)).toPoint();
+        return jov::test::HasColorNear(image, at.x(), at.y(), shocks->color(), 1, 30);
+    };
+    for (int index = 0; index < 5; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(drawnAt(index), index == 1 || index == 3);
+    }
+    filter->trigger();
+    ASSERT_FALSE(filter->isChecked());
+    EXPECT_TRUE(shocks->styleAt(0).visible);
 }
 
 }  // namespace

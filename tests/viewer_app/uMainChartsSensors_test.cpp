@@ -431,6 +431,21 @@ TEST_F(SensorsChartTest, ToolRowFitsANarrowChart) {
 
 // The picture a user sees: the prompt box over an empty chart, then a curve
 // and the readout circle at the cursor in the sensor's colour.
+// The chart replots when it becomes visible, before the view counts as the
+// Overview: the switch itself must draw the view's prompt.
+TEST_F(SensorsChartTest, SwitchingToTheOverviewDrawsThePromptAtOnce) {
+    const std::string path = WriteFile("data/sensors.j420", SensorsFile());
+    window = NewScriptedWindow({QString::fromStdString(path)});
+    ShowAndWait(*window);
+    ASSERT_TRUE(WaitForLoad(*window));
+    ASSERT_EQ(window->ActiveView(), TActiveView::Shock);  // the file opens in the Shock view
+    window->actSetViewOverviewExecute();
+    plot = window->SensorsChart()->ChartAllSensors();
+    const QImage image = plot->grab().toImage();
+    const QRect plotRect = plot->plotRect();
+    EXPECT_TRUE(jov::test::HasColorNear(image, plotRect.left(), plotRect.center().y(), Qt::blue, 1, 60));
+}
+
 TEST_F(SensorsChartTest, DrawsPromptCurveAndReadoutWhereTheyBelong) {
     Open();
     QImage image = plot->grab().toImage();

@@ -84,10 +84,16 @@ TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platfor
     connect(tables_, &TTablesPanel::shockEventSelected, charts_, &TMainCharts::ShowShockEvent);
     connect(charts_->EventsChart(), &TShockEventsChart::eventClicked, tables_,
             [this](int index) { tables_->ShowShockEvent(index); });
+    connect(tables_, &TTablesPanel::filterModeChanged, charts_->EventsChart(), &TShockEventsChart::ShowFilterMode);
     exports_ = new TMainExports(*this, *load_, *tables_, *charts_);
     exports_->SetSensorsChart(sensorsChart_->ChartAllSensors());
     sensorsChart_->SetCopyChartMenu(exports_->SensorsCopyChartMenu());
     ConnectNavigator();
+    // A chart that becomes visible replots before its view counts as active,
+    // without the readout, badge or prompt of that view: each view repaints
+    // its chart once it is active.
+    viewHooks_.RepaintOverview = [this] { sensorsChart_->Repaint(); };
+    viewHooks_.RepaintShock = [this] { charts_->EventsChart()->Repaint(); };
 }
 
 // Every band change re-filters the grids and sets the events chart's range
@@ -99,6 +105,8 @@ void TJovMainForm::ConnectNavigator() {
     connect(navigator_, &TMainChartsNavigator::bandChanged, tables_, &TTablesPanel::RefilterToBand);
     connect(navigator_, &TMainChartsNavigator::bandChanged, events, &TShockEventsChart::ShowBand);
     connect(events, &TShockEventsChart::syncStateChanged, navigator_, &TMainChartsNavigator::ShowUnsyncedView);
+    // The shock strip draws only the filtered events while the filter is on.
+    connect(tables_, &TTablesPanel::filterModeChanged, navigator_, [this] { navigator_->ChartNavigator()->replot(); });
     connect(events, &TShockEventsChart::syncWithNavigatorClicked, navigator_,
             [this, events] { navigator_->SyncWithNavigatorClick(events->SyncView()); });
     connect(charts_, &TMainCharts::shockEventShown, navigator_, [this] {

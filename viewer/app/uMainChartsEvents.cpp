@@ -1,14 +1,20 @@
 #include "viewer/app/uMainChartsEvents.h"
 
+#include <QAction>
+#include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <array>
+#include <limits>
 
 #include "datafile/uGlobalSharedVariables.h"
-#include "viewer/ChartReadouts.h"
 #include "viewer/NavigatorBand.h"
+#include "viewer/app/ChartPainting.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainColors.h"
+#include "viewer/app/uTablesPanel.h"
 #include "viewer/app/uToolButton.h"
 
 namespace jov::viewer::app {
@@ -24,6 +30,15 @@ constexpr PointerSize kBasePointer{4, 4};
 // so a synced window is the view as the user sees it.
 constexpr int kTimeAxisOffset = 10;
 constexpr int kBadgeImageSize = 12;
+// Where the readout row starts, from the top left of the chart's bounds.
+constexpr QPoint kReadoutOrigin{58, 18};
+// Radius of the readout's circle (12 px across).
+constexpr double kReadoutCircleRadius = 6;
+
+constexpr std::array<ToolSwitch, 2> kToolSwitches{{
+    {"actShockEventsToolsIndicator", "Hide Indicator", "Show Indicator"},
+    {"actShockEventsGAxisLock", "Unlock Acc. Axis", "Lock Acc. Axis"},
+}};
 
 QFont Tahoma(const QFont& base, int pointSize) {
     QFont font = base;
@@ -60,22 +75,7 @@ TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QW
     series_ = chart_->addPointSeries("Shocks");
     series_->setColor(SeriesColor());
     series_->setPointerSize(kBasePointer.horiz, kBasePointer.vert);
-    series_->setStyleCallback([this](int index, platform::ui::PointStyle& style) {
-        switch (EventPointerStyle(absorption_.State(), index, false, {})) {
-            case PointerLook::Hidden: style.visible = false; break;
-            case PointerLook::Doubled:
-                style.halfWidth = 2 * kBasePointer.horiz;
-                style.halfHeight = 2 * kBasePointer.vert;
-                style.color = ToQColor(AbsorberColor);
-                break;
-            case PointerLook::Base:
-            case PointerLook::Current: break;
-        }
-    });
-    series_->setMarkCallback([this](int index, QString& text) {
-        text = ToQString(EventMarkText(absorption_.State(), index));
-    });
-    series_->setMarksVisible(true);
+    SetUpPointCallbacks();
 
     selectedCursor_ = chart_->addScopeCursor();
     // 9 px from the point to each corner: a smaller diamond hides inside the
@@ -94,11 +94,13 @@ TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QW
         valueCursor_->setAnnotationVisible(true);
     });
 
+    connect(chart_, &QCustomPlot::beforeReplot, this, &TShockEventsChart::BeforeReplot);
     connect(chart_, &Chart::beforeDraw, this, [this](QCPPainter*) {
         ComputePointAbsorption();
         UpdateCursorLabel();
     });
     connect(chart_, &Chart::afterDraw, this, [this](QCPPainter* painter) {
+        DrawReadout(painter);
         DrawBadge(painter);
         DrawNotice(painter);
     });
@@ -110,25 +112,51 @@ TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QW
         chart_->setDateTimeAxis(chart_->xAxis, std::string(window_.Settings().DateFormatText()) + " hh:nn:ss", true);
         chart_->replot();
     });
+    for (const ToolSwitch& toolSwitch : kToolSwitches) {
+        if (QAction* action = window_.ChartAction(toolSwitch.action)) FollowSwitchCaption(action, toolSwitch);
+    }
     if (QAction* lock = window_.ChartAction("actShockEventsGAxisLock"))
         connect(lock, &QAction::toggled, chart_, &Chart::setHorizontalOnly);
+    // The next paint sets the cursor from the switch.
     if (QAction* indicator = window_.ChartAction("actShockEventsToolsIndicator"))
-        connect(indicator, &QAction::toggled, this, [this](bool on) {
-            valueCursor_->setActive(on);
-            chart_->replot();
-        });
+        connect(indicator, &QAction::toggled, this, &TShockEventsChart::Repaint);
+    chart_->installEventFilter(this);
 }
 
+// Pointer and mark of each point while the series is drawn: the absorption
+// pass's look, or in the filter mode the filter's.
+void TShockEventsChart::SetUpPointCallbacks() {
+    series_->setStyleCallback([this](int index, platform::ui::PointStyle& style) {
+        const bool inFilter = index >= 0 && static_cast<std::size_t>(index) < inFilter_.size() &&
+                              inFilter_[static_cast<std::size_t>(index)];
+        switch (EventPointerStyleFor(absorption_.State(), index, filterMode_, inFilter)) {
+            case PointerLook::Hidden: style.visible = false; break;
+            case PointerLook::Doubled:
+                style.halfWidth = 2 * kBasePointer.horiz;
+                style.halfHeight = 2 * kBasePointer.vert;
+                style.color = ToQColor(AbsorberColor);
+                break;
+            case PointerLook::Base:
+            case PointerLook::Current: break;
+        }
+    });
+    series_->setMarkCallback([this](int index, QString& text) {
+        text = ToQString(EventMarkText(absorption_.State(), index));
+    });
+    series_->setMarksVisible(true);
+}
+
+// Two buttons a row: eight in one column would not fit the chart's height
+// when the splitter gives the selected-event charts most of the view.
 QWidget* TShockEventsChart::NewToolColumn() {
     auto* tools = new QWidget(this);
     tools->setObjectName("pnlShockEventsTools");
-    auto* column = new QVBoxLayout(tools);
-    column->setContentsMargins(2, 2, 2, 2);
+    std::vector<QToolButton*> buttons;
     const auto add = [&](const char* name, const QString& hint, QStyle::StandardPixmap icon, auto handler) {
         QToolButton* button = NewToolButton(tools, hint, icon);
         button->setObjectName(name);
         connect(button, &QToolButton::clicked, this, handler);
-        column->addWidget(button);
+        buttons.push_back(button);
     };
     add("cxButtonEventsZoomReset", "Zoom Reset", QStyle::SP_BrowserReload, [this] { ZoomReset(); });
     add("cxButtonEventsZoomBack", "UnZoom Step", QStyle::SP_ArrowBack, [this] { UnZoomStep(); });
@@ -138,9 +166,29 @@ QWidget* TShockEventsChart::NewToolColumn() {
         [this] { emit syncWithNavigatorClicked(); });
     copyChartButton_ = NewToolButton(tools, "Copy Chart", QStyle::SP_DialogSaveButton);
     copyChartButton_->setObjectName("cxButtonEventsCopyChart");
-    column->addWidget(copyChartButton_);
-    column->addStretch(1);
+    buttons.push_back(copyChartButton_);
+    buttons.push_back(NewToolsMenuButton(tools));
+
+    auto* grid = new QGridLayout(tools);
+    grid->setContentsMargins(2, 2, 2, 2);
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        grid->addWidget(buttons[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
+    grid->setRowStretch(static_cast<int>((buttons.size() + 1) / 2), 1);
     return tools;
+}
+
+// "Shock Events Tools" opens its menu below itself, as the export buttons do.
+QToolButton* TShockEventsChart::NewToolsMenuButton(QWidget* tools) {
+    toolsMenu_ = new QMenu(this);
+    toolsMenu_->setObjectName("radmnuShockEventsTools");
+    for (const ToolSwitch& toolSwitch : kToolSwitches) {
+        if (QAction* action = window_.ChartAction(toolSwitch.action)) toolsMenu_->addAction(action);
+    }
+    toolsButton_ = NewToolButton(tools, "Shock Events Tools", QStyle::SP_FileDialogDetailedView);
+    toolsButton_->setObjectName("btnToolsShockIndicator");
+    toolsButton_->setMenu(toolsMenu_);
+    toolsButton_->setPopupMode(QToolButton::InstantPopup);
+    return toolsButton_;
 }
 
 void TShockEventsChart::SetClock(platform::Clock& clock) {
@@ -223,6 +271,7 @@ void TShockEventsChart::ShowLoadedCharts(const TChartData& chartData, bool noSho
         for (const std::string& label : chartData.ShockLabels) labels.append(QString::fromStdString(label));
     }
     series_->setPoints(x, y, labels);
+    series_->setMarksVisible(true);
     absorption_.Reset();
     HideSelection();
     chart_->setAxisAutomatic(chart_->xAxis);
@@ -231,6 +280,7 @@ void TShockEventsChart::ShowLoadedCharts(const TChartData& chartData, bool noSho
 }
 
 void TShockEventsChart::PositionSelection(double dateTime, double maximum) {
+    hasSelection_ = true;
     selectedCursor_->setPosition(dateTime, maximum);
     selectedCursor_->setActive(true);
     lineShock_->setValue(dateTime);
@@ -239,11 +289,101 @@ void TShockEventsChart::PositionSelection(double dateTime, double maximum) {
 }
 
 void TShockEventsChart::HideSelection() {
+    hasSelection_ = false;
     selectedCursor_->setActive(false);
     lineShock_->setActive(false);
 }
 
+void TShockEventsChart::ShowFilterMode(bool filterActive, bool selectionMarkersActive) {
+    series_->setMarksVisible(!filterActive);
+    if (hasSelection_) {
+        selectedCursor_->setActive(selectionMarkersActive);
+        lineShock_->setActive(selectionMarkersActive);
+    }
+    Repaint();
+}
+
+// The marker line gives way to the mouse inside the chart; outside it marks
+// the selected event again unless the filter has hidden the selection. With
+// no event selected there is nothing to mark.
+bool TShockEventsChart::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chart_ && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        lineShock_->setActive(event->type() == QEvent::Leave && hasSelection_ && !RestoreSelection());
+        chart_->replotOverlay();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TShockEventsChart::RestoreSelection() const {
+    TTablesPanel* tables = window_.Tables();
+    return tables && tables->Selection().RestoreSelection;
+}
+
+// States the drawing reads, set before the layers are drawn: the filter
+// mode and its members, the value cursor and the marker line.
+void TShockEventsChart::BeforeReplot() {
+    TTablesPanel* tables = window_.Tables();
+    filterMode_ = tables && tables->FilterActiveAction()->isChecked();
+    UpdateFilterMembership(tables);
+    valueCursor_->setActive(window_.Settings().EventsIndicatorVisible && HasVisiblePoint());
+    if (RestoreSelection() || (filterMode_ && tables->EventIds().FilterEventIDs.empty())) lineShock_->setActive(false);
+}
+
+void TShockEventsChart::UpdateFilterMembership(TTablesPanel* tables) {
+    inFilter_.assign(filterMode_ ? static_cast<std::size_t>(series_->pointCount()) : 0, false);
+    if (!filterMode_) return;
+    for (const int id : tables->EventIds().FilterEventIDs) {
+        if (id >= 0 && static_cast<std::size_t>(id) < inFilter_.size()) inFilter_[static_cast<std::size_t>(id)] = true;
+    }
+}
+
+bool TShockEventsChart::HasVisiblePoint() const {
+    const QCPRange visible = chart_->xAxis->range();
+    const QCPGraphDataContainer& data = *series_->data();
+    return data.findBegin(visible.lower, false) != data.findEnd(visible.upper, false);
+}
+
+// The event with the latest time before the cursor among the events inside
+// the navigator's window (the filtered ones in the filter mode).
+std::optional<int> TShockEventsChart::ReadoutEvent() const {
+    TTablesPanel* tables = window_.Tables();
+    if (!tables) return std::nullopt;
+    const TWindowEventIds& ids = tables->EventIds();
+    const std::vector<int>& candidates = filterMode_ ? ids.FilterWindowEventIDs : ids.WindowEventIDs;
+    const int count = series_->pointCount();
+    // An ID the series does not hold has no time and is never chosen.
+    const auto timeOf = [this, count](int id) {
+        return id >= 0 && id < count ? series_->xAt(id) : std::numeric_limits<double>::quiet_NaN();
+    };
+    return EventLeftOfCursor(std::span<const int>(candidates), timeOf, valueCursor_->x());
+}
+
+void TShockEventsChart::DrawReadout(QCPPainter* painter) {
+    lastReadout_.clear();
+    lastReadoutPoint_.reset();
+    if (!valueCursor_->active()) return;
+    const std::optional<int> event = ReadoutEvent();
+    if (!event) return;
+    const double time = series_->xAt(*event);
+    const double acceleration = series_->yAt(*event);
+    lastReadout_ = EventsReadout(*event, time, acceleration, series_->label(*event).toStdString(),
+                                 ReadoutFormatsOf(window_.Settings()));
+    lastReadoutPoint_ = chart_->toPixel(time, acceleration);
+    painter->save();
+    painter->setFont(TahomaFont(chart_->font()));
+    // A narrow chart continues the row below rather than cutting it off.
+    DrawRuns(painter, chart_->rect().topLeft() + kReadoutOrigin, lastReadout_, chart_->rect().right() - 4);
+    // An event left of a zoomed view keeps its circle off the axis labels.
+    painter->setClipRect(chart_->plotRect());
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(series_->styleAt(*event).color);
+    painter->drawEllipse(*lastReadoutPoint_, kReadoutCircleRadius, kReadoutCircleRadius);
+    painter->restore();
+}
+
 void TShockEventsChart::ComputePointAbsorption() {
+    // The filter mode draws the filter; the last pass stays for afterwards.
+    if (filterMode_) return;
     chart_->updateRanges();
     const int count = series_->pointCount();
     screenPoints_.resize(static_cast<std::size_t>(count));

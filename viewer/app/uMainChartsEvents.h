@@ -1,21 +1,31 @@
 // The shock events chart of the Shock view (Chart1): one point per event at
 // its time and maximum acceleration, points whose pointers overlap merged
 // into a yellow absorber with the number of events it stands for, the red
-// selection cursor and marker line, and the notice of a file without shock
-// channels. A click on a point asks for that event to be selected.
+// selection cursor and marker line, the value cursor with the readout of the
+// event left of it, and the notice of a file without shock channels. A click
+// on a point asks for that event to be selected. In the filter mode only the
+// filtered events are drawn, all at the base size and without counts.
+//
+// The event-ID lists and the filter switch are the tables panel's; the chart
+// reads them while it paints.
 #pragma once
 
 #include <QWidget>
+#include <optional>
+#include <vector>
 
 #include "platform/ui/Chart.h"
+#include "viewer/ChartReadouts.h"
 #include "viewer/PointAbsorption.h"
 #include "viewer/uLoadPipeline.h"
 
+class QMenu;
 class QToolButton;
 
 namespace jov::viewer::app {
 
 class TJovMainForm;
+class TTablesPanel;
 
 class TShockEventsChart : public QWidget {
     Q_OBJECT
@@ -33,6 +43,9 @@ public:
     void PositionSelection(double dateTime, double maximum);
     // Hides the selection cursor and the marker line (no event selected).
     void HideSelection();
+    // The filter switch changed: the count marks show only while the filter
+    // is off; the selection's markers follow the switch's decision.
+    void ShowFilterMode(bool filterActive, bool selectionMarkersActive);
     // The navigator's window: the zoom is undone and the bottom axis shows
     // exactly [start, end].
     void ShowBand(double start, double end);
@@ -56,11 +69,18 @@ public:
     platform::ui::Chart* Chart1() const { return chart_; }
     // "Copy Chart": opens the menu of the chart's exports.
     QToolButton* CopyChartButton() const { return copyChartButton_; }
+    // "Shock Events Tools" and its menu (indicator, axis lock).
+    QToolButton* ToolsButton() const { return toolsButton_; }
+    QMenu* ToolsMenu() const { return toolsMenu_; }
     platform::ui::PointSeries* Series1() const { return series_; }
     platform::ui::ScopeCursor* SelectedEventCursor() const { return selectedCursor_; }
     platform::ui::ColourLine* ChartLineShock() const { return lineShock_; }
     platform::ui::ValueCursor* ValueCursor() const { return valueCursor_; }
     const AbsorptionState& Absorption() const { return absorption_.State(); }
+    // The readout as last drawn (empty when none was drawn) and the screen
+    // position of its circle.
+    const std::vector<ReadoutRun>& LastReadout() const { return lastReadout_; }
+    std::optional<QPointF> LastReadoutPoint() const { return lastReadoutPoint_; }
 
 signals:
     // A drawn point was clicked: the event it stands for (an absorber's is
@@ -71,9 +91,20 @@ signals:
     // "Sync with Navigator" was pressed.
     void syncWithNavigatorClicked();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* NewToolColumn();
+    QToolButton* NewToolsMenuButton(QWidget* tools);
+    void SetUpPointCallbacks();
+    void BeforeReplot();
+    void UpdateFilterMembership(TTablesPanel* tables);
+    bool HasVisiblePoint() const;
+    bool RestoreSelection() const;
     void ComputePointAbsorption();
+    std::optional<int> ReadoutEvent() const;
+    void DrawReadout(QCPPainter* painter);
     void UpdateCursorLabel();
     void DrawNotice(QCPPainter* painter);
     void DrawBadge(QCPPainter* painter);
@@ -81,6 +112,8 @@ private:
     TJovMainForm& window_;
     platform::ui::Chart* chart_ = nullptr;
     QToolButton* copyChartButton_ = nullptr;
+    QToolButton* toolsButton_ = nullptr;  // btnToolsShockIndicator
+    QMenu* toolsMenu_ = nullptr;           // radmnuShockEventsTools
     platform::ui::PointSeries* series_ = nullptr;
     platform::ui::ScopeCursor* selectedCursor_ = nullptr;
     platform::ui::ColourLine* lineShock_ = nullptr;
@@ -91,6 +124,13 @@ private:
     platform::BandSpan badgeView_;
     PointAbsorption absorption_;
     std::vector<ScreenPoint> screenPoints_;
+    // The filter mode as the last paint saw it, and per point whether it is
+    // in FilterEventIDs then.
+    bool filterMode_ = false;
+    std::vector<bool> inFilter_;
+    std::vector<ReadoutRun> lastReadout_;
+    std::optional<QPointF> lastReadoutPoint_;
+    bool hasSelection_ = false;
     bool noShockChannels_ = false;
 };
 

@@ -294,6 +294,7 @@ void TTablesPanel::actFilterActiveExecute() {
     form_.dxDockPanelMissionDetails->setWindowTitle(QString::fromStdString(view.Caption));
     shockPages_->setCurrentIndex(view.FilteredInFront ? 1 : 0);
     actFilterActive_->setChecked(selection_.FilterActive);
+    emit filterModeChanged(selection_.FilterActive, view.SelectionMarkersActive);
 }
 
 }  // namespace jov::viewer::app

@@ -71,6 +71,9 @@ public:
 signals:
     // After ShowShockEvent: the charts show the same event.
     void shockEventSelected(int index);
+    // After the filter switch: the charts draw the filter mode (or not) and
+    // show or hide the selected event's markers.
+    void filterModeChanged(bool filterActive, bool selectionMarkersActive);
 
 private:
     struct Grid {

@@ -198,6 +198,14 @@ TEST_F(NavigatorTest, SensorsSyncWithNavigatorAsksAndOnlyOkMovesTheBand) {
     button->click();
     EXPECT_EQ(dialogs->messages.size(), 2U);
     EXPECT_EQ(Band(), shifted);
+
+    // "Sync View" in the Overview takes the same view and asks nothing.
+    window->Settings().SyncConfirmations = true;
+    sensors->ShiftView(true);
+    const BandSpan ahead = sensors->SyncView();
+    Trigger("ActNavSyncView");
+    EXPECT_EQ(dialogs->messages.size(), 2U);
+    EXPECT_EQ(Band(), ahead);
 }
 
 // "Sync View" takes the events chart in the Shock view, asks nothing and

@@ -196,12 +196,13 @@ void CalendarTicks(TDateTime lower, TDateTime upper, DateTickStep step, std::siz
 
 double DateTickStepDays(DateTickStep step) { return UnitDays(step.unit) * step.count; }
 
-DateTickStep ChooseDateTickStep(double spanDays, double pixelWidth, double minPixels) {
+DateTickStep ChooseDateTickStep(double spanDays, double pixelWidth, double minPixels, DateTickUnit finest) {
     if (!std::isfinite(spanDays) || !std::isfinite(pixelWidth) || spanDays <= 0 || pixelWidth <= 0) {
         return {DateTickUnit::Day, 1};
     }
     const double pixelsPerDay = pixelWidth / spanDays;
     for (const DateTickStep& step : kDateTickLadder) {
+        if (step.unit < finest) continue;
         if (DateTickStepDays(step) * pixelsPerDay >= minPixels) return step;
     }
     return kDateTickLadder.back();

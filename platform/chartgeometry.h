@@ -148,9 +148,12 @@ double DateTickStepDays(DateTickStep step);
 // The smallest step of the ladder 1 2 5 10 20 50 100 200 500 ms, 1 2 5 10 15
 // 30 s, 1 2 5 10 15 30 min, 1 2 3 6 12 h, 1 2 7 14 days, 1 2 3 6 months,
 // 1 2 5 10 20 50 100 years whose ticks lie at least minPixels apart when
-// spanDays fills pixelWidth. The largest step when none fits; 1 day for an
-// empty or non-finite span or width.
-DateTickStep ChooseDateTickStep(double spanDays, double pixelWidth, double minPixels);
+// spanDays fills pixelWidth, and never finer than one `finest` unit (the
+// finest field the labels show, so neighbouring labels always differ). The
+// largest step when none fits; 1 day for an empty or non-finite span or
+// width.
+DateTickStep ChooseDateTickStep(double spanDays, double pixelWidth, double minPixels,
+                                DateTickUnit finest = DateTickUnit::Millisecond);
 
 // Tick positions inside [lower, upper] for the step, on whole units counted
 // from midnight (time units), from the first of the month (days: day 1, 1+n,

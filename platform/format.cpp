@@ -1172,6 +1172,39 @@ std::string FormatDateTime(std::string_view format, TDateTime value, const TForm
     return text;
 }
 
+namespace {
+
+TDateTimeField FieldOf(DateTimeOp::Kind kind) {
+    using Kind = DateTimeOp::Kind;
+    switch (kind) {
+        case Kind::Year2:
+        case Kind::Year4: return TDateTimeField::Year;
+        case Kind::Month:
+        case Kind::MonthName: return TDateTimeField::Month;
+        case Kind::Day:
+        case Kind::DayName: return TDateTimeField::Day;
+        case Kind::Hour: return TDateTimeField::Hour;
+        case Kind::Minute: return TDateTimeField::Minute;
+        case Kind::Second: return TDateTimeField::Second;
+        case Kind::Millisecond: return TDateTimeField::Millisecond;
+        case Kind::Literal:
+        case Kind::AmPm:
+        case Kind::SkipAtMidnight: break;
+    }
+    return TDateTimeField::None;
+}
+
+}  // namespace
+
+TDateTimeField FinestDateTimeField(std::string_view format, const TFormatSettings& settings) {
+    DateTimeOpRecorder recorder;
+    DateTimePatternWalker walker(settings, recorder);
+    walker.walk(format.empty() ? std::string_view("c") : format);
+    TDateTimeField finest = TDateTimeField::None;
+    for (const DateTimeOp& op : recorder.ops) finest = std::max(finest, FieldOf(op.kind));
+    return finest;
+}
+
 TDateTimeFormatter::TDateTimeFormatter(std::string_view format, const TFormatSettings& settings)
     : program_(std::make_unique<Program>()) {
     DateTimeOpRecorder recorder;

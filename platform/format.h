@@ -117,6 +117,14 @@ std::string FormatFloat(std::string_view mask, double value,
 std::string FormatDateTime(std::string_view format, TDateTime value,
                            const TFormatSettings& settings = DefaultFormatSettings());
 
+// The date and time fields a pattern can show, coarsest first.
+enum class TDateTimeField { None, Year, Month, Day, Hour, Minute, Second, Millisecond };
+
+// The finest field a FormatDateTime pattern shows (month and day names count
+// as their field; an empty pattern is "c"); None when it holds literals
+// only. Two values that differ by less than one such unit can read alike.
+TDateTimeField FinestDateTimeField(std::string_view format, const TFormatSettings& settings = DefaultFormatSettings());
+
 // A FormatDateTime pattern parsed once (with the settings of the moment),
 // for writers that format many values with one pattern. Format(v) gives
 // what FormatDateTime(pattern, v, settings) gives; AppendTo appends it.

@@ -212,9 +212,11 @@ DateTimeTicker* Chart::setDateTimeAxis(QCPAxis* axis, const std::string& format,
 }
 
 QString Chart::axisText(QCPAxis* axis, double value) const {
-    if (const auto* dates = dynamic_cast<const DateTimeTicker*>(axis->ticker().data())) {
-        return dates->label(value).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    }
+    return tickLabelText(axis, value).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString Chart::tickLabelText(QCPAxis* axis, double value) const {
+    if (const auto* dates = dynamic_cast<const DateTimeTicker*>(axis->ticker().data())) return dates->label(value);
     return QString::fromStdString(FormatFloat("0.###", value));
 }
 

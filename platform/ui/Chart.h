@@ -67,8 +67,10 @@ public:
     // Date-time labels (FormatDateTime letters; twoLines splits date and
     // time at the format's first blank).
     DateTimeTicker* setDateTimeAxis(QCPAxis* axis, const std::string& format, bool twoLines = false);
-    // A value as the axis labels it (date-time or number).
+    // A value as the axis labels it (date-time or number), on one line.
     QString axisText(QCPAxis* axis, double value) const;
+    // A value as the axis's tick labels show it, with their line breaks.
+    QString tickLabelText(QCPAxis* axis, double value) const;
     // The pixel of the axis line across the axis: x for a vertical axis,
     // y for a horizontal one.
     int axisLinePixel(QCPAxis* axis) const;

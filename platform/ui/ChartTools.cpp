@@ -1,5 +1,6 @@
 #include "platform/ui/ChartTools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -31,6 +32,22 @@ QSizeF AnnotationSize(QCPPainter* painter, const QString& text) {
     const QFontMetrics metrics(painter->font());
     const QRectF box = metrics.boundingRect(QRect(), Qt::AlignLeft, text);
     return box.size() + QSizeF(2 * kAnnotationPadding, 2 * kAnnotationPadding);
+}
+
+// Paints the chart's white over every tick label of a horizontal axis that
+// reaches into `box`'s columns, so none shows half beside a box laid over
+// the labels.
+void BlankTickLabelsBeside(QCPPainter* painter, QCPAxis* axis, const QRectF& box) {
+    const QFontMetrics metrics(axis->tickLabelFont());
+    const QVector<double> ticks = axis->tickVector();
+    const QVector<QString> labels = axis->tickVectorLabels();
+    for (qsizetype i = 0; i < std::min(ticks.size(), labels.size()); ++i) {
+        const double halfWidth = metrics.boundingRect(QRect(), Qt::AlignHCenter, labels[i]).width() / 2.0 + 1;
+        const double centre = axis->coordToPixel(ticks[i]);
+        if (centre + halfWidth <= box.left() || centre - halfWidth >= box.right()) continue;
+        painter->fillRect(QRectF(QPointF(centre - halfWidth, box.top()), QPointF(centre + halfWidth, box.bottom())),
+                          Qt::white);
+    }
 }
 
 }  // namespace
@@ -65,15 +82,24 @@ double ValueCursor::pixel() const { return chart_->valueToPixel(chart_->xAxis, x
 QRect ValueCursor::clipRect() const { return mParentPlot->viewport(); }
 
 void ValueCursor::draw(QCPPainter* painter) {
+    annotationRect_ = QRectF();
     const QRect plot = chart_->plotRect();
     const double x = pixel();
     if (x < plot.left() || x > plot.right()) return;
     painter->setPen(pen_);
     painter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     if (!annotationVisible_) return;
-    const QString text = chart_->axisText(chart_->xAxis, x_);
+    // In the tick labels' font and lines, from their top, so the box covers
+    // the labels' rows; a tick label it meets is blanked whole.
+    QCPAxis* axis = chart_->xAxis;
+    painter->setFont(axis->tickLabelFont());
+    const QString text = chart_->tickLabelText(axis, x_);
     const QSizeF size = AnnotationSize(painter, text);
-    DrawAnnotation(painter, QPointF(x - size.width() / 2, plot.bottom() + 2), text, pen_.color());
+    const double labelsTop = chart_->axisLinePixel(axis) + std::max(axis->tickLengthOut(), axis->subTickLengthOut()) +
+                             axis->tickLabelPadding();
+    annotationRect_ = QRectF(QPointF(x - size.width() / 2, labelsTop - kAnnotationPadding), size);
+    BlankTickLabelsBeside(painter, axis, annotationRect_);
+    DrawAnnotation(painter, annotationRect_.topLeft(), text, pen_.color());
 }
 
 // --- ScopeCursor -------------------------------------------------------------

@@ -34,7 +34,8 @@ protected:
 };
 
 // A vertical line at an x value of the chart's bottom axis, following the
-// mouse or locked, with the x shown in a box on the bottom axis.
+// mouse or locked, with the x shown in a box laid over the bottom axis's
+// tick labels.
 class ValueCursor : public ChartTool {
     Q_OBJECT
 public:
@@ -50,6 +51,8 @@ public:
     bool annotationVisible() const { return annotationVisible_; }
     // The x pixel the line is drawn at.
     double pixel() const;
+    // Where the date box was last drawn (empty when it was not).
+    QRectF annotationRect() const { return annotationRect_; }
 
 signals:
     void moved(double x);
@@ -63,6 +66,7 @@ private:
     QPen pen_{Qt::black, 1, Qt::DotLine};
     bool followMouse_ = true;
     bool annotationVisible_ = true;
+    QRectF annotationRect_;
 };
 
 // A marker at one (x, y) of a series' axes: a diamond of `size` pixels.

@@ -28,12 +28,28 @@ std::size_t FirstUnquotedBlank(const std::string& format) {
     return std::string::npos;
 }
 
+// The smallest tick unit whose neighbouring ticks the format tells apart.
+DateTickUnit FinestTickUnit(const std::string& format) {
+    switch (FinestDateTimeField(format)) {
+        case TDateTimeField::Year: return DateTickUnit::Year;
+        case TDateTimeField::Month: return DateTickUnit::Month;
+        case TDateTimeField::Day: return DateTickUnit::Day;
+        case TDateTimeField::Hour: return DateTickUnit::Hour;
+        case TDateTimeField::Minute: return DateTickUnit::Minute;
+        case TDateTimeField::Second: return DateTickUnit::Second;
+        case TDateTimeField::Millisecond:
+        case TDateTimeField::None: break;
+    }
+    return DateTickUnit::Millisecond;
+}
+
 }  // namespace
 
 DateTimeTicker::DateTimeTicker(QCPAxis* axis) : axis_(axis) { setFormat(format_); }
 
 void DateTimeTicker::setFormat(const std::string& format, bool twoLines) {
     format_ = format;
+    finestUnit_ = FinestTickUnit(format);
     twoLines_ = false;
     firstLine_ = format;
     secondLine_.clear();
@@ -64,7 +80,7 @@ double DateTimeTicker::minimumTickSpacing() const {
 double DateTimeTicker::getTickStep(const QCPRange& range) {
     const double pixels = axis_->orientation() == Qt::Horizontal ? axis_->axisRect()->width() : axis_->axisRect()->height();
     const double spacing = axis_->orientation() == Qt::Horizontal ? minimumTickSpacing() : QFontMetrics(axis_->tickLabelFont()).height() * 3.0;
-    step_ = ChooseDateTickStep(range.size(), pixels, spacing);
+    step_ = ChooseDateTickStep(range.size(), pixels, spacing, finestUnit_);
     return DateTickStepDays(step_);
 }
 

@@ -1,7 +1,8 @@
 // Tick marks of a date-time axis. The axis holds TDateTime days (naive local
 // time, never epoch seconds or a time zone); ticks fall on round calendar
-// values chosen for the axis's pixel length, and labels go through the
-// platform's FormatDateTime with the original format letters.
+// values chosen for the axis's pixel length, never closer than the finest
+// field the labels show (so no two neighbours read alike), and labels go
+// through the platform's FormatDateTime with the original format letters.
 #pragma once
 
 #include <string>
@@ -41,6 +42,7 @@ private:
     std::string firstLine_;
     std::string secondLine_;
     bool twoLines_ = false;
+    DateTickUnit finestUnit_ = DateTickUnit::Millisecond;
     DateTickStep step_;
 };
 

@@ -228,11 +228,14 @@ TEST(PartialSpanRange, WidensSoTheDataFillsItsShare) {
     }
 }
 
+// The finest unit the labels show bounds the step from below, however wide
+// the axis: a finer step would repeat the same label.
 TEST(DateTicks, StepFitsTheSpanAndWidth) {
     struct Row {
         const char* name;
         double spanDays, pixels;
         DateTickStep expect;
+        DateTickUnit finest = DateTickUnit::Millisecond;
     };
     const Row rows[] = {
         {"100 ms over 1000 px", 0.1 / kSecondsPerDay, 1000, {DateTickUnit::Millisecond, 10}},
@@ -246,10 +249,16 @@ TEST(DateTicks, StepFitsTheSpanAndWidth) {
         {"empty span", 0, 800, {DateTickUnit::Day, 1}},
         {"no width", 1, 0, {DateTickUnit::Day, 1}},
         {"non-finite", NAN, 800, {DateTickUnit::Day, 1}},
+        {"5 s over 1100 px", 5.0 / kSecondsPerDay, 1100, {DateTickUnit::Millisecond, 500}},
+        {"5 s over 1100 px, seconds shown", 5.0 / kSecondsPerDay, 1100, {DateTickUnit::Second, 1}, DateTickUnit::Second},
+        {"a minute over 600 px, minutes shown", 1.0 / 1440, 600, {DateTickUnit::Minute, 1}, DateTickUnit::Minute},
+        {"a day over 800 px, days shown", 1, 800, {DateTickUnit::Day, 1}, DateTickUnit::Day},
+        {"a year over 800 px, seconds shown", 365, 800, {DateTickUnit::Month, 2}, DateTickUnit::Second},
+        {"a month over 1600 px, years shown", 30, 1600, {DateTickUnit::Year, 1}, DateTickUnit::Year},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const DateTickStep step = ChooseDateTickStep(row.spanDays, row.pixels, 80);
+        const DateTickStep step = ChooseDateTickStep(row.spanDays, row.pixels, 80, row.finest);
         EXPECT_EQ(step.unit, row.expect.unit);
         EXPECT_EQ(step.count, row.expect.count);
     }

@@ -440,6 +440,30 @@ TEST(FormatTables, IgnoreTheCLocale) {
     std::setlocale(LC_ALL, previous.c_str());
 }
 
+// The finest field decides how close two date ticks may lie and still read
+// differently; "m" after an hour is minutes, names count as their field.
+TEST(FinestDateTimeField, IsTheFinestFieldThePatternShows) {
+    struct Row { const char* format; TDateTimeField finest; };
+    const Row rows[] = {
+        {"yy-mm-dd hh:nn:ss", TDateTimeField::Second},
+        {"yy-MM-dd hh:mm", TDateTimeField::Minute},
+        {"hh:nn:ss.z", TDateTimeField::Millisecond},
+        {"dd/mm/yyyy", TDateTimeField::Day},
+        {"mmmm yyyy", TDateTimeField::Month},
+        {"yyyy", TDateTimeField::Year},
+        {"dddd hh am/pm", TDateTimeField::Hour},
+        {"ddddd", TDateTimeField::Day},       // the short date
+        {"t", TDateTimeField::Minute},        // the short time
+        {"", TDateTimeField::Second},         // "c": date and long time
+        {"'hh:nn' yy", TDateTimeField::Year},  // quoted letters are text
+        {"-", TDateTimeField::None},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.format);
+        EXPECT_EQ(FinestDateTimeField(row.format), row.finest);
+    }
+}
+
 TEST(FormatSettings, DefaultsAreTheDocumentedOnes) {
     const TFormatSettings& settings = DefaultFormatSettings();
     EXPECT_EQ(settings.DecimalSeparator, '.');

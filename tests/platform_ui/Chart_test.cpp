@@ -375,6 +375,29 @@ TEST_F(ChartTest, DateTimeAxisLabelsDaysThroughThePlatformFormatter) {
     EXPECT_EQ(ticker->label(start), QStringLiteral("day 01 00:00"));
 }
 
+// However narrow the range, neighbouring ticks read differently: labels to
+// the second get no sub-second step, and wide ranges still get several ticks.
+TEST_F(ChartTest, DateTimeAxisNeverRepeatsALabel) {
+    const TDateTime start = EncodeDateTime(2024, 3, 1, 10, 20, 30);
+    chart.setDateTimeAxis(chart.xAxis, "yy-mm-dd hh:nn:ss", true);
+    const struct {
+        const char* name;
+        double days;
+        int minTicks;
+    } rows[] = {
+        {"1 s", 1.0 / 86400, 1}, {"5 s", 5.0 / 86400, 5}, {"1 min", 1.0 / 1440, 3},
+        {"1 h", 1.0 / 24, 3},    {"10 days", 10, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        chart.setAxisRange(chart.xAxis, start, start + row.days);
+        chart.replot();
+        const QVector<QString> labels = chart.xAxis->tickVectorLabels();
+        EXPECT_GE(labels.size(), row.minTicks);
+        for (qsizetype i = 1; i < labels.size(); ++i) EXPECT_NE(labels[i - 1], labels[i]) << labels[i].toStdString();
+    }
+}
+
 TEST_F(ChartTest, SharedDataFollowsItsSource) {
     Chart navigator;
     navigator.resize(400, 200);

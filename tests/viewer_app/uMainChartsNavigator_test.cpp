@@ -1,16 +1,19 @@
 // The overview navigator in the real main window over a file loaded through
 // the real pipeline: band drags and edge drags by mouse events re-filter the
 // shock grid and set the events chart's range, the events chart's badge and
-// the hatched band, the sync question, the steps of the sensors panel, the
-// display switches and the legend highlight, the shock strip in the filter
-// mode, and a look at the navigator.
+// the hatched band, the sync question of both charts, the steps of the
+// sensors panel, the display switches, the legend highlight, the shock strip
+// in the filter mode, the twin colours of the sensors chart's series, and a
+// look at the navigator.
 #include "viewer/app/uMainChartsNavigator.h"
 
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QToolButton>
 
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/viewer_app/NavigatorWindowTest.h"
+#include "viewer/app/uMainColors.h"
 #include "viewer/app/uTablesPanel.h"
 
 namespace jov::viewer::app::test {
@@ -148,6 +151,63 @@ TEST_F(NavigatorTest, SyncWithNavigatorAsksAndOnlyOkMovesTheBand) {
     ExpectChartsShow(Band());
 }
 
+// The sensors panel's button asks the same question; Cancel keeps the band
+// and the whole/previous memory, OK makes the sensors chart's zoomed view
+// the band exactly (no pixels taken off, unlike the events chart) and
+// forgets the previous window.
+TEST_F(NavigatorTest, SensorsSyncWithNavigatorAsksAndOnlyOkMovesTheBand) {
+    window->Settings().SyncConfirmations = true;
+    Trigger("actNavSetIntHour");
+    Trigger("actNavMaxReturn");  // the whole range, the hour remembered
+    ASSERT_TRUE(navigator->Model().SavedSpanValid());
+    const BandSpan before = Band();
+    window->actSetViewOverviewExecute();
+    TSensorsChart* sensors = window->SensorsChart();
+    platform::ui::Chart* plot = sensors->ChartAllSensors();
+    plot->replot();
+    const QRect plotRect = plot->plotRect();
+    plot->zoomToRect(QRect(plotRect.left() + 200, plotRect.top() + 20, 300, 100));
+    const QCPRange zoomedRange = plot->axisLimits(plot->xAxis);
+    const BandSpan zoomed{zoomedRange.lower, zoomedRange.upper};
+    ASSERT_GT(zoomed.start, before.start);
+    ASSERT_LT(zoomed.end, before.end);
+    auto* button = sensors->findChild<QToolButton*>("btnToolsSensorsChartSyncWNav");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Sync with Navigator");
+
+    dialogs->answer = platform::MessageButton::Cancel;
+    button->click();
+    ASSERT_EQ(dialogs->messages.size(), 1U);
+    EXPECT_EQ(dialogs->messages[0].text, TMainChartsNavigator::SyncQuestion);
+    EXPECT_TRUE(dialogs->messages[0].buttons.contains(platform::MessageButton::Cancel));
+    EXPECT_EQ(Band(), before);
+    EXPECT_TRUE(navigator->Model().SavedSpanValid());
+
+    dialogs->answer = platform::MessageButton::Ok;
+    button->click();
+    EXPECT_EQ(dialogs->messages.size(), 2U);
+    EXPECT_EQ(Band(), zoomed);
+    EXPECT_FALSE(navigator->Model().SavedSpanValid());
+    ExpectChartsShow(Band());
+    EXPECT_FALSE(plot->isZoomed());  // the chart shows the new band, unzoomed
+
+    // Without confirmations it syncs at once.
+    window->Settings().SyncConfirmations = false;
+    sensors->ShiftView(false);
+    const BandSpan shifted = sensors->SyncView();
+    button->click();
+    EXPECT_EQ(dialogs->messages.size(), 2U);
+    EXPECT_EQ(Band(), shifted);
+
+    // "Sync View" in the Overview takes the same view and asks nothing.
+    window->Settings().SyncConfirmations = true;
+    sensors->ShiftView(true);
+    const BandSpan ahead = sensors->SyncView();
+    Trigger("ActNavSyncView");
+    EXPECT_EQ(dialogs->messages.size(), 2U);
+    EXPECT_EQ(Band(), ahead);
+}
+
 // "Sync View" takes the events chart in the Shock view, asks nothing and
 // keeps the whole/previous memory.
 TEST_F(NavigatorTest, SyncViewTakesTheActiveViewsChartWithoutAQuestion) {
@@ -237,6 +297,44 @@ TEST_F(NavigatorTest, LegendClickEmphasisesTheClickedSensorOnce) {
     navigator->ChartNavigatorClickLegend(0);  // the shock entry emphasises nothing
     EXPECT_EQ(navigator->LastLegendIndex(), 0);
     EXPECT_DOUBLE_EQ(temp->pen().widthF(), 1.0);
+}
+
+// A colour option changed while its sensor is shown on the sensors chart
+// recolours the navigator's twin of exactly that series; a parked sensor's
+// twin keeps its colour until the next load.
+TEST_F(NavigatorTest, TwinOfAShownSensorTakesItsNewColour) {
+    window->actSetViewOverviewExecute();
+    window->AssignSensorToAxis(TSensorAxis::LeftInner, TSensorItem::Temp);
+    const auto choose = [this](const char* comboName, platform::TColor colour) {
+        auto* combo = window->findChild<QComboBox*>(comboName);
+        ASSERT_NE(combo, nullptr);
+        const int index = combo->findData(colour);
+        ASSERT_GE(index, 0);
+        combo->setCurrentIndex(index);
+    };
+    platform::ui::LineSeries* temp = navigator->SensorSeriesAt(1);
+    platform::ui::LineSeries* tempP = navigator->SensorSeriesAt(2);
+    platform::ui::LineSeries* battery = navigator->SensorSeriesAt(7);
+    const QColor tempPBefore = tempP->color();
+    const QColor batteryBefore = battery->color();
+
+    choose("ccmbSensorsTemp", platform::clFuchsia);
+    const QColor fuchsia = ToQColor(platform::clFuchsia);
+    EXPECT_EQ(temp->color(), fuchsia);
+    EXPECT_EQ(window->SensorsChart()->Series(TSensorItem::Temp)->color(), fuchsia);
+    EXPECT_EQ(tempP->color(), tempPBefore);  // "Temp. P." is not shown
+
+    choose("ccmbSensorsBattery", platform::clLime);
+    EXPECT_EQ(battery->color(), batteryBefore);  // parked: not even the twin
+
+    // The drawn navigator shows the temperature curve in its new colour.
+    chart->replot();
+    const QImage image = chart->grab().toImage();
+    const QRect plot = chart->plotRect();
+    bool curveFound = false;
+    for (int x = plot.left() + 5; x < plot.right() && !curveFound; x += 3)
+        curveFound = jov::test::HasColorNear(image, x, plot.center().y(), fuchsia, plot.height() / 2, 40);
+    EXPECT_TRUE(curveFound);
 }
 
 TEST_F(NavigatorTest, TheNavigatorShowsShadingBandAndCurve) {

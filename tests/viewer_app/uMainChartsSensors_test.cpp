@@ -12,12 +12,14 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include "datafile/uGlobalSharedVariables.h"
 #include "platform/clock.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/viewer_app/MainLoadTest.h"
 #include "viewer/app/uMainColors.h"
+#include "viewer/app/uTablesPanel.h"
 
 namespace jov::viewer::app::test {
 namespace {
@@ -44,8 +46,8 @@ fixtures::LoggerFileSpec SensorsFile() {
 
 class SensorsChartTest : public MainLoadTest {
 protected:
-    void Open() {
-        const std::string path = WriteFile("data/sensors.j420", SensorsFile());
+    void Open(const fixtures::LoggerFileSpec& fileSpec = SensorsFile()) {
+        const std::string path = WriteFile("data/sensors.j420", fileSpec);
         window = NewScriptedWindow({QString::fromStdString(path)});
         window->resize(1400, 900);
         ShowAndWait(*window);
@@ -276,6 +278,28 @@ TEST_F(SensorsChartTest, CursorLabelGoesAfterAMinuteStill) {
     EXPECT_TRUE(chart->ValueCursor()->annotationVisible());
 }
 
+// An assignment puts the value cursor on the sensor table's current reading
+// (in a file without a battery nothing moves it on), in the Overview view
+// only.
+TEST_F(SensorsChartTest, AssignmentPutsTheCursorOnTheSensorRow) {
+    fixtures::LoggerFileSpec fileSpec = SensorsFile();
+    std::erase_if(fileSpec.channels, [](const fixtures::FixtureChannel& channel) { return channel.source == 10; });
+    Open(fileSpec);
+    ASSERT_FALSE(datafile::HasBattery);
+    window->Tables()->Actions().ClickRow(TTableGrid::Sensors, 4);
+    platform::MemTable& sensors = window->Tables()->Actions().TableOf(TTableGrid::Sensors);
+    const double rowTime = sensors.AsDateTime(sensors.FieldByName("Date/Time"));
+    EXPECT_NEAR(rowTime, At(4), 0.001 / 86400);
+    chart->SetValueCursor(At(15), false);
+    window->AssignSensorToAxis(TSensorAxis::LeftInner, Temp);
+    EXPECT_DOUBLE_EQ(chart->ValueCursor()->x(), rowTime);
+
+    window->actSetViewShockExecute();
+    chart->SetValueCursor(At(15), false);
+    window->AssignSensorToAxis(TSensorAxis::RightInner, RH);
+    EXPECT_DOUBLE_EQ(chart->ValueCursor()->x(), At(15));
+}
+
 TEST_F(SensorsChartTest, ToolSwitchesShowTheirStateInTheirCaptions) {
     Open();
     QAction* indicator = Action("actSensorsToolsIndicator");
@@ -343,6 +367,66 @@ TEST_F(SensorsChartTest, AxesShowAHandAndOpenTheirMenu) {
     QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, QPoint(plot->axisLinePixel(plot->yAxis), y));
     EXPECT_TRUE(menu->isVisible());
     menu->close();
+}
+
+// A five-second window: the bottom axis labels each second once, and the
+// cursor's date label stays readable where it covers the tick labels.
+TEST_F(SensorsChartTest, FiveSecondsWithTheCursorLabelOverTheBottomAxis) {
+    Open();
+    window->AssignSensorToAxis(TSensorAxis::LeftInner, Temp);
+    chart->ShowBand(At(5), At(10));
+    chart->SetValueCursor(At(7.1), true);  // the label half over the 7 s tick's
+    const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+    EXPECT_GE(labels.size(), 5);
+    for (qsizetype i = 1; i < labels.size(); ++i) EXPECT_NE(labels[i - 1], labels[i]);
+    jov::test::SaveScreenshot(*chart, "viewer_sensors_five_seconds");
+
+    // The box holds the cursor's date and time in the tick labels' lines,
+    // written readably over them.
+    const QRectF box = chart->ValueCursor()->annotationRect();
+    ASSERT_FALSE(box.isEmpty());
+    const QImage image = plot->grab().toImage();
+    const auto inkIn = [&image](QRect area) {
+        int ink = 0;
+        area = area.intersected(image.rect());
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ink += !jov::test::ColorNear(image.pixelColor(x, y), Qt::white, 80);
+        return ink;
+    };
+    EXPECT_GT(inkIn(box.toAlignedRect().adjusted(3, 3, -3, -3)), 20);
+    // As deep as the tick labels reach, measured on an uncovered one (9 s),
+    // between the axis line and the chart's bottom edge.
+    const int tickX = qRound(plot->xAxis->coordToPixel(At(9)));
+    int lowestInk = -1;
+    for (int y = plot->plotRect().bottom() + 2; y < plot->axisRect()->outerRect().bottom(); ++y)
+        if (inkIn(QRect(tickX - 20, y, 40, 1)) > 0) lowestInk = y;
+    ASSERT_GT(lowestInk, plot->plotRect().bottom() + 10);
+    EXPECT_GE(box.bottom(), lowestInk);
+    // The 7 s tick label the box half covers is blanked, not left peeking
+    // out beside the box.
+    const int coveredX = qRound(plot->xAxis->coordToPixel(At(7)));
+    const int halfLabel = QFontMetrics(plot->xAxis->tickLabelFont()).horizontalAdvance("00-01-01") / 2;
+    ASSERT_LT(coveredX - halfLabel, box.left());
+    EXPECT_EQ(inkIn(QRect(QPoint(coveredX - halfLabel - 2, qRound(box.top()) + 2),
+                          QPoint(qFloor(box.left()) - 2, qFloor(box.bottom()) - 2))),
+              0);
+    EXPECT_LE(box.top(), plot->plotRect().bottom() + 6);
+}
+
+// The tool row folds what does not fit instead of asking the window for the
+// width of all twelve buttons; the folded buttons still work.
+TEST_F(SensorsChartTest, ToolRowFitsANarrowChart) {
+    Open();
+    EXPECT_LT(chart->minimumSizeHint().width(), 600);
+    EXPECT_FALSE(chart->findChild<QToolButton*>("btnToolsSensorsChartColors")->isVisible());
+    auto* sync = chart->findChild<QToolButton*>("btnToolsSensorsChartSyncWNav");
+    ASSERT_NE(sync, nullptr);
+    QSignalSpy clicked(chart, &TSensorsChart::syncWithNavigatorClicked);
+    sync->click();
+    EXPECT_EQ(clicked.count(), 1);
+    chart->resize(700, 450);
+    jov::test::SaveScreenshot(*chart, "viewer_sensors_narrow");
 }
 
 // The picture a user sees: the prompt box over an empty chart, then a curve

@@ -1,5 +1,6 @@
 // The four grids of the main window after a real load: contents, selection,
-// title clicks, arrow keys, the filter switch and the drawn sensors grid.
+// title clicks, arrow keys, the filter switch, the sensors chart's cursor
+// following the sensor grid, and the drawn sensors grid.
 #include "viewer/app/uTablesPanel.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include "platform/ui/MemTableView.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/viewer_app/MainLoadTest.h"
+#include "viewer/app/uMainChartsSensors.h"
 
 namespace jov::viewer::app::test {
 namespace {
@@ -126,6 +128,57 @@ TEST_F(TablesPanelTest, ArrowReleaseMovesAndSelectsPressesAndRepeatsDoNot) {
     QTest::keyRelease(view, Qt::Key_Up);
     EXPECT_EQ(CurrentId(TTableGrid::FilteredShocks), 0);
     EXPECT_EQ(tables->Selection().SelectedEvent, 0);
+}
+
+// In the Overview view the sensors chart's value cursor goes to the sensor
+// row chosen by a click, the prev/next buttons or an arrow key; in the Shock
+// view the row still moves but the cursor stays.
+TEST_F(TablesPanelTest, SensorsCursorFollowsTheSensorRowInTheOverviewOnly) {
+    window->actSetViewOverviewExecute();
+    tables->DragBandTo(tables->AxisRange());  // every reading
+    platform::MemTable& sensors = tables->Actions().TableOf(TTableGrid::Sensors);
+    const auto rowTime = [&sensors] { return sensors.AsDateTime(sensors.FieldByName("Date/Time")); };
+    platform::ui::ValueCursor* cursor = window->SensorsChart()->ValueCursor();
+    platform::ui::MemTableView* view = tables->View(TTableGrid::Sensors);
+    ASSERT_TRUE(view->isVisible());
+    const QModelIndex fifth = tables->Model(TTableGrid::Sensors)->index(5, 0);
+    view->scrollTo(fifth);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(fifth).center());
+    ASSERT_EQ(CurrentId(TTableGrid::Sensors), 5);
+    EXPECT_DOUBLE_EQ(cursor->x(), rowTime());
+
+    const auto button = [this](const char* hint) -> QToolButton* {
+        for (QToolButton* b : window->findChild<QWidget*>("Panel7")->findChildren<QToolButton*>())
+            if (b->toolTip() == hint) return b;
+        return nullptr;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> move;
+        int id;
+    } steps[] = {
+        {"next button", [&] { button("Next Readings")->click(); }, 6},
+        {"key down", [&] { QTest::keyRelease(view, Qt::Key_Down); }, 7},
+        {"key up", [&] { QTest::keyRelease(view, Qt::Key_Up); }, 6},
+        {"prev button", [&] { button("Prev. Readings")->click(); }, 5},
+    };
+    ASSERT_NE(button("Next Readings"), nullptr);
+    ASSERT_NE(button("Prev. Readings"), nullptr);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const double before = cursor->x();
+        step.move();
+        ASSERT_EQ(CurrentId(TTableGrid::Sensors), step.id);
+        EXPECT_DOUBLE_EQ(cursor->x(), rowTime());
+        EXPECT_NE(cursor->x(), before);
+    }
+
+    window->actSetViewShockExecute();
+    const double kept = cursor->x();
+    tables->Actions().ClickRow(TTableGrid::Sensors, 2);
+    tables->Actions().SensorNext();
+    EXPECT_EQ(CurrentId(TTableGrid::Sensors), 3);
+    EXPECT_DOUBLE_EQ(cursor->x(), kept);
 }
 
 TEST_F(TablesPanelTest, FilterSwitchBringsTheFilteredGridToFrontAndBack) {

@@ -132,11 +132,18 @@ void TJovMainForm::ConnectSensorsChartToNavigator() {
     connect(sensorsChart_, &TSensorsChart::unsyncedViewChanged, navigator_, [this](bool active, double start, double end) {
         if (ActiveView() == TActiveView::Overview) navigator_->ShowUnsyncedView(!active, start, end);
     });
-    navigator_->SetSensorsViewSource([this]() -> std::optional<platform::BandSpan> {
-        platform::ui::Chart* chart = sensorsChart_->ChartAllSensors();
-        const QCPRange range = chart->axisLimits(chart->xAxis);
-        return platform::BandSpan{range.lower, range.upper};
-    });
+    connect(sensorsChart_, &TSensorsChart::syncWithNavigatorClicked, this,
+            &TJovMainForm::btnToolsSensorsChartSyncWNavClick);
+    navigator_->SetSensorsViewSource(
+        [this]() -> std::optional<platform::BandSpan> { return sensorsChart_->SyncView(); });
+    connect(sensorsChart_, &TSensorsChart::navigatorTwinColourChanged, navigator_,
+            &TMainChartsNavigator::SetSensorSeriesColour);
+}
+
+// The sensors panel's "Sync with Navigator": the sensors chart's view
+// becomes the band (after the question, when the confirmations are on).
+void TJovMainForm::btnToolsSensorsChartSyncWNavClick() {
+    navigator_->SyncWithNavigatorClick(sensorsChart_->SyncView());
 }
 
 TJovMainForm::~TJovMainForm() = default;
@@ -154,10 +161,12 @@ void TJovMainForm::AssignSensorToAxis(const QString& controlName, int itemValue)
     }
 }
 
-// The sensor moves, then the value cursor goes to the battery table's current
-// reading, and the chart shows the result.
+// The sensor moves, then the value cursor goes to the sensor table's current
+// reading and, with a battery, to the battery table's, and the chart shows
+// the result.
 void TJovMainForm::AssignSensorToAxis(TSensorAxis axis, TSensorItem item) {
     sensorsChart_->AssignSensorToAxis(axis, item);
+    tables_->SyncSensorsCursorWithGrid();
     platform::MemTable& battery = load_->Pipeline().Tables().cldsSensorsGridBattery;
     if (datafile::HasBattery && !datafile::IsLoading && battery.Active() && !battery.IsEmpty())
         sensorsChart_->SetValueCursor(battery.AsDateTime(battery.FieldByName(fields::DateTime)), false);

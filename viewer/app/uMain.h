@@ -148,6 +148,8 @@ public:
     // The three event marker lines (sensors chart, navigator, events chart)
     // to a time.
     void PositionCharClickLines(double dateTime);
+    // The sensors panel's "Sync with Navigator".
+    void btnToolsSensorsChartSyncWNavClick();
     // The overview navigator in the dock "Overview".
     TMainChartsNavigator* Navigator() const { return navigator_; }
 

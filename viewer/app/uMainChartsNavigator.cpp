@@ -104,10 +104,6 @@ TMainChartsNavigator::TMainChartsNavigator(TJovMainForm& window, TMainLoad& load
     if (QWidget* placeholder = window.dxDockPanelNavigator->widget()) placeholder->deleteLater();
     window.dxDockPanelNavigator->setWidget(this);
     window.dxDockPanelNavigator->setWindowTitle("Overview");
-    connect(&window, &TJovMainForm::colorChanged, this, [this] {
-        ApplyColors();
-        chart_->replot();
-    });
     connect(&window, &TJovMainForm::dateFormatChanged, this, [this] {
         chart_->setDateTimeAxis(chart_->xAxis, std::string(window_.Settings().DateFormatText()) + " hh:nn:ss", true);
         chart_->replot();
@@ -369,6 +365,15 @@ platform::ui::LineSeries* TMainChartsNavigator::SensorSeriesAt(int position) con
     for (const SensorSlotSpec& slot : kSensorSlots)
         if (slot.position == position) return sensors_[Slot(slot.series)];
     return nullptr;
+}
+
+// Only the twin of a sensor the sensors chart shows follows a colour option
+// at once; the others take the options at the next load or legend click.
+void TMainChartsNavigator::SetSensorSeriesColour(int position, const QColor& colour) {
+    platform::ui::LineSeries* series = SensorSeriesAt(position);
+    if (!series) return;
+    series->setColor(colour);
+    chart_->replot();
 }
 
 // --- the band ------------------------------------------------------------------

@@ -79,6 +79,9 @@ public:
     platform::ui::PointSeries* SeriesNavShocks() const { return shocks_; }
     // A sensor series by legend position (1..12, 8 is never built).
     platform::ui::LineSeries* SensorSeriesAt(int position) const;
+    // The twin of a sensor shown on the sensors chart takes its new colour;
+    // a position without a series is ignored.
+    void SetSensorSeriesColour(int position, const QColor& colour);
     const NavigatorBand& Model() const { return model_; }
     int LastLegendIndex() const { return lastLegendIndex_; }
     QAction* Action(const QString& name) const;

@@ -3,11 +3,11 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QCursor>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <ranges>
@@ -143,8 +143,11 @@ TSensorsChart::TSensorsChart(TJovMainForm& window, QWidget* parent) : QWidget(pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    auto* bar = new QWidget(this);
+    // A tool bar folds the buttons that do not fit into its extension menu,
+    // so the row never makes the window wider than the screen.
+    auto* bar = new QToolBar(this);
     bar->setObjectName("pnlSensorsChartTools");
+    bar->setMovable(false);
     layout->addWidget(bar);
     chart_ = new Chart(this);
     chart_->setObjectName("ChartAllSensors");
@@ -267,15 +270,13 @@ QMenu* TSensorsChart::NewAssignmentMenu(TSensorAxis axis, QWidget* parent) {
     return menu;
 }
 
-void TSensorsChart::SetUpToolBar(QWidget* bar) {
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 2, 4, 2);
-    const auto button = [bar, row](const char* name, const QString& caption) {
+void TSensorsChart::SetUpToolBar(QToolBar* bar) {
+    const auto button = [bar](const char* name, const QString& caption) {
         auto* tool = new QToolButton(bar);
         tool->setObjectName(name);
         tool->setText(caption);
         tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        row->addWidget(tool);
+        bar->addWidget(tool);
         return tool;
     };
     for (const TSensorAxis axis : kSensorAxes) {
@@ -301,7 +302,8 @@ void TSensorsChart::SetUpToolBar(QWidget* bar) {
     }
     QToolButton* assignColours = button("btnToolsSensorsChartColors", "Assign Colors");
     connect(assignColours, &QToolButton::clicked, colours, [colours] { colours->popup(QCursor::pos()); });
-    assignColours->setVisible(false);
+    // Hidden like the original's; in a tool bar its action hides it.
+    bar->actions().constLast()->setVisible(false);
 
     auto* tools = new QMenu(this);
     tools->setObjectName("radmnuSensorsTools");
@@ -327,7 +329,8 @@ void TSensorsChart::SetUpToolBar(QWidget* bar) {
             [this] { StepClicked(false); });
     connect(button("btnToolsNavigatorFwdSensors", "Step Forward"), &QToolButton::clicked, this,
             [this] { StepClicked(true); });
-    row->addStretch(1);
+    connect(button("btnToolsSensorsChartSyncWNav", "Sync with Navigator"), &QToolButton::clicked, this,
+            &TSensorsChart::syncWithNavigatorClicked);
 }
 
 void TSensorsChart::SetCopyChartMenu(QMenu* menu) {
@@ -488,6 +491,14 @@ void TSensorsChart::OnColourOptionChanged(const QString& key) {
 platform::BandSpan TSensorsChart::Band() const {
     if (bandSource_) return bandSource_();
     const QCPRange range = chart_->xAxis->range();
+    return {range.lower, range.upper};
+}
+
+// The plot's edges are the axis's ends (the bottom axis keeps no pixel
+// offsets), so the view is the axis range as the chart holds it, zoomed or
+// shifted, to the last bit.
+platform::BandSpan TSensorsChart::SyncView() {
+    const QCPRange range = chart_->axisLimits(chart_->xAxis);
     return {range.lower, range.upper};
 }
 

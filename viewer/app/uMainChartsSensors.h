@@ -24,6 +24,7 @@
 #include "viewer/uLoadPipeline.h"
 
 class QMenu;
+class QToolBar;
 class QToolButton;
 
 namespace jov::viewer::app {
@@ -58,6 +59,9 @@ public:
     // The step buttons while the chart shows another range than the band:
     // [max, max + width] forward, [min - width, min] back.
     void ShiftView(bool forward);
+    // The view the chart hands to the navigator ("Sync with Navigator",
+    // "Sync View"): its bottom axis from the plot's left to its right edge.
+    platform::BandSpan SyncView();
     // "Zoom Reset" and "UnZoom Step"; fully unzoomed, the chart shows the band.
     void ZoomReset();
     void UnZoomStep();
@@ -107,6 +111,8 @@ signals:
     void navigatorTwinColourChanged(int navigatorPosition, const QColor& colour);
     // The step buttons while the chart shows the band: the band steps.
     void bandStepRequested(bool forward);
+    // "Sync with Navigator": the navigator is to take SyncView().
+    void syncWithNavigatorClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -116,7 +122,7 @@ private:
     static std::size_t Slot(TSensorItem item) { return static_cast<std::size_t>(item); }
     void SetUpChart();
     void SetUpSeries();
-    void SetUpToolBar(QWidget* bar);
+    void SetUpToolBar(QToolBar* bar);
     QMenu* NewAssignmentMenu(TSensorAxis axis, QWidget* parent);
     void SetUpChartActions();
     void ApplyStep(const AxisAssignmentStep& step);

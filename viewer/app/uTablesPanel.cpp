@@ -271,6 +271,13 @@ void TTablesPanel::RefilterToBand() {
     filter_->Recompute(load_.Pipeline().NavigatorSeries(), SensorsPanelVisible());
 }
 
+void TTablesPanel::SyncSensorsCursorWithGrid() {
+    if (datafile::IsLoading || !form_.actSetViewOverview->isChecked()) return;
+    const platform::MemTable& sensors = actions_->TableOf(TTableGrid::Sensors);
+    if (!sensors.Active() || sensors.IsEmpty()) return;
+    SetValueCursor(sensors.AsDateTime(sensors.FieldByName(fields::DateTime)), true);
+}
+
 void TTablesPanel::SetValueCursor(double dateTime, bool repaint) {
     if (TSensorsChart* chart = form_.SensorsChart()) chart->SetValueCursor(dateTime, repaint);
 }

@@ -4,8 +4,8 @@
 // Every input goes to TTableActions; this class only wires widgets to it.
 //
 // Until the navigator attaches itself, the navigator band is the pipeline's
-// navigator state (a drag recomputes the filters); the sensors cursor does
-// nothing until the sensors chart attaches its own.
+// navigator state (a drag recomputes the filters); the sensors cursor is the
+// window's sensors chart's, while there is one.
 #pragma once
 
 #include <QObject>
@@ -55,8 +55,10 @@ public:
     platform::BandSpan Band() const override;
     platform::BandSpan AxisRange() const override;
     void DragBandTo(platform::BandSpan band) override;
-    // ISensorsCursor: the sensors chart's value cursor.
-    void SyncSensorsCursorWithGrid() override {}
+    // ISensorsCursor: the sensors chart's value cursor. It follows the
+    // sensor table's current reading only while the Overview view is on and
+    // no file loads, and the chart repaints.
+    void SyncSensorsCursorWithGrid() override;
     void SetValueCursor(double dateTime, bool repaint) override;
 
     void actFilterActiveExecute();

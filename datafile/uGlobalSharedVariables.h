@@ -43,15 +43,13 @@ extern int& A3Index;
 extern std::string DateFormat;
 extern bool IsLoading;
 extern bool NoShockChannels;
-extern bool RestoreSelection;
 extern bool FirstShockView;
 extern std::string CurrentFileName;
 extern int SelectedEvent;
-extern int EventBeforeFilter;
 extern int MaxIntensityEvent;
-extern std::vector<int> FilterEventIDs;
-extern std::vector<int> FilterWindowEventIDs;
-extern std::vector<int> WindowEventIDs;
+// The filter's and the navigator window's event lists, and the selection
+// the filter moved, have one owner: the viewer's tables (TSelectionState,
+// TWindowEventIds), where the grids and the charts read them.
 extern std::string A1Name;
 extern std::string A2Name;
 extern std::string A3Name;

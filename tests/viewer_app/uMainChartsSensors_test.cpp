@@ -340,9 +340,9 @@ TEST_F(SensorsChartTest, ReadoutAndClickLine) {
     EXPECT_DOUBLE_EQ(chart->ChartLineOV()->value(), plot->xAxis->pixelToCoord(inside.x()));
 
     // While a selection is being restored the marker line is not drawn.
-    datafile::RestoreSelection = true;
+    window->Tables()->Selection().RestoreSelection = true;
     plot->replot();
-    datafile::RestoreSelection = false;
+    window->Tables()->Selection().RestoreSelection = false;
     EXPECT_FALSE(chart->ChartLineOV()->active());
 }
 

@@ -16,6 +16,7 @@
 #include "platform/inifile.h"
 #include "viewer/app/uColorGallery.h"
 #include "viewer/app/uMainCharts.h"
+#include "viewer/app/uTablesPanel.h"
 #include "viewer/app/uMainColors.h"
 
 namespace jov::viewer::app::test {
@@ -47,7 +48,6 @@ protected:
         mission.bValid = false;
     }
     void TearDown() override {
-        datafile::RestoreSelection = false;
         charts.reset();
         window.reset();
     }
@@ -301,12 +301,15 @@ TEST_F(ShockChartsTest, NearestMarkersFollowTheirActionAndSeriesColours) {
 
 TEST_F(ShockChartsTest, SeriesVisibilityButtonIsOffWhileASelectionIsRestored) {
     ShowFirstEvent();
-    datafile::RestoreSelection = true;
+    TSelectionState& selection = window->Tables()->Selection();
+    selection.RestoreSelection = true;
     charts->Chart2()->replot();
     EXPECT_FALSE(charts->SeriesVisibilityButton()->isEnabled());
-    charts->ShowShockEvent(1);  // a selection clears the flag
+    EXPECT_FALSE(charts->Curve(0)->visible());  // no event is shown until one is chosen
+    selection.RestoreSelection = false;  // as the next selection does
     charts->Chart2()->replot();
     EXPECT_TRUE(charts->SeriesVisibilityButton()->isEnabled());
+    EXPECT_TRUE(charts->Curve(0)->visible());
 }
 
 // Colour item -> its gallery at the right, showing the current colour; a

@@ -625,8 +625,8 @@ void TSensorsChart::showEvent(QShowEvent* event) {
 void TSensorsChart::BeforeReplot() {
     ApplySeriesLooks();
     cursor_->setAnnotationVisible(CursorLabelShown());
-    const bool filterActive = window_.Tables() && window_.Tables()->FilterActiveAction()->isChecked();
-    if (datafile::RestoreSelection || (datafile::FilterEventIDs.empty() && filterActive)) lineOV_->setActive(false);
+    const TTablesPanel* tables = window_.Tables();
+    if (tables && (tables->RestoreSelection() || tables->FilterShowsNoEvent())) lineOV_->setActive(false);
 }
 
 void TSensorsChart::AfterDraw(QCPPainter* painter) {

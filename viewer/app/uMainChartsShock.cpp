@@ -18,6 +18,7 @@
 #include "viewer/app/ChartPainting.h"
 #include "viewer/app/uColorGallery.h"
 #include "viewer/app/uMain.h"
+#include "viewer/app/uTablesPanel.h"
 #include "viewer/app/uMainColors.h"
 #include "viewer/app/uToolButton.h"
 #include "viewer/app/uShockValueGrid.h"
@@ -113,8 +114,10 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     }
     for (Chart* chart : {chart2_, chartSpec_})
         connect(chart, &Chart::beforeDraw, this, [this](QCPPainter*) { UpdateShockCursorAnnotation(); });
+    for (Chart* chart : {chart2_, chartSpec_})
+        connect(chart, &Chart::beforeDraw, this, [this](QCPPainter*) { ApplySeriesShown(); });
     connect(chart2_, &Chart::beforeDraw, this,
-            [this](QCPPainter*) { seriesButton_->setEnabled(!datafile::RestoreSelection); });
+            [this](QCPPainter*) { seriesButton_->setEnabled(!RestoreSelection()); });
     alarmMin_ = chart2_->addColourLine(chart2_->yAxis);
     alarmMax_ = chart2_->addColourLine(chart2_->yAxis);
     for (platform::ui::ColourLine* line : {alarmMin_, alarmMax_}) {
@@ -395,7 +398,6 @@ void TShockEventCharts::ShowLoadedCharts(const TChartData& chartData, const data
 }
 
 void TShockEventCharts::ShowShockEvent(int index) {
-    datafile::RestoreSelection = false;
     const TViewerSettings& settings = window_.Settings();
     view_.Show(*events_, index, *mission_,
                ShockEventOptions{cmbSpecType_->currentIndex(), cmbWghWindow_->currentIndex(), settings.HPFiltering});
@@ -451,15 +453,25 @@ void TShockEventCharts::ApplyColors() {
     chartSpec_->replot();
 }
 
+bool TShockEventCharts::RestoreSelection() const {
+    const TTablesPanel* tables = window_.Tables();
+    return tables && tables->RestoreSelection();
+}
+
+// Switching the filter on without the selected event among the filtered
+// ones, or a filter that keeps no event, leaves no event to show.
 bool TShockEventCharts::Visible(int axis) const {
     const TViewerSettings& settings = window_.Settings();
-    if (datafile::RestoreSelection) return false;
+    const TTablesPanel* tables = window_.Tables();
+    if (tables && (tables->RestoreSelection() || tables->FilterShowsNoEvent())) return false;
     const std::array<bool, 4> shown{settings.ShockXVisible, settings.ShockYVisible, settings.ShockZVisible,
                                     settings.ShockTotalVisible};
     return shown[static_cast<std::size_t>(axis)];
 }
 
-void TShockEventCharts::ApplyVisibility() {
+// Also run before every drawing: the tables' selection and filter decide
+// as much as the switches, and they change without telling the charts.
+void TShockEventCharts::ApplySeriesShown() {
     const TViewerSettings& settings = window_.Settings();
     for (int axis = 0; axis < 4; ++axis) {
         const bool visible = Visible(axis);
@@ -467,6 +479,11 @@ void TShockEventCharts::ApplyVisibility() {
         curves_[static_cast<std::size_t>(axis)]->setPointerVisible(visible && settings.ShockPointsVisible);
         bars_[static_cast<std::size_t>(axis)]->setShown(visible);
     }
+}
+
+void TShockEventCharts::ApplyVisibility() {
+    const TViewerSettings& settings = window_.Settings();
+    ApplySeriesShown();
     for (platform::ui::NearestMarker* marker : nearest_) marker->setActive(settings.ShockNearestVisible);
     curveCursor_->setActive(settings.ShockIndicatorVisible);
     specCursor_->setActive(settings.ShockIndicatorVisible);

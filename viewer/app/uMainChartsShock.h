@@ -114,12 +114,15 @@ private:
     void ConnectActions();
     void FillCharts();
     void ApplyColors();
+    void ApplySeriesShown();
     void ApplyVisibility();
     void SpectrumSwitchClick();
     QWidget* NewValueGrid();
     void BindChartGrid2();
     void ApplyGridColumnWidths();
     bool Visible(int axis) const;
+    // The tables moved the selection when the filter went on (nothing shown).
+    bool RestoreSelection() const;
     void DrawInfoLine(platform::ui::Chart* chart, QCPPainter* painter, bool spectrum);
     int CursorIndex(bool spectrum);
     // Room between title and plot for `lines` info lines.

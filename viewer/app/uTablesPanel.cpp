@@ -240,6 +240,10 @@ void TTablesPanel::ApplyColumnStyles(TTableGrid grid) {
     g.view->viewport()->update();
 }
 
+bool TTablesPanel::FilterShowsNoEvent() const {
+    return actFilterActive_->isChecked() && ids_.FilterEventIDs.empty();
+}
+
 void TTablesPanel::ShowShockEvent(int index) {
     selectionModel_.ShowShockEvent(index);
     datafile::SelectedEvent = selection_.SelectedEvent;

@@ -48,6 +48,10 @@ public:
     TTableActions& Actions() { return *actions_; }
     TSelectionState& Selection() { return selection_; }
     TWindowEventIds& EventIds() { return ids_; }
+    // What the charts' selection markers and curves read: switching the
+    // filter on moved the selection, or the filter holds no event at all.
+    bool RestoreSelection() const { return selection_.RestoreSelection; }
+    bool FilterShowsNoEvent() const;
 
     // IShockEventSelector: the selected event, its row current in both shock grids.
     void ShowShockEvent(int index) override;

@@ -60,8 +60,7 @@ protected:
         MainLoadTest::SetUp();
         const std::string path = WriteFile("data/ten_hours.j420", TenHourFile());
         window = NewWindow({QString::fromStdString(path)});
-        window->resize(1280, 800);
-        ShowAndWait(*window);
+        ShowAtSize(*window, QSize(1600, 900));
         ASSERT_TRUE(WaitForLoad(*window));
         ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
         window->actSetViewShockExecute();

@@ -66,6 +66,13 @@ protected:
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
+    // Shown as a normal window of `size`: the window maximizes itself, and
+    // the offscreen screen is smaller than a desktop's.
+    static void ShowAtSize(TJovMainForm& window, QSize size) {
+        window.setWindowState(Qt::WindowNoState);
+        window.resize(size);
+        ShowAndWait(window);
+    }
 
     // <home>/Documents/JOV/settings/ (canonical, as the window builds it).
     std::string SettingsFolder() const { return home.path().toStdString() + "/Documents/JOV/settings/"; }

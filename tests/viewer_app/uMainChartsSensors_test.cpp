@@ -49,8 +49,7 @@ protected:
     void Open(const fixtures::LoggerFileSpec& fileSpec = SensorsFile()) {
         const std::string path = WriteFile("data/sensors.j420", fileSpec);
         window = NewScriptedWindow({QString::fromStdString(path)});
-        window->resize(1400, 900);
-        ShowAndWait(*window);
+        ShowAtSize(*window, QSize(1600, 900));
         ASSERT_TRUE(WaitForLoad(*window));
         ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
         window->actSetViewOverviewExecute();

@@ -104,8 +104,7 @@ protected:
         auto scripted = std::make_unique<ExportDialogs>();
         dialogs = scripted.get();
         window = std::make_unique<TJovMainForm>(QStringList{QString::fromStdString(path)}, std::move(scripted));
-        window->resize(1400, 900);
-        ShowAndWait(*window);
+        ShowAtSize(*window, QSize(1400, 900));
         ASSERT_TRUE(WaitForLoad(*window));
         ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
         exports = window->Exports();

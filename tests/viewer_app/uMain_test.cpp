@@ -403,10 +403,13 @@ TEST_F(ViewerWindowTest, WelcomeImageAndLoadingPanelFollowTheWindowSize) {
     auto window = NewWindow();
     window->showNormal();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    for (const QSize size : {QSize(1000, 700), QSize(700, 520)}) {
+    // Wide first: margins taken from a wide panel must not keep the window
+    // from shrinking again.
+    for (const QSize size : {QSize(1800, 1000), QSize(1000, 700), QSize(700, 520)}) {
         SCOPED_TRACE(size.width());
         window->resize(size);
         QApplication::sendPostedEvents();
+        EXPECT_EQ(window->size(), size);
         const QWidget* panel = window->findChild<QWidget*>("WellcomePanel");
         const QWidget* image = window->findChild<QWidget*>("Image1");
         const TPanelMargins margins = WelcomeImageMargins(panel->width(), panel->height());

@@ -35,8 +35,7 @@ protected:
         MainLoadTest::SetUp();
         const std::string path = WriteFile("data/three.j420", WithHumidityGaps());
         window = NewScriptedWindow({QString::fromStdString(path)});
-        window->resize(1400, 900);
-        ShowAndWait(*window);
+        ShowAtSize(*window, QSize(1400, 900));
         ASSERT_TRUE(WaitForLoad(*window));
         ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown)
             << (script->messages.empty() ? "" : script->messages[0].text);

@@ -219,6 +219,9 @@ void TJovMainForm::SetUpCentral() {
 
     WellcomePanel = new QWidget(centralStack_);
     WellcomePanel->setObjectName("WellcomePanel");
+    // Its image margins grow with the panel: were they a minimum size, a
+    // window once made wide could never be made narrow again.
+    WellcomePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     SetUpWelcomePanel(WellcomePanel);
     centralStack_->addWidget(WellcomePanel);
 

@@ -323,14 +323,26 @@ void TSensorsChart::SetUpToolBar(QToolBar* bar) {
             [zooms] { zooms->popup(QCursor::pos()); });
     copyChartButton_ = button("btnToolsSensorsChartCopy", "Copy Chart");
     copyChartButton_->setEnabled(false);  // until the window gives it its menu
-    connect(button("cxButtonResetZoomSensors", "Zoom Reset"), &QToolButton::clicked, this, &TSensorsChart::ZoomReset);
-    connect(button("cxButtonUnZoomSensors", "UnZoom Step"), &QToolButton::clicked, this, &TSensorsChart::UnZoomStep);
-    connect(button("btnToolsNavigatorRwdSensors", "Step Back"), &QToolButton::clicked, this,
-            [this] { StepClicked(false); });
-    connect(button("btnToolsNavigatorFwdSensors", "Step Forward"), &QToolButton::clicked, this,
-            [this] { StepClicked(true); });
-    connect(button("btnToolsSensorsChartSyncWNav", "Sync with Navigator"), &QToolButton::clicked, this,
-            &TSensorsChart::syncWithNavigatorClicked);
+    // Zoom, steps and sync wear the events chart's glyphs, with their
+    // captions as hints, so the row keeps them on a window of common width.
+    const auto glyph = [&button, bar](const char* name, const QString& caption, QStyle::StandardPixmap icon) {
+        QToolButton* tool = button(name, caption);
+        tool->setIcon(bar->style()->standardIcon(icon));
+        tool->setToolTip(caption);
+        tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        return tool;
+    };
+    bar->addSeparator();
+    connect(glyph("cxButtonResetZoomSensors", "Zoom Reset", QStyle::SP_BrowserReload), &QToolButton::clicked, this,
+            &TSensorsChart::ZoomReset);
+    connect(glyph("cxButtonUnZoomSensors", "UnZoom Step", QStyle::SP_ArrowBack), &QToolButton::clicked, this,
+            &TSensorsChart::UnZoomStep);
+    connect(glyph("btnToolsNavigatorRwdSensors", "Step Back", QStyle::SP_MediaSeekBackward), &QToolButton::clicked,
+            this, [this] { StepClicked(false); });
+    connect(glyph("btnToolsNavigatorFwdSensors", "Step Forward", QStyle::SP_MediaSeekForward), &QToolButton::clicked,
+            this, [this] { StepClicked(true); });
+    connect(glyph("btnToolsSensorsChartSyncWNav", "Sync with Navigator", QStyle::SP_DialogApplyButton),
+            &QToolButton::clicked, this, &TSensorsChart::syncWithNavigatorClicked);
 }
 
 void TSensorsChart::SetCopyChartMenu(QMenu* menu) {

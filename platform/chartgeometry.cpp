@@ -92,6 +92,24 @@ BandSpan ResizeBandEdge(BandSpan band, BandEdge edge, double position, double mi
     return band;
 }
 
+BandEdgeTexts PlaceBandEdgeTexts(double startAt, double endAt, double startWidth, double endWidth, double plotLeft,
+                                 double plotRight) {
+    constexpr double kGap = 1;
+    const auto outside = [&](double x, double width) { return x < plotLeft || x + width > plotRight; };
+    BandEdgeTexts texts{startAt - startWidth - kGap, endAt + kGap};
+    const bool startTurned = outside(texts.startX, startWidth);
+    const bool endTurned = outside(texts.endX, endWidth);
+    if (startTurned) texts.startX = startAt + kGap;
+    if (endTurned) texts.endX = endAt - endWidth - kGap;
+    const bool overlap = texts.startX < texts.endX + endWidth && texts.endX < texts.startX + startWidth;
+    if (overlap && startTurned) {
+        texts.endX = texts.startX + startWidth + kGap;
+    } else if (overlap && endTurned) {
+        texts.startX = texts.endX - startWidth - kGap;
+    }
+    return texts;
+}
+
 AxisSpanRange PartialSpanRange(AxisSpanRange shown, double startFraction, double endFraction) {
     const double start = std::clamp(startFraction, 0.0, 1.0);
     const double end = std::clamp(endFraction, 0.0, 1.0);

@@ -85,6 +85,18 @@ enum class BandEdge { Start, End };
 BandSpan ResizeBandEdge(BandSpan band, BandEdge edge, double position, double minWidth, double low,
                         double high);
 
+// Left ends of the texts at a horizontal band's edges: the start's left of
+// its edge and the end's right of it. A text that would leave the plot goes
+// to its edge's other side, and should that lay it over the other text, the
+// other one moves aside, away from the plot edge that caused it.
+struct BandEdgeTexts {
+    double startX = 0;
+    double endX = 0;
+    bool operator==(const BandEdgeTexts&) const = default;
+};
+BandEdgeTexts PlaceBandEdgeTexts(double startAt, double endAt, double startWidth, double endWidth, double plotLeft,
+                                 double plotRight);
+
 // The zoom steps of a chart: each zoom records the view it leaves. Undoing
 // one step returns the view before the last zoom; undoing all returns the
 // view before the first. While the history is off, only that first view is

@@ -1,6 +1,7 @@
 #include "platform/ui/ChartTools.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -286,22 +287,28 @@ void ColourBand::draw(QCPPainter* painter) {
     if (edgePen_.style() == Qt::NoPen) return;
     painter->setPen(edgePen_);
     const bool horizontal = axis_->orientation() == Qt::Horizontal;
-    const std::vector<double> edges{span_.start, span_.end};
+    const std::array<double, 2> edges{span_.start, span_.end};
+    std::array<double, 2> at{};
+    std::array<QString, 2> texts;
+    std::array<QSizeF, 2> sizes;
     for (std::size_t i = 0; i < edges.size(); ++i) {
-        const double at = pixelOf(edges[i]);
-        const QLineF line = horizontal ? QLineF(at, band.top(), at, band.bottom()) : QLineF(band.left(), at, band.right(), at);
+        at[i] = pixelOf(edges[i]);
+        const QLineF line = horizontal ? QLineF(at[i], band.top(), at[i], band.bottom())
+                                       : QLineF(band.left(), at[i], band.right(), at[i]);
         painter->drawLine(line);
-        if (!edgeAnnotations_) continue;
-        const QString text = chart_->axisText(axis_, edges[i]);
-        const QSizeF size = AnnotationSize(painter, text);
-        // The start's text left of its edge, the end's right of it.
-        // A text that would leave the plot goes to the edge's other side.
-        const QRectF plot = chart_->plotRect();
-        double x = i == 0 ? at - size.width() - 1 : at + 1;
-        if (x < plot.left() || x + size.width() > plot.right()) x = i == 0 ? at + 1 : at - size.width() - 1;
-        const QPointF topLeft = horizontal ? QPointF(x, band.top() + 1)
-                                           : QPointF(band.left() + 1, i == 0 ? at + 1 : at - size.height() - 1);
-        DrawAnnotation(painter, topLeft, text, edgePen_.color());
+        texts[i] = chart_->axisText(axis_, edges[i]);
+        sizes[i] = AnnotationSize(painter, texts[i]);
+    }
+    if (!edgeAnnotations_) return;
+    const QRectF plot = chart_->plotRect();
+    const BandEdgeTexts placed =
+        PlaceBandEdgeTexts(at[0], at[1], sizes[0].width(), sizes[1].width(), plot.left(), plot.right());
+    const std::array<double, 2> x{placed.startX, placed.endX};
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const QPointF topLeft = horizontal
+                                    ? QPointF(x[i], band.top() + 1)
+                                    : QPointF(band.left() + 1, i == 0 ? at[i] + 1 : at[i] - sizes[i].height() - 1);
+        DrawAnnotation(painter, topLeft, texts[i], edgePen_.color());
     }
 }
 

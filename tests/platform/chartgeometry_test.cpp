@@ -162,6 +162,29 @@ TEST(BandArithmetic, EdgeResizeKeepsMinimumWidthAndLimits) {
     EXPECT_EQ(ResizeBandEdge({0.5, 1}, BandEdge::Start, 0, 2, 0, 100), (BandSpan{-1, 1}));
 }
 
+// Plot from 0 to 1000, texts 100 wide: each edge's text on its side, turned
+// at the plot's edges, and never one over the other.
+TEST(PlaceBandEdgeTexts, KeepsBothTextsInsideAndApart) {
+    const struct {
+        const char* name;
+        double startAt, endAt;
+        BandEdgeTexts expect;
+    } rows[] = {
+        {"wide band in the middle", 300, 700, {199, 701}},
+        {"narrow band in the middle", 500, 510, {399, 511}},
+        {"start at the left edge", 20, 500, {21, 501}},
+        {"end at the right edge", 400, 980, {299, 879}},
+        {"narrow band at the left edge", 0, 30, {1, 102}},
+        {"narrow band at the right edge", 970, 1000, {798, 899}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const BandEdgeTexts texts = PlaceBandEdgeTexts(row.startAt, row.endAt, 100, 100, 0, 1000);
+        EXPECT_EQ(texts, row.expect);
+        EXPECT_TRUE(texts.startX + 100 <= texts.endX || texts.endX + 100 <= texts.startX);
+    }
+}
+
 TEST(ZoomHistory, UndoesStepsAndAll) {
     ZoomHistory<int> history;
     EXPECT_FALSE(history.zoomed());

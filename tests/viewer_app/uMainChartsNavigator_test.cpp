@@ -337,6 +337,17 @@ TEST_F(NavigatorTest, TwinOfAShownSensorTakesItsNewColour) {
     EXPECT_TRUE(curveFound);
 }
 
+// A minute at the mission's start: the start's date turns inside the band
+// and the end's moves aside, both readable.
+TEST_F(NavigatorTest, NarrowBandAtTheStartKeepsItsDatesApart) {
+    Trigger("actNavSetIntAll");
+    Trigger("actNavSetIntMin");
+    chart->replot();
+    EXPECT_FALSE(jov::test::SaveScreenshot(*navigator, "viewer_navigator_narrow_band").isEmpty());
+    const QRect plot = chart->plotRect();
+    EXPECT_NEAR(chart->valueToPixel(chart->xAxis, Band().start), plot.left(), 1);
+}
+
 TEST_F(NavigatorTest, TheNavigatorShowsShadingBandAndCurve) {
     Trigger("actNavSetIntAll");
     Trigger("actNavSetIntHour");

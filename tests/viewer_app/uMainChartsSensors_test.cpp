@@ -426,10 +426,17 @@ TEST_F(SensorsChartTest, ToolRowFitsANarrowChart) {
     EXPECT_EQ(clicked.count(), 1);
     chart->resize(700, 450);
     jov::test::SaveScreenshot(*chart, "viewer_sensors_narrow");
+    // The prompt wraps inside the plot rather than running past its edge.
+    plot->replot();
+    const QImage image = plot->grab().toImage();
+    const QRect plotRect = plot->plotRect();
+    int inkOutside = 0;
+    for (int y = plotRect.top(); y <= plotRect.bottom(); ++y)
+        for (int x = plotRect.right() + 2; x < image.width(); ++x)
+            inkOutside += jov::test::ColorNear(image.pixelColor(x, y), Qt::black, 60);
+    EXPECT_EQ(inkOutside, 0);
 }
 
-// The picture a user sees: the prompt box over an empty chart, then a curve
-// and the readout circle at the cursor in the sensor's colour.
 // The chart replots when it becomes visible, before the view counts as the
 // Overview: the switch itself must draw the view's prompt.
 TEST_F(SensorsChartTest, SwitchingToTheOverviewDrawsThePromptAtOnce) {
@@ -445,6 +452,8 @@ TEST_F(SensorsChartTest, SwitchingToTheOverviewDrawsThePromptAtOnce) {
     EXPECT_TRUE(jov::test::HasColorNear(image, plotRect.left(), plotRect.center().y(), Qt::blue, 1, 60));
 }
 
+// The picture a user sees: the prompt box over an empty chart, then a curve
+// and the readout circle at the cursor in the sensor's colour.
 TEST_F(SensorsChartTest, DrawsPromptCurveAndReadoutWhereTheyBelong) {
     Open();
     QImage image = plot->grab().toImage();

@@ -34,4 +34,14 @@ int DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& 
     return lines;
 }
 
+void DrawNoticeText(QCPPainter* painter, const QRect& plot, QPoint origin, const QString& text) {
+    const QFontMetrics metrics(painter->font());
+    if (origin.x() >= plot.left() && origin.x() + metrics.horizontalAdvance(text) <= plot.right()) {
+        painter->drawText(QPoint(origin.x(), origin.y() + metrics.ascent()), text);
+        return;
+    }
+    constexpr int kInset = 8;
+    painter->drawText(plot.adjusted(kInset, kInset, -kInset, -kInset), Qt::AlignCenter | Qt::TextWordWrap, text);
+}
+
 }  // namespace jov::viewer::app

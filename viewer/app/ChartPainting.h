@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QPoint>
+#include <QRect>
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -24,6 +25,11 @@ QFont TahomaFont(const QFont& base);
 // pass `right` starts a new line. Returns the number of lines.
 int DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& runs,
              int right = std::numeric_limits<int>::max());
+
+// Writes a notice over the plot from `origin` (top left, the painter's
+// font); a text too wide for the plot from there is wrapped and centred
+// inside the plot instead of running past its edge.
+void DrawNoticeText(QCPPainter* painter, const QRect& plot, QPoint origin, const QString& text);
 
 // The index of the last item whose key is at or left of x; -1 when none.
 // `range` must be ascending by keyOf.

@@ -407,7 +407,7 @@ void TShockEventsChart::DrawNotice(QCPPainter* painter) {
     painter->drawRect(plot);
     painter->setFont(Tahoma(font(), 12));
     const TextOrigin origin = CentredNoticeOrigin(plot.left(), plot.top(), plot.width(), plot.height(), 450, 16);
-    painter->drawText(QPoint(origin.x, origin.y + QFontMetrics(painter->font()).ascent()), NoShocksText);
+    DrawNoticeText(painter, plot, QPoint(origin.x, origin.y), NoShocksText);
     painter->restore();
 }
 

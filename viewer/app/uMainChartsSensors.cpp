@@ -674,7 +674,7 @@ void TSensorsChart::DrawPrompt(QCPPainter* painter) {
     painter->setPen(Qt::black);
     const TextOrigin origin =
         CentredNoticeOrigin(plot.left(), plot.top(), plot.width(), plot.height(), kPromptWidth, kPromptHeight);
-    painter->drawText(QPoint(origin.x, origin.y + QFontMetrics(font).ascent()), PromptText);
+    DrawNoticeText(painter, plot, QPoint(origin.x, origin.y), PromptText);
     painter->restore();
 }
 

@@ -19,6 +19,8 @@ using datafile::TSensor;
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr double kMsPerDay = 86400000.0;
+// No sample of a navigator series lies further than this from its reduced line.
+constexpr double kNavigatorTolerancePixels = 0.5;
 
 std::string JoinCrLf(std::initializer_list<std::string_view> lines) {
     std::string text;
@@ -257,7 +259,11 @@ void TLoadPipeline::ReduceNavigator() {
         TRange yRange;
         yRange.Add(full.y);
         const double yScale = PixelScale(plotSize_.height, yRange.high - yRange.low);
-        for (std::size_t i : platform::DouglasPeucker(full.x, full.y, 0.5, xScale, yScale)) {
+        const std::vector<std::size_t> kept =
+            platform::ReducePolyline(full.x, full.y, kNavigatorTolerancePixels, xScale, yScale);
+        nav.x.reserve(kept.size());
+        nav.y.reserve(kept.size());
+        for (std::size_t i : kept) {
             nav.x.push_back(full.x[i]);
             nav.y.push_back(full.y[i]);
         }

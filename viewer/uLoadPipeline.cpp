@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <limits>
 
 #include "common/ucExceptionsText.h"
@@ -189,6 +190,10 @@ void TLoadPipeline::ReaderDone() {
 
 void TLoadPipeline::Build() {
     Progress("Loading the data...", 1);
+    // The chart data reads the same loaded lists as the tables and writes
+    // only its own members, so a worker builds it meanwhile; the future
+    // joins the worker (its destructor waits, also when the tables throw).
+    std::future<void> chartData = std::async(std::launch::async, [this] { BuildChartData(); });
     TJovTablesOptions options;
     options.DateFormat = std::string(settings_.DateFormatText());
     for (std::size_t a = 0; a < 4; ++a) options.ANames[a] = settings_.ANames[a];
@@ -196,9 +201,8 @@ void TLoadPipeline::Build() {
                                     [this](std::string_view text, int position) { Progress(text, position); },
                                     clock_);
     Progress("Populating the chart series...", 6);
-    FillChartSeries();
+    chartData.get();
     Progress("Updating UI...", 7);
-    ReduceNavigator();
     UpdateAlarmLines();
     Progress("Finishing up...", 9);
     FileLoadComplete();
@@ -209,6 +213,11 @@ void TLoadPipeline::RejectDataFile(bool withBox) {
     caption_ = WindowCaption(versionText_);
     currentFileName_ = "None";
     if (withBox) window_.ShowErrorBox(RejectedFileText());
+}
+
+void TLoadPipeline::BuildChartData() {
+    FillChartSeries();
+    ReduceNavigator();
 }
 
 void TLoadPipeline::FillChartSeries() {

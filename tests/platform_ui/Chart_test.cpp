@@ -206,6 +206,31 @@ TEST_F(ChartTest, RightDragPansWhereAllowed) {
     EXPECT_DOUBLE_EQ(chart.xAxis->range().lower, 0);
 }
 
+TEST_F(ChartTest, ResizesInARowDrawOnceWhenTheLayoutSettles) {
+    QSignalSpy drawings(&chart, &QCustomPlot::beforeReplot);
+    for (int width : {700, 650, 600}) chart.resize(width, 400);
+    EXPECT_EQ(drawings.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawings.count(), 1);
+    EXPECT_EQ(chart.viewport(), chart.rect());
+    // An explicit drawing in between leaves nothing for later.
+    chart.resize(640, 420);
+    chart.replot();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawings.count(), 2);
+}
+
+TEST_F(ChartTest, APaintRightAfterAResizeShowsTheNewSize) {
+    line->setLineWidth(3);
+    chart.resize(500, 300);
+    // No event loop turn: the paint itself draws the plot at the new size.
+    const QImage image = chart.grab().toImage();
+    ASSERT_EQ(image.size(), QSize(500, 300));
+    EXPECT_EQ(chart.axisRect()->outerRect().right(), 499);
+    const QPoint at = pixel(50, 50);
+    EXPECT_TRUE(HasColorNear(image, at.x(), at.y(), Qt::red, 1));
+}
+
 TEST_F(ChartTest, BandDragMovesItAndTheHandlerHasTheLastWord) {
     ColourBand* band = chart.addColourBand(chart.xAxis, true);
     band->setSpan(40, 60);

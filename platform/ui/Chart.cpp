@@ -572,9 +572,13 @@ void Chart::paintEvent(QPaintEvent* event) {
 
 // Showing a view or a dock lays a window out in several resizes in a row;
 // drawing the plot at each of them would cost a full drawing per step. The
-// viewport follows at once, the drawing once the layout has settled.
+// geometry follows at once (pixel and value conversions read it), the
+// drawing once the layout has settled.
 void Chart::resizeEvent(QResizeEvent* /*event*/) {
     setViewport(rect());
+    // In the order a drawing takes them.
+    updateRanges();
+    updateLayout();
     if (resizeReplotPending_) return;
     resizeReplotPending_ = true;
     QTimer::singleShot(0, this, [this] {

@@ -210,6 +210,9 @@ TEST_F(ChartTest, ResizesInARowDrawOnceWhenTheLayoutSettles) {
     QSignalSpy drawings(&chart, &QCustomPlot::beforeReplot);
     for (int width : {700, 650, 600}) chart.resize(width, 400);
     EXPECT_EQ(drawings.count(), 0);
+    // The geometry follows at once: pixels convert for the new size.
+    EXPECT_LT(chart.plotRect().right(), 600);
+    EXPECT_NEAR(chart.toPixel(100, 0).x(), chart.plotRect().right(), 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(drawings.count(), 1);
     EXPECT_EQ(chart.viewport(), chart.rect());

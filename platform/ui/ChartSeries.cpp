@@ -34,25 +34,30 @@ void CoverColumn(std::vector<ColumnRows>& columns, int column, double y) {
     columns.back().high = std::max(columns.back().high, y);
 }
 
-std::vector<ColumnRows> LineColumnRows(const QVector<QPointF>& points) {
+// Only the columns of `plot` are kept (a line's first and last points may
+// lie far outside it), rows clamped to just outside it.
+std::vector<ColumnRows> LineColumnRows(const QVector<QPointF>& points, const QRect& plot) {
     std::vector<ColumnRows> columns;
+    const auto cover = [&](double column, double y) {
+        if (column < plot.left() || column > plot.right()) return;
+        CoverColumn(columns, static_cast<int>(column), std::clamp(y, plot.top() - 1.0, plot.bottom() + 1.0));
+    };
     for (qsizetype i = 0; i < points.size(); ++i) {
         const QPointF to = points[i];
         if (std::isnan(to.x()) || std::isnan(to.y())) return {};
-        if (i == 0) {
-            CoverColumn(columns, static_cast<int>(std::floor(to.x())), to.y());
-            continue;
+        if (i > 0) {
+            const QPointF from = points[i - 1];
+            if (to.x() < from.x()) return {};
+            // Where the segment crosses each column border inside the plot.
+            const double slope = to.x() > from.x() ? (to.y() - from.y()) / (to.x() - from.x()) : 0;
+            const double last = std::min(to.x(), plot.right() + 1.0);
+            for (double border = std::max(std::floor(from.x()) + 1, plot.left() + 0.0); border <= last; border += 1) {
+                const double y = from.y() + (border - from.x()) * slope;
+                cover(border - 1, y);
+                cover(border, y);
+            }
         }
-        const QPointF from = points[i - 1];
-        if (to.x() < from.x()) return {};
-        // Where the segment crosses each column border on its way.
-        const double slope = to.x() > from.x() ? (to.y() - from.y()) / (to.x() - from.x()) : 0;
-        for (double border = std::floor(from.x()) + 1; border <= to.x(); border += 1) {
-            const double y = from.y() + (border - from.x()) * slope;
-            CoverColumn(columns, static_cast<int>(border) - 1, y);
-            CoverColumn(columns, static_cast<int>(border), y);
-        }
-        CoverColumn(columns, static_cast<int>(std::floor(to.x())), to.y());
+        cover(std::floor(to.x()), to.y());
     }
     return columns;
 }
@@ -166,7 +171,7 @@ void LineSeries::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines
     const bool onScreen = !painter->modes().testFlag(QCPPainter::pmVectorized) &&
                           keyAxis() && keyAxis()->orientation() == Qt::Horizontal;
     if (thinOpaque && onScreen && !painter->antialiasing() && lines.size() > 2) {
-        const std::vector<ColumnRows> columns = LineColumnRows(lines);
+        const std::vector<ColumnRows> columns = LineColumnRows(lines, clipRect());
         if (!columns.empty()) {
             for (const ColumnRows& rows : columns) {
                 const int top = static_cast<int>(std::floor(rows.low));

@@ -296,17 +296,26 @@ TEST_F(ChartTest, ThinAliasedLinesCoverThePixelsTheStrokedLineCovers) {
             graph->setAntialiased(false);
             graph->setPen(QPen(Qt::red, 1));
         }
-        reference->setVisible(false);
-        chart.replot();
-        const auto filled = PaintedRows(chart.grab().toImage(), chart.plotRect(), Qt::red);
-        line->setVisible(false);
-        reference->setVisible(true);
-        chart.replot();
-        const auto stroked = PaintedRows(chart.grab().toImage(), chart.plotRect(), Qt::red);
-        line->setVisible(true);
-        std::string where;
-        EXPECT_TRUE(WithinAPixel(filled, stroked, where)) << "filled, not stroked: " << where;
-        EXPECT_TRUE(WithinAPixel(stroked, filled, where)) << "stroked, not filled: " << where;
+        // The whole line, and a zoom so deep that its neighbours lie far outside.
+        for (const bool zoomed : {false, true}) {
+            SCOPED_TRACE(zoomed ? "zoomed" : "whole");
+            if (zoomed) {
+                chart.setAxisRange(chart.xAxis, shape.count / 2 + 0.3, shape.count / 2 + 3.6);
+            } else {
+                chart.setAxisAutomatic(chart.xAxis);
+            }
+            reference->setVisible(false);
+            chart.replot();
+            const auto filled = PaintedRows(chart.grab().toImage(), chart.plotRect(), Qt::red);
+            line->setVisible(false);
+            reference->setVisible(true);
+            chart.replot();
+            const auto stroked = PaintedRows(chart.grab().toImage(), chart.plotRect(), Qt::red);
+            line->setVisible(true);
+            std::string where;
+            EXPECT_TRUE(WithinAPixel(filled, stroked, where)) << "filled, not stroked: " << where;
+            EXPECT_TRUE(WithinAPixel(stroked, filled, where)) << "stroked, not filled: " << where;
+        }
     }
 }
 

@@ -49,13 +49,20 @@ TEST(DouglasPeucker, KeepsWhatStandsOutOfTheChord) {
     }
 }
 
+// A sine of amplitude 100 over x = 0, 1, 2, ... with the given period.
+struct SineLine {
+    std::vector<double> x, y;
+    SineLine(std::size_t count, double period) : x(count), y(count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            x[i] = static_cast<double>(i);
+            y[i] = std::sin(static_cast<double>(i) * 2 * std::numbers::pi / period) * 100.0;
+        }
+    }
+};
+
 TEST(DouglasPeucker, AMillionPointSineStaysCloseAndShrinks) {
     constexpr std::size_t kCount = 1'000'000;
-    std::vector<double> x(kCount), y(kCount);
-    for (std::size_t i = 0; i < kCount; ++i) {
-        x[i] = static_cast<double>(i);
-        y[i] = std::sin(static_cast<double>(i) * 2 * std::numbers::pi / 100000.0) * 100.0;
-    }
+    const auto [x, y] = SineLine(kCount, 100000.0);
     const double tolerance = 0.5;
     const Indexes kept = DouglasPeucker(x, y, tolerance, 1600.0 / kCount, 1.0);
     ASSERT_GE(kept.size(), 2u);
@@ -200,11 +207,7 @@ TEST(ReducePolyline, RandomLinesStayWithinTheToleranceOfTheFullLine) {
 
 TEST(ReducePolyline, ASmoothLineShrinksLikeDouglasPeucker) {
     constexpr std::size_t kCount = 200'000;
-    std::vector<double> x(kCount), y(kCount);
-    for (std::size_t i = 0; i < kCount; ++i) {
-        x[i] = static_cast<double>(i);
-        y[i] = std::sin(static_cast<double>(i) * 2 * std::numbers::pi / 50000.0) * 100.0;
-    }
+    const auto [x, y] = SineLine(kCount, 50000.0);
     const double xScale = 1600.0 / kCount;
     const std::size_t reference = DouglasPeucker(x, y, 0.5, xScale, 1.0).size();
     const Indexes kept = ReducePolyline(x, y, 0.5, xScale, 1.0);

@@ -63,6 +63,79 @@ std::vector<std::size_t> DouglasPeucker(std::span<const double> x, std::span<con
     return kept;
 }
 
+namespace {
+
+// The points of one column run: where it starts and its extremes so far.
+struct ColumnRun {
+    std::size_t first = 0;
+    std::size_t lowest = 0;
+    std::size_t highest = 0;
+};
+
+// Appends the run's first, extremes and last (`last` inclusive) in index
+// order, each once.
+void KeepColumnRun(const ColumnRun& run, std::size_t last, std::vector<std::size_t>& kept) {
+    const auto [low, high] = std::minmax(run.lowest, run.highest);
+    for (std::size_t index : {run.first, low, high, last}) {
+        if (kept.empty() || kept.back() < index) kept.push_back(index);
+    }
+}
+
+}  // namespace
+
+std::vector<std::size_t> ColumnEnvelope(std::span<const double> x, std::span<const double> y, double columnWidth,
+                                        double xScale) {
+    const std::size_t count = std::min(x.size(), y.size());
+    std::vector<std::size_t> kept;
+    if (count == 0) return kept;
+    const double columnsPerUnit = xScale / columnWidth;
+    const auto columnOf = [&](std::size_t i) { return std::floor((x[i] - x[0]) * columnsPerUnit); };
+    ColumnRun run;
+    double column = columnOf(0);
+    for (std::size_t i = 1; i < count; ++i) {
+        const double here = columnOf(i);
+        if (here != column) {
+            KeepColumnRun(run, i - 1, kept);
+            run = ColumnRun{i, i, i};
+            column = here;
+            continue;
+        }
+        if (y[i] < y[run.lowest]) run.lowest = i;
+        if (y[i] > y[run.highest]) run.highest = i;
+    }
+    KeepColumnRun(run, count - 1, kept);
+    return kept;
+}
+
+std::vector<std::size_t> ReducePolyline(std::span<const double> x, std::span<const double> y, double tolerance,
+                                        double xScale, double yScale) {
+    // Envelope points per Douglas-Peucker block: about 64 columns, where a
+    // block boundary costs one point more than needed at most.
+    constexpr std::size_t kBlockPoints = 256;
+    const double half = tolerance / 2;
+    const std::vector<std::size_t> envelope = ColumnEnvelope(x, y, half, xScale);
+    std::vector<double> envelopeX, envelopeY;
+    envelopeX.reserve(envelope.size());
+    envelopeY.reserve(envelope.size());
+    for (std::size_t i : envelope) {
+        envelopeX.push_back(x[i]);
+        envelopeY.push_back(y[i]);
+    }
+    std::vector<std::size_t> kept;
+    const std::span<const double> blockX(envelopeX), blockY(envelopeY);
+    for (std::size_t start = 0; start < envelope.size();) {
+        const std::size_t length = std::min(kBlockPoints, envelope.size() - start);
+        const auto blockKept =
+            DouglasPeucker(blockX.subspan(start, length), blockY.subspan(start, length), half, xScale, yScale);
+        for (std::size_t i : blockKept) {
+            // Neighbouring blocks share their boundary point.
+            if (kept.empty() || kept.back() < envelope[start + i]) kept.push_back(envelope[start + i]);
+        }
+        start += length == envelope.size() - start ? length : length - 1;
+    }
+    return kept;
+}
+
 std::optional<std::size_t> NearestPointIndex(std::span<const double> x, std::span<const double> y,
                                              double px, double py, double xScale, double yScale) {
     return NearestPointIndexBy(

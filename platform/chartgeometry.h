@@ -25,6 +25,28 @@ namespace jov::platform {
 std::vector<std::size_t> DouglasPeucker(std::span<const double> x, std::span<const double> y,
                                         double tolerance, double xScale = 1.0, double yScale = 1.0);
 
+// The column envelope of the polyline (x[i], y[i]): x is multiplied by
+// xScale and cut into columns `columnWidth` wide, counted from x[0]; of each
+// run of consecutive points inside one column the first, the lowest, the
+// highest and the last are kept (indexes ascending, each once). Between
+// them the kept line passes every height the run reached, inside the
+// column, so no point of the full line lies more than one column width from
+// the kept line. One linear pass; x need not be ascending (a point in
+// another column starts a new run).
+std::vector<std::size_t> ColumnEnvelope(std::span<const double> x, std::span<const double> y, double columnWidth,
+                                        double xScale = 1.0);
+
+// A polyline reduced for drawing at a scale: no point of (x[i], y[i]) lies
+// further than `tolerance` from the polyline of the kept points, measured
+// after scaling as for DouglasPeucker. The column envelope at half the
+// tolerance goes first (linear, at most four points a column), then
+// Douglas-Peucker at the other half on blocks of the envelope whose ends
+// are kept: on noise Douglas-Peucker splits next to a stretch's end and
+// turns quadratic, the blocks bound that. Indexes ascending, always the
+// first and the last.
+std::vector<std::size_t> ReducePolyline(std::span<const double> x, std::span<const double> y, double tolerance,
+                                        double xScale = 1.0, double yScale = 1.0);
+
 // The index of the point nearest to (px, py), distance measured after
 // scaling as above; x must be ascending. Binary search to px, then outward
 // while the horizontal gap alone is smaller than the best distance found.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <limits>
 
 #include "common/ucExceptionsText.h"
@@ -19,6 +20,8 @@ using datafile::TSensor;
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr double kMsPerDay = 86400000.0;
+// No sample of a navigator series lies further than this from its reduced line.
+constexpr double kNavigatorTolerancePixels = 0.5;
 
 std::string JoinCrLf(std::initializer_list<std::string_view> lines) {
     std::string text;
@@ -187,6 +190,10 @@ void TLoadPipeline::ReaderDone() {
 
 void TLoadPipeline::Build() {
     Progress("Loading the data...", 1);
+    // The chart data reads the same loaded lists as the tables and writes
+    // only its own members, so a worker builds it meanwhile; the future
+    // joins the worker (its destructor waits, also when the tables throw).
+    std::future<void> chartData = std::async(std::launch::async, [this] { BuildChartData(); });
     TJovTablesOptions options;
     options.DateFormat = std::string(settings_.DateFormatText());
     for (std::size_t a = 0; a < 4; ++a) options.ANames[a] = settings_.ANames[a];
@@ -194,9 +201,8 @@ void TLoadPipeline::Build() {
                                     [this](std::string_view text, int position) { Progress(text, position); },
                                     clock_);
     Progress("Populating the chart series...", 6);
-    FillChartSeries();
+    chartData.get();
     Progress("Updating UI...", 7);
-    ReduceNavigator();
     UpdateAlarmLines();
     Progress("Finishing up...", 9);
     FileLoadComplete();
@@ -207,6 +213,11 @@ void TLoadPipeline::RejectDataFile(bool withBox) {
     caption_ = WindowCaption(versionText_);
     currentFileName_ = "None";
     if (withBox) window_.ShowErrorBox(RejectedFileText());
+}
+
+void TLoadPipeline::BuildChartData() {
+    FillChartSeries();
+    ReduceNavigator();
 }
 
 void TLoadPipeline::FillChartSeries() {
@@ -257,7 +268,11 @@ void TLoadPipeline::ReduceNavigator() {
         TRange yRange;
         yRange.Add(full.y);
         const double yScale = PixelScale(plotSize_.height, yRange.high - yRange.low);
-        for (std::size_t i : platform::DouglasPeucker(full.x, full.y, 0.5, xScale, yScale)) {
+        const std::vector<std::size_t> kept =
+            platform::ReducePolyline(full.x, full.y, kNavigatorTolerancePixels, xScale, yScale);
+        nav.x.reserve(kept.size());
+        nav.y.reserve(kept.size());
+        for (std::size_t i : kept) {
             nav.x.push_back(full.x[i]);
             nav.y.push_back(full.y[i]);
         }

@@ -160,6 +160,10 @@ private:
     void ReaderDone();
     void Build();
     void RejectDataFile(bool withBox);
+    // The chart series and the navigator's reduced copies; touches only
+    // chart_, referenceDateTimes_ and choices_.Extent (it runs beside the
+    // tables build).
+    void BuildChartData();
     void FillChartSeries();
     void ReduceNavigator();
     void UpdateAlarmLines();

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 
@@ -87,6 +88,7 @@ Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
     connect(this, &QCustomPlot::legendClick, this, &Chart::onLegendClick);
     connect(this, &QCustomPlot::plottableClick, this, &Chart::onPlottableClick);
     connect(this, &QCustomPlot::beforeReplot, this, &Chart::updateRanges);
+    connect(this, &QCustomPlot::beforeReplot, this, [this] { resizeReplotPending_ = false; });
     connect(this, &QCustomPlot::afterLayout, this, &Chart::layoutLegend);
     legend->setVisible(false);
 }
@@ -556,6 +558,9 @@ void Chart::mouseReleaseEvent(QMouseEvent* event) {
 void Chart::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 void Chart::paintEvent(QPaintEvent* event) {
+    // The buffers must fit the widget's new size before they are copied
+    // (drawn without a repaint of their own: this is the paint).
+    if (resizeReplotPending_) replot(rpQueuedRefresh);
     // QCustomPlot handles a changed pixel ratio (and the very first paint).
     if (mPaintBuffers.isEmpty() || !qFuzzyCompare(devicePixelRatioF(), mBufferDevicePixelRatio)) {
         QCustomPlot::paintEvent(event);
@@ -569,6 +574,22 @@ void Chart::paintEvent(QPaintEvent* event) {
     mPaintBuffers.first()->draw(&painter);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (int i = 1; i < mPaintBuffers.size(); ++i) mPaintBuffers[i]->draw(&painter);
+}
+
+// Showing a view or a dock lays a window out in several resizes in a row;
+// drawing the plot at each of them would cost a full drawing per step. The
+// geometry follows at once (pixel and value conversions read it), the
+// drawing once the layout has settled.
+void Chart::resizeEvent(QResizeEvent* /*event*/) {
+    setViewport(rect());
+    // In the order a drawing takes them.
+    updateRanges();
+    updateLayout();
+    if (resizeReplotPending_) return;
+    resizeReplotPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (resizeReplotPending_) replot();
+    });
 }
 
 void Chart::trackMouse(const QPointF& pos) {

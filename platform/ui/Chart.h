@@ -150,6 +150,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct AxisSettings {
@@ -198,6 +199,9 @@ private:
     DrawHook* afterHook_ = nullptr;
     ZoomHistory<View> history_;
     bool rangesDirty_ = true;
+    // A resize's drawing waits for the next event loop turn or paint; any
+    // drawing before that does it.
+    bool resizeReplotPending_ = false;
     bool zoomEnabled_ = true;
     bool horizontalOnly_ = false;
     Panning panning_ = Panning::None;

@@ -94,6 +94,8 @@ public:
 
 protected:
     void applyColor() override;
+    // Thin aliased lines are filled a pixel column at a time (see the source).
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
 
 private:
     void dataChanged();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,13 +49,20 @@ TEST(DouglasPeucker, KeepsWhatStandsOutOfTheChord) {
     }
 }
 
+// A sine of amplitude 100 over x = 0, 1, 2, ... with the given period.
+struct SineLine {
+    std::vector<double> x, y;
+    SineLine(std::size_t count, double period) : x(count), y(count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            x[i] = static_cast<double>(i);
+            y[i] = std::sin(static_cast<double>(i) * 2 * std::numbers::pi / period) * 100.0;
+        }
+    }
+};
+
 TEST(DouglasPeucker, AMillionPointSineStaysCloseAndShrinks) {
     constexpr std::size_t kCount = 1'000'000;
-    std::vector<double> x(kCount), y(kCount);
-    for (std::size_t i = 0; i < kCount; ++i) {
-        x[i] = static_cast<double>(i);
-        y[i] = std::sin(static_cast<double>(i) * 2 * std::numbers::pi / 100000.0) * 100.0;
-    }
+    const auto [x, y] = SineLine(kCount, 100000.0);
     const double tolerance = 0.5;
     const Indexes kept = DouglasPeucker(x, y, tolerance, 1600.0 / kCount, 1.0);
     ASSERT_GE(kept.size(), 2u);
@@ -69,6 +79,142 @@ TEST(DouglasPeucker, AMillionPointSineStaysCloseAndShrinks) {
             ASSERT_LE(std::abs(onChord - y[i]), tolerance * 4) << i;
         }
     }
+}
+
+TEST(ColumnEnvelope, KeepsEachColumnRunsEndsAndExtremes) {
+    struct Row {
+        const char* name;
+        std::vector<double> x, y;
+        double columnWidth, xScale;
+        Indexes expect;
+    };
+    const Row rows[] = {
+        {"empty", {}, {}, 1, 1, {}},
+        {"one point", {0}, {5}, 1, 1, {0}},
+        {"one column: first, lowest, highest, last", {0, 0.1, 0.2, 0.3, 0.4, 0.5}, {5, 9, 1, 4, 6, 3}, 1, 1,
+         {0, 1, 2, 5}},
+        {"highest after lowest keeps index order", {0, 0.1, 0.2, 0.3, 0.4}, {5, 1, 4, 9, 6}, 1, 1, {0, 1, 3, 4}},
+        {"first and last as extremes are kept once", {0, 0.5, 0.9}, {1, 5, 9}, 1, 1, {0, 2}},
+        {"every point in its own column stays", {0, 1, 2, 3}, {4, 0, 4, 0}, 1, 1, {0, 1, 2, 3}},
+        {"columns counted from the first x", {10, 10.4, 10.6, 11.2, 11.5}, {0, 3, 1, 2, 0}, 1, 1, {0, 1, 2, 3, 4}},
+        {"two columns of three", {0, 0.3, 0.6, 1.0, 1.3, 1.6}, {2, 0, 1, 5, 9, 7}, 1, 1, {0, 1, 2, 3, 4, 5}},
+        {"a flat column keeps its ends", {0, 0.2, 0.4, 0.6, 0.8}, {3, 3, 3, 3, 3}, 1, 1, {0, 4}},
+        {"x scale narrows the columns", {0, 1, 2, 3}, {0, 5, 0, 5}, 0.5, 0.25, {0, 1, 2, 3}},
+        {"a point back in an earlier column starts a new run", {0, 1.5, 0.5, 0.6}, {0, 1, 2, 3}, 1, 1,
+         {0, 1, 2, 3}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ColumnEnvelope(row.x, row.y, row.columnWidth, row.xScale), row.expect);
+    }
+}
+
+// Scaled distance of point i from the polyline through `kept`, over the
+// few kept segments around i's own (an upper bound of the distance from the
+// whole polyline).
+double DistanceFromPolyline(const std::vector<double>& x, const std::vector<double>& y, const Indexes& kept,
+                            std::size_t i, double xScale, double yScale) {
+    constexpr std::size_t kAround = 4;
+    const auto own = static_cast<std::size_t>(std::upper_bound(kept.begin(), kept.end(), i) - kept.begin());
+    const double px = x[i] * xScale, py = y[i] * yScale;
+    double best = INFINITY;
+    for (std::size_t k = own > kAround ? own - kAround : 0; k < std::min(kept.size(), own + kAround); ++k) {
+        const std::size_t a = kept[k], b = kept[k + 1 < kept.size() ? k + 1 : k];
+        const double ax = x[a] * xScale, ay = y[a] * yScale;
+        const double dx = x[b] * xScale - ax, dy = y[b] * yScale - ay;
+        const double lengthSquared = dx * dx + dy * dy;
+        const double t = lengthSquared > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / lengthSquared, 0.0, 1.0) : 0;
+        best = std::min(best, std::hypot(px - (ax + t * dx), py - (ay + t * dy)));
+    }
+    return best;
+}
+
+// Lines of logged samples (uneven time steps) in several shapes and sizes,
+// each with the scales of a plot `width` pixels wide and 60 high.
+struct RandomLine {
+    std::string name;
+    std::vector<double> x, y;
+    double width = 0, xScale = 1, yScale = 1;
+};
+
+std::vector<RandomLine> RandomLines() {
+    std::mt19937 random(20261217);
+    std::normal_distribution<double> noise(0, 1);
+    std::uniform_real_distribution<double> unit(0, 1);
+    double level = 0;
+    const std::vector<std::pair<const char*, std::function<double(std::size_t)>>> shapes{
+        {"noise", [&](std::size_t) { return noise(random); }},
+        {"random walk", [&](std::size_t) { return level += noise(random); }},
+        {"rare spikes", [&](std::size_t) { return unit(random) < 0.002 ? 50.0 : 0.0; }},
+        {"steps", [&](std::size_t i) { return static_cast<double>((i / 700) % 3); }},
+        {"slow sine with noise", [&](std::size_t i) { return std::sin(i / 900.0) * 10 + noise(random) * 0.05; }},
+        {"flat", [&](std::size_t) { return 4.0; }},
+    };
+    std::vector<RandomLine> lines;
+    for (const auto& [name, value] : shapes) {
+        for (const std::size_t count : {1u, 2u, 3u, 17u, 6000u}) {
+            for (const double width : {100.0, 800.0}) {
+                RandomLine& line = lines.emplace_back();
+                line.name = std::string(name) + ", " + std::to_string(count) + " points, " + std::to_string(width) + " px";
+                line.width = width;
+                double time = 45000;
+                for (std::size_t i = 0; i < count; ++i) {
+                    time += 0.001 + unit(random) * 0.01;
+                    line.x.push_back(time);
+                    line.y.push_back(value(i));
+                }
+                if (count > 1) line.xScale = width / (line.x.back() - line.x.front());
+                const auto [low, high] = std::minmax_element(line.y.begin(), line.y.end());
+                if (*high > *low) line.yScale = 60 / (*high - *low);
+            }
+        }
+    }
+    return lines;
+}
+
+// What every reduction promises: the ends, ascending indexes, each once,
+// and no point of the full line further than `tolerance` from the kept one.
+void ExpectWithinTolerance(const RandomLine& line, const Indexes& kept, double tolerance) {
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.front(), 0u);
+    EXPECT_EQ(kept.back(), line.x.size() - 1);
+    EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
+    EXPECT_EQ(std::adjacent_find(kept.begin(), kept.end()), kept.end());
+    for (std::size_t i = 0; i < line.x.size(); ++i) {
+        ASSERT_LE(DistanceFromPolyline(line.x, line.y, kept, i, line.xScale, line.yScale), tolerance + 1e-9)
+            << "point " << i;
+    }
+}
+
+TEST(ColumnEnvelope, RandomLinesStayWithinAColumnOfTheFullLine) {
+    for (const RandomLine& line : RandomLines()) {
+        SCOPED_TRACE(line.name);
+        const Indexes kept = ColumnEnvelope(line.x, line.y, 0.5, line.xScale);
+        ExpectWithinTolerance(line, kept, 0.5);
+        EXPECT_LE(kept.size(), static_cast<std::size_t>(line.width * 2 + 1) * 4);  // four per column at most
+    }
+}
+
+TEST(ReducePolyline, RandomLinesStayWithinTheToleranceOfTheFullLine) {
+    for (const RandomLine& line : RandomLines()) {
+        SCOPED_TRACE(line.name);
+        const Indexes kept = ReducePolyline(line.x, line.y, 0.5, line.xScale, line.yScale);
+        ExpectWithinTolerance(line, kept, 0.5);
+        // Never more than the envelope it starts from.
+        EXPECT_LE(kept.size(), ColumnEnvelope(line.x, line.y, 0.25, line.xScale).size());
+    }
+}
+
+TEST(ReducePolyline, ASmoothLineShrinksLikeDouglasPeucker) {
+    constexpr std::size_t kCount = 200'000;
+    const auto [x, y] = SineLine(kCount, 50000.0);
+    const double xScale = 1600.0 / kCount;
+    const std::size_t reference = DouglasPeucker(x, y, 0.5, xScale, 1.0).size();
+    const Indexes kept = ReducePolyline(x, y, 0.5, xScale, 1.0);
+    // Half the tolerance and the block ends cost a few points more, not the
+    // thousands of samples per column.
+    EXPECT_LT(kept.size(), reference * 3);
+    EXPECT_LT(kept.size(), 1600u);
 }
 
 TEST(NearestPoint, FindsTheClosestByScaledDistance) {

@@ -5,6 +5,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +218,115 @@ TEST_F(ChartTest, RightDragPansWhereAllowed) {
     EXPECT_DOUBLE_EQ(chart.yAxis->range().lower, 0);
     chart.resetZoom();
     EXPECT_DOUBLE_EQ(chart.xAxis->range().lower, 0);
+}
+
+TEST_F(ChartTest, ResizesInARowDrawOnceWhenTheLayoutSettles) {
+    QSignalSpy drawings(&chart, &QCustomPlot::beforeReplot);
+    for (int width : {700, 650, 600}) chart.resize(width, 400);
+    EXPECT_EQ(drawings.count(), 0);
+    // The geometry follows at once: pixels convert for the new size.
+    EXPECT_LT(chart.plotRect().right(), 600);
+    EXPECT_NEAR(chart.toPixel(100, 0).x(), chart.plotRect().right(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawings.count(), 1);
+    EXPECT_EQ(chart.viewport(), chart.rect());
+    // An explicit drawing in between leaves nothing for later.
+    chart.resize(640, 420);
+    chart.replot();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawings.count(), 2);
+}
+
+TEST_F(ChartTest, APaintRightAfterAResizeShowsTheNewSize) {
+    line->setLineWidth(3);
+    chart.resize(500, 300);
+    // No event loop turn: the paint itself draws the plot at the new size.
+    const QImage image = chart.grab().toImage();
+    ASSERT_EQ(image.size(), QSize(500, 300));
+    EXPECT_EQ(chart.axisRect()->outerRect().right(), 499);
+    const QPoint at = pixel(50, 50);
+    EXPECT_TRUE(HasColorNear(image, at.x(), at.y(), Qt::red, 1));
+}
+
+// The rows of each pixel column of the plot painted in exactly `colour`.
+std::vector<std::vector<int>> PaintedRows(const QImage& image, const QRect& plot, QColor colour) {
+    std::vector<std::vector<int>> rows(static_cast<std::size_t>(image.width()));
+    for (int x = plot.left(); x <= plot.right(); ++x) {
+        for (int y = plot.top(); y <= plot.bottom(); ++y) {
+            if (image.pixelColor(x, y) == colour) rows[static_cast<std::size_t>(x)].push_back(y);
+        }
+    }
+    return rows;
+}
+
+// Whether every painted pixel of `a` has one of `b` at most a pixel away.
+bool WithinAPixel(const std::vector<std::vector<int>>& a, const std::vector<std::vector<int>>& b, std::string& where) {
+    for (std::size_t x = 0; x < a.size(); ++x) {
+        for (int y : a[x]) {
+            bool near = false;
+            for (std::size_t nx = x > 0 ? x - 1 : 0; nx <= std::min(x + 1, b.size() - 1) && !near; ++nx) {
+                for (int other : b[nx]) near = near || std::abs(other - y) <= 1;
+            }
+            if (!near) {
+                where = "column " + std::to_string(x) + " row " + std::to_string(y);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST_F(ChartTest, ThinAliasedLinesCoverThePixelsTheStrokedLineCovers) {
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0, 1);
+    struct Shape {
+        const char* name;
+        std::function<double(int)> value;
+        int count;
+    };
+    const Shape shapes[] = {
+        {"dense noise", [&](int) { return noise(random); }, 40000},
+        {"noisy sine", [&](int i) { return std::sin(i / 3000.0) * 5 + noise(random) * 0.2; }, 40000},
+        {"sparse zigzag", [&](int i) { return (i % 2) * 3.0 + i * 0.01; }, 300},
+        {"slow ramp", [&](int i) { return i * 0.001; }, 5000},
+        {"steps", [&](int i) { return static_cast<double>((i / 700) % 3); }, 5000},
+    };
+    // The plain QCustomPlot graph strokes its polyline: the reference.
+    auto* reference = new QCPGraph(chart.xAxis, chart.yAxis);
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        QVector<double> x, y;
+        for (int i = 0; i < shape.count; ++i) {
+            x << i;
+            y << shape.value(i);
+        }
+        line->setPoints(x, y);
+        reference->setData(x, y, true);
+        for (QCPGraph* graph : {static_cast<QCPGraph*>(line), reference}) {
+            graph->setAntialiased(false);
+            graph->setPen(QPen(Qt::red, 1));
+        }
+        // The whole line, and a zoom so deep that its neighbours lie far outside.
+        for (const bool zoomed : {false, true}) {
+            SCOPED_TRACE(zoomed ? "zoomed" : "whole");
+            if (zoomed) {
+                chart.setAxisRange(chart.xAxis, shape.count / 2 + 0.3, shape.count / 2 + 3.6);
+            } else {
+                chart.setAxisAutomatic(chart.xAxis);
+            }
+            reference->setVisible(false);
+            chart.replot();
+            const auto filled = PaintedRows(chart.grab().toImage(), chart.plotRect(), Qt::red);
+            line->setVisible(false);
+            reference->setVisible(true);
+            chart.replot();
+            const auto stroked = PaintedRows(chart.grab().toImage(), chart.plotRect(), Qt::red);
+            line->setVisible(true);
+            std::string where;
+            EXPECT_TRUE(WithinAPixel(filled, stroked, where)) << "filled, not stroked: " << where;
+            EXPECT_TRUE(WithinAPixel(stroked, filled, where)) << "stroked, not filled: " << where;
+        }
+    }
 }
 
 TEST_F(ChartTest, BandDragMovesItAndTheHandlerHasTheLastWord) {

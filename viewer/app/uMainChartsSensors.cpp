@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <future>
 #include <ranges>
 
 #include "datafile/uGlobalSharedVariables.h"
@@ -134,6 +135,15 @@ int LineCursorIndex(const QCPGraphDataContainer& data, const QCPRange& visible, 
     const int last = LastAtOrLeft(points, visible.upper, keyOf);
     if (first > last) return -1;
     return std::clamp(LastAtOrLeft(points, x, keyOf), first, last);
+}
+
+// The points of a chart data series, each written once.
+QVector<QCPGraphData> GraphPoints(const TSeriesPoints& source) {
+    const std::size_t count = std::min(source.x.size(), source.y.size());
+    QVector<QCPGraphData> points;
+    points.reserve(static_cast<qsizetype>(count));
+    for (std::size_t p = 0; p < count; ++p) points.append(QCPGraphData(source.x[p], source.y[p]));
+    return points;
 }
 
 }  // namespace
@@ -356,13 +366,17 @@ void TSensorsChart::SetCopyChartMenu(QMenu* menu) {
 void TSensorsChart::ShowLoadedCharts(const TChartData& chartData, const TLoadCompleteChoices& choices) {
     ++dataGeneration_;
     for (CursorIndexCache& cache : readoutCache_) cache.Drop();
+    // A full memory holds over a million samples: the series' points are
+    // built on workers, one series each (the futures join them here).
+    std::array<std::future<QVector<QCPGraphData>>, kSensorItemCount> points;
+    for (std::size_t i = 1; i < kSensorItemCount; ++i) {
+        const TSeriesPoints& source =
+            chartData.Sensors[static_cast<std::size_t>(SeriesOfItem(static_cast<TSensorItem>(i)))];
+        points[i] = std::async(std::launch::async, [&source] { return GraphPoints(source); });
+    }
     for (std::size_t i = 1; i < kSensorItemCount; ++i) {
         const auto item = static_cast<TSensorItem>(i);
-        const TSeriesPoints& source = chartData.Sensors[static_cast<std::size_t>(SeriesOfItem(item))];
-        const std::size_t count = std::min(source.x.size(), source.y.size());
-        QVector<QCPGraphData> points(static_cast<qsizetype>(count));
-        for (std::size_t p = 0; p < count; ++p) points[static_cast<qsizetype>(p)] = {source.x[p], source.y[p]};
-        series_[i]->setPoints(points);
+        series_[i]->setPoints(points[i].get());
         const auto alarms = AlarmsOfItem(item);
         alarms_[i] = alarms ? chartData.SensorAlarms[static_cast<std::size_t>(*alarms)] : TSensorAlarmLines{};
         if (alarmLines_[i][0]) {

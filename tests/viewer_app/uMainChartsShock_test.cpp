@@ -136,6 +136,29 @@ TEST_F(ShockChartsTest, VisibilityActionsShowAndHideSeries) {
     EXPECT_FALSE(charts->Curve(1)->pointerVisible());
 }
 
+// Thousands of samples across the plot: the curves drop their pointers
+// (which would merge into a band) and take them back when zoomed in.
+TEST_F(ShockChartsTest, DenseCurvesDrawPointersOnlyWhenZoomedIn) {
+    datafile::TEventList dense;
+    dense.StartTime = 46000.5;
+    dense.NewEvent();
+    for (int i = 0; i < 3000; ++i) {
+        const auto value = static_cast<float>(std::sin(i * 0.1));
+        dense.AddValues(1000.0 + i, value, -value, value / 2);
+    }
+    events = std::move(dense);
+    ShowFirstEvent();
+    charts->Chart2()->replot();
+    EXPECT_TRUE(charts->Curve(0)->shown());
+    EXPECT_FALSE(charts->Curve(0)->pointerVisible());
+    const QRect plot = charts->Chart2()->plotRect();
+    charts->Chart2()->zoomToRect(QRect(plot.left(), plot.top(), 40, plot.height()));
+    charts->Chart2()->replot();
+    EXPECT_TRUE(charts->Curve(0)->pointerVisible());
+    window->ChartAction("actShockShowPoints")->setChecked(false);
+    EXPECT_FALSE(charts->Curve(0)->pointerVisible());
+}
+
 TEST_F(ShockChartsTest, SpectrumSwitchAndListsRecomputeTheSpectrum) {
     ShowFirstEvent();
     EXPECT_FALSE(charts->SpecTypeCombo()->isVisible());

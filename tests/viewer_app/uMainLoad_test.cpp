@@ -32,6 +32,7 @@ TEST_F(MainLoadTest, CommandLineFileIsShownWithItsCaption) {
     EXPECT_FALSE(window->findChild<QFrame*>("pnlLoading")->isVisible());
     EXPECT_TRUE(window->findChild<QAction*>("actFileOpen")->isEnabled());
     EXPECT_EQ(window->ActiveView(), TActiveView::Shock);
+    EXPECT_TRUE(window->findChild<QAction*>("actSetViewOverview")->isEnabled());  // the file has a temperature
     EXPECT_EQ(window->RecentDocuments().Documents().Items().front().Hint, path);
 }
 

@@ -44,4 +44,9 @@ void DrawNoticeText(QCPPainter* painter, const QRect& plot, QPoint origin, const
     painter->drawText(plot.adjusted(kInset, kInset, -kInset, -kInset), Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
+bool DenseInView(const QCPGraphDataContainer& data, const QCPRange& visible, int plotWidth) {
+    const auto shown = data.findEnd(visible.upper, false) - data.findBegin(visible.lower, false);
+    return shown > plotWidth / kMinPointerSpacing;
+}
+
 }  // namespace jov::viewer::app

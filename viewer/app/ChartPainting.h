@@ -13,6 +13,10 @@
 #include "viewer/ChartReadouts.h"
 
 class QCPPainter;
+class QCPRange;
+template <class DataType>
+class QCPDataContainer;
+class QCPGraphData;
 
 namespace jov::viewer::app {
 
@@ -30,6 +34,15 @@ int DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& 
 // font); a text too wide for the plot from there is wrapped and centred
 // inside the plot instead of running past its edge.
 void DrawNoticeText(QCPPainter* painter, const QRect& plot, QPoint origin, const QString& text);
+
+// Pointers and smoothed lines are drawn while the visible points of a series
+// lie at least this many pixels apart on average: denser, pointers only merge
+// into a band and smoothing is not seen, and painting either costs a frame's
+// time on a full logger memory.
+constexpr int kMinPointerSpacing = 3;
+// True when the series shows more points in `visible` than a plot
+// `plotWidth` pixels wide holds at that spacing.
+bool DenseInView(const QCPDataContainer<QCPGraphData>& data, const QCPRange& visible, int plotWidth);
 
 // The index of the last item whose key is at or left of x; -1 when none.
 // `range` must be ascending by keyOf.

@@ -274,9 +274,7 @@ void TJovMainForm::ResetViewActions() {
     actSetViewOverview->setChecked(false);
     actSetViewShock->setChecked(false);
     ribbon_->setGroupVisible("btngrpShock", false);
-    std::vector<std::string> sensorNames;
-    for (const datafile::TSensor& sensor : datafile::SensorList.Items()) sensorNames.push_back(sensor.Name);
-    actSetViewOverview->setEnabled(SensorsViewAvailable(sensorNames));
+    actSetViewOverview->setEnabled(load_ && SensorsViewAvailable(load_->SensorNames()));
     HideRibbonContexts();
 }
 

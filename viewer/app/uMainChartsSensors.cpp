@@ -39,11 +39,6 @@ constexpr int kPromptWidth = 560;
 constexpr int kPromptHeight = 50;
 constexpr int kPromptPointSize = 14;
 constexpr int kBadgeIconSize = 14;
-// Pointers and smoothed lines are drawn while the visible points of a series
-// lie at least this many pixels apart on average: denser, pointers only merge
-// into a band and smoothing is not seen, and painting either costs hundreds
-// of milliseconds per frame on a full logger memory of noisy readings.
-constexpr int kMinPointerSpacing = 3;
 // The hidden right axis: fixed, carrying nothing a user sees.
 constexpr double kRightAxisMax = 20;
 
@@ -469,12 +464,9 @@ void TSensorsChart::ClearAxis(TSensorAxis axis) {
 void TSensorsChart::ApplySeriesLooks() {
     const bool points = window_.Settings().SensorsPointsVisible;
     const QCPRange visible = chart_->xAxis->range();
-    const int maxPointers = chart_->plotRect().width() / kMinPointerSpacing;
     for (std::size_t i = 1; i < kSensorItemCount; ++i) {
         const SeriesLook look = SensorSeriesLook(series_[i]->parked(), points);
-        const QCPGraphDataContainer& data = *series_[i]->data();
-        const auto shownPoints = data.findEnd(visible.upper, false) - data.findBegin(visible.lower, false);
-        const bool dense = shownPoints > maxPointers;
+        const bool dense = DenseInView(*series_[i]->data(), visible, chart_->plotRect().width());
         series_[i]->setLineVisible(look.line);
         series_[i]->setPointerVisible(look.pointers && !dense);
         series_[i]->setAntialiased(!dense);

@@ -473,11 +473,15 @@ bool TShockEventCharts::Visible(int axis) const {
 // as much as the switches, and they change without telling the charts.
 void TShockEventCharts::ApplySeriesShown() {
     const TViewerSettings& settings = window_.Settings();
+    const QCPRange visible = chart2_->xAxis->range();
     for (int axis = 0; axis < 4; ++axis) {
-        const bool visible = Visible(axis);
-        curves_[static_cast<std::size_t>(axis)]->setShown(visible);
-        curves_[static_cast<std::size_t>(axis)]->setPointerVisible(visible && settings.ShockPointsVisible);
-        bars_[static_cast<std::size_t>(axis)]->setShown(visible);
+        const bool shown = Visible(axis);
+        platform::ui::LineSeries* curve = curves_[static_cast<std::size_t>(axis)];
+        const bool dense = DenseInView(*curve->data(), visible, chart2_->plotRect().width());
+        curve->setShown(shown);
+        curve->setPointerVisible(shown && settings.ShockPointsVisible && !dense);
+        curve->setAntialiased(!dense);
+        bars_[static_cast<std::size_t>(axis)]->setShown(shown);
     }
 }
 

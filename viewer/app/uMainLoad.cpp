@@ -143,7 +143,7 @@ void TMainLoad::BeforeRecentLists() {
                        &datafile::HasRH, &datafile::HasPressure, &datafile::HasLight, &datafile::HasBattery}) {
         *flag = false;
     }
-    datafile::SensorList.Clear();
+    sensorNames_.clear();
 }
 
 void TMainLoad::AfterRecentLists(const std::string& file) {
@@ -166,7 +166,9 @@ void TMainLoad::OnMessage(const platform::Message& message) {
 }
 
 void TMainLoad::CopySharedVariables() {
-    datafile::SensorList = pipeline_->Sensors();
+    // Names only: a copy of the whole list took as long as drawing a chart.
+    sensorNames_.clear();
+    for (const datafile::TSensor& sensor : pipeline_->Sensors().Items()) sensorNames_.push_back(sensor.Name);
     const TSensorFlags& flags = pipeline_->TablesResult().Flags;
     datafile::HasTemperature = flags.HasTemperature;
     datafile::HasTemperatureP = flags.HasTemperatureP;

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/messages.h"
 #include "viewer/uLoadPipeline.h"
@@ -30,6 +31,9 @@ public:
     ~TMainLoad() override;
 
     TLoadPipeline& Pipeline() { return *pipeline_; }
+    // The shown file's sensor names (empty while a file loads), for the
+    // views' availability: the pipeline's lists belong to the reader then.
+    const std::vector<std::string>& SensorNames() const { return sensorNames_; }
 
     // The open entries.
     void actFileOpenExecute();
@@ -68,6 +72,7 @@ private:
     QElapsedTimer sinceLastPaint_;
     QString progressText_;
     int progressPosition_ = 0;
+    std::vector<std::string> sensorNames_;
 };
 
 }  // namespace jov::viewer::app

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "datafile/uGlobalSharedVariables.h"
 #include "datafile/uOtherSensors.h"
@@ -26,6 +27,21 @@
 namespace jov::viewer::app {
 
 namespace {
+
+// The width that shows a text column whole. A fresh table holds its IDs
+// ascending and its dates in one format, so the first and the last row are
+// the widest; measuring every row of a full memory took longer than drawing
+// a chart.
+int TextColumnWidth(const QTableView& view, int column) {
+    const QAbstractItemModel* model = view.model();
+    int width = view.horizontalHeader()->isHidden() ? 0 : view.horizontalHeader()->sectionSizeHint(column);
+    const int rows = model ? model->rowCount() : 0;
+    const int grid = view.showGrid() ? 1 : 0;
+    for (const int row : {0, rows - 1}) {
+        if (row >= 0) width = std::max(width, view.sizeHintForIndex(model->index(row, column)).width() + grid);
+    }
+    return width;
+}
 
 constexpr int kGridPageMinWidth = 250;
 
@@ -232,9 +248,7 @@ void TTablesPanel::ApplyColumnStyles(TTableGrid grid) {
         g.delegate->setColumnStyle(column, std::move(style));
         // Text columns (ID, date-time) fit their text; number columns grow as they paint.
         if (rule.mask == TMaskOption::None) {
-            const int before = g.view->columnWidth(column);
-            g.view->resizeColumnToContents(column);
-            if (g.view->columnWidth(column) < before) g.view->setColumnWidth(column, before);
+            g.view->setColumnWidth(column, std::max(g.view->columnWidth(column), TextColumnWidth(*g.view, column)));
         }
     }
     g.view->viewport()->update();

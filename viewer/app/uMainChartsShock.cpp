@@ -342,11 +342,11 @@ void TShockEventCharts::HideColorGalleries() {
 // The settings keep the colour as the options do theirs; the change signal
 // recolours every chart that shows the series.
 void TShockEventCharts::ColorGalleryChange(int axis, platform::TColor color) {
-    const SeriesColorSpec& spec = kSeriesColors[static_cast<std::size_t>(axis)];
+    const SeriesColorSpec& series = kSeriesColors[static_cast<std::size_t>(axis)];
     ColorGallery(axis)->hide();
-    if (window_.Settings().*spec.field == color) return;
-    window_.Settings().*spec.field = color;
-    emit window_.colorChanged(spec.key);
+    if (window_.Settings().*series.field == color) return;
+    window_.Settings().*series.field = color;
+    emit window_.colorChanged(series.key);
 }
 
 // Nearest markers and points belong to the curves: with the spectrum in

@@ -41,8 +41,7 @@ constexpr std::array<ToolSwitch, 2> kToolSwitches{{
 }};
 
 QFont Tahoma(const QFont& base, int pointSize) {
-    QFont font = base;
-    font.setFamily("Tahoma");
+    QFont font = TahomaFont(base);
     font.setPointSize(pointSize);
     return font;
 }
@@ -315,8 +314,8 @@ bool TShockEventsChart::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TShockEventsChart::RestoreSelection() const {
-    TTablesPanel* tables = window_.Tables();
-    return tables && tables->Selection().RestoreSelection;
+    const TTablesPanel* tables = window_.Tables();
+    return tables && tables->RestoreSelection();
 }
 
 // States the drawing reads, set before the layers are drawn: the filter
@@ -326,7 +325,7 @@ void TShockEventsChart::BeforeReplot() {
     filterMode_ = tables && tables->FilterActiveAction()->isChecked();
     UpdateFilterMembership(tables);
     valueCursor_->setActive(window_.Settings().EventsIndicatorVisible && HasVisiblePoint());
-    if (RestoreSelection() || (filterMode_ && tables->EventIds().FilterEventIDs.empty())) lineShock_->setActive(false);
+    if (tables && (tables->RestoreSelection() || tables->FilterShowsNoEvent())) lineShock_->setActive(false);
 }
 
 void TShockEventsChart::UpdateFilterMembership(TTablesPanel* tables) {

@@ -44,13 +44,14 @@ TRecStart recStartOfCode(std::uint16_t cfg) {
     }
 }
 
-// A whole number as the prompt accepts it (decimal, or hexadecimal after
-// "$"); nothing for any other text.
-std::optional<std::uint32_t> wholeNumber(const std::string& text) {
-    const std::int32_t a = platform::StrToIntDef(text, 0);
-    const std::int32_t b = platform::StrToIntDef(text, -1);
-    if (a != b) return std::nullopt;
-    return static_cast<std::uint32_t>(a);
+// A PIN as the prompt accepts it: a whole number from 0 to 2147483647
+// (decimal, or hexadecimal after "$"), as the user and master PINs are.
+// Nothing for any other text: a negative number or one beyond that range is
+// never wrapped into a 32-bit PIN.
+std::optional<std::uint32_t> pinOfAnswer(const std::string& text) {
+    const auto value = platform::TryStrToInt(text);
+    if (!value || *value < 0) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
 }
 
 }  // namespace
@@ -614,11 +615,13 @@ bool TTransferComJOV420::UnlockPinDialog(TJOV420& w) {
         const platform::TextQuery query{kUnlockCaption, prompt, std::to_string(MasterPIN.load()), true};
         const platform::TextAnswer answer = platform::AskAndWait(*FDialogs, query);
         if (!answer) return false;
-        const auto pin = wholeNumber(*answer);
-        if (!pin) continue;  // the attempt is used up without a frame
+        // An answer that is no PIN is answered as a wrong one, without a
+        // frame: the attempt is used up.
+        prompt = kUnlockRetryPrompt;
+        const auto pin = pinOfAnswer(*answer);
+        if (!pin) continue;
         w.Password = *pin;
         tryUnlock(w, *pin);
-        prompt = kUnlockRetryPrompt;
     }
     if (!unlocked(w)) return false;
     w.PIN_LOCKED = false;

@@ -244,6 +244,54 @@ TEST_F(Operations, TheUnlockPromptAcceptsTheRightPinAtTheThirdAttempt) {
     EXPECT_EQ(questions[2].prompt, "Wrong PIN! Please try again:");
 }
 
+// A PIN is a whole number from 0 to 2147483647. Any other answer is
+// answered as a wrong PIN and never reaches the logger: no frame, so nothing
+// wrapped into 32 bits is ever sent.
+TEST_F(Operations, TheUnlockPromptSendsOnlyPinsInRange) {
+    const struct {
+        const char* answer;
+        std::optional<std::uint32_t> sent;
+    } rows[] = {
+        {"-5", std::nullopt},
+        {"-0x1", std::nullopt},
+        {"$FFFFFFFF", std::nullopt},
+        {"$80000000", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"4294967291", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"12 34", std::nullopt},
+        {"1e3", std::nullopt},
+        {"", std::nullopt},
+        {"0", 0u},
+        {"2147483647", 2147483647u},
+        {"$7FFFFFFF", 2147483647u},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer);
+        changeSim([](testsim::SimState& s) {
+            s.device.pin = 4711;
+            s.device.unlocked = false;
+        });
+        ASSERT_EQ(runOp(15).kind, THREAD_DONE);
+        controller.work().Password = 1;
+        const std::size_t asked = dialogs.questions().size();
+        dialogs.script({row.answer, std::nullopt});
+        sim.clearFrames();
+        EXPECT_EQ(runOp(16).kind, THREAD_DONE);
+        EXPECT_TRUE(controller.work().PIN_LOCKED);
+        const auto questions = dialogs.questions();
+        ASSERT_EQ(questions.size(), asked + 2);
+        EXPECT_EQ(questions[asked + 1].prompt, "Wrong PIN! Please try again:");
+        if (row.sent) {
+            EXPECT_EQ(requests(), Concat({kDetect, kUnlock}));
+            EXPECT_EQ(controller.work().Password, *row.sent);
+        } else {
+            EXPECT_EQ(requests(), kDetect) << "an answer that is no PIN costs no frame";
+            EXPECT_EQ(controller.work().Password, 1u);
+        }
+    }
+}
+
 TEST_F(Operations, ACancelledPromptLeavesTheLoggerLockedAndEndsDone) {
     changeSim([](testsim::SimState& s) {
         s.device.pin = 4711;

@@ -101,6 +101,31 @@ std::string_view TrimBlanks(std::string_view text) {
 
 // ---------------------------------------------------------------- IniData
 
+IniData::Line IniData::Line::Parsed(std::string_view raw) {
+    Line line{std::string(raw)};
+    const std::string_view trimmed = TrimBlanks(raw);
+    const std::size_t equals = trimmed.find('=');
+    if (trimmed.starts_with(';') || equals == std::string_view::npos) return line;
+    // Offsets into the line's own text (a line is far below 4 GiB: the
+    // whole file is below the stores' size limit).
+    const auto offset = [&](std::string_view part) { return static_cast<std::uint32_t>(part.data() - raw.data()); };
+    const std::string_view key = TrimBlanks(trimmed.substr(0, equals));
+    const std::string_view value = TrimBlanks(trimmed.substr(equals + 1));
+    line.keyBegin = offset(key);
+    line.keyLength = static_cast<std::uint32_t>(key.size());
+    line.valueBegin = value.empty() ? 0 : offset(value);
+    line.valueLength = static_cast<std::uint32_t>(value.size());
+    return line;
+}
+
+IniData::Line IniData::Line::Value(std::string_view key, std::string_view value) {
+    Line line{std::string(key) + "=" + std::string(value)};
+    line.keyLength = static_cast<std::uint32_t>(key.size());
+    line.valueBegin = line.keyLength + 1;
+    line.valueLength = static_cast<std::uint32_t>(value.size());
+    return line;
+}
+
 IniData IniData::Parse(std::string_view text) {
     IniData data;
     if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
@@ -116,16 +141,12 @@ IniData IniData::Parse(std::string_view text) {
             Section section;
             section.header = std::string(raw);
             section.name = std::string(TrimBlanks(trimmed.substr(1, close - 1)));
-            data.sections_.push_back(std::move(section));
+            data.addSection(std::move(section));
             continue;
         }
-        Line line{std::string(raw), {}, {}};
-        const std::size_t equals = trimmed.find('=');
-        if (!trimmed.starts_with(';') && equals != std::string_view::npos) {
-            line.key = std::string(TrimBlanks(trimmed.substr(0, equals)));
-            line.value = std::string(TrimBlanks(trimmed.substr(equals + 1)));
-        }
-        data.sections_.back().lines.push_back(std::move(line));
+        Section& section = data.sections_.back();
+        section.lines.push_back(Line::Parsed(raw));
+        section.indexLine(section.lines.size() - 1);
     }
     return data;
 }
@@ -139,26 +160,93 @@ std::string IniData::Serialize() const {
     return text;
 }
 
+namespace {
+
+// FNV-1a over the bytes with ASCII letters in lower case.
+std::size_t FoldedHash(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(lowerAscii(c));
+        hash *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
+}  // namespace
+
+std::size_t IniData::KeyIndex::slotOf(const std::vector<Line>& lines, std::string_view key) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = FoldedHash(key) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = slots_[slot];
+        if (entry == 0 || SameTextAscii(lines[entry - 1].key(), key)) return slot;
+    }
+}
+
+std::size_t IniData::KeyIndex::find(const std::vector<Line>& lines, std::string_view key) const {
+    if (count_ == 0) return npos;
+    const std::uint32_t entry = slots_[slotOf(lines, key)];
+    return entry == 0 ? npos : entry - 1;
+}
+
+void IniData::KeyIndex::add(const std::vector<Line>& lines, std::size_t position) {
+    const Line& line = lines[position];
+    if (!line.isValue()) return;
+    // At most half full, so a probe ends soon at an empty slot.
+    if ((count_ + 1) * 2 > slots_.size()) grow(lines);
+    const std::size_t slot = slotOf(lines, line.key());
+    if (slots_[slot] != 0) return;  // the first line of a key wins
+    slots_[slot] = static_cast<std::uint32_t>(position + 1);
+    ++count_;
+}
+
+void IniData::KeyIndex::grow(const std::vector<Line>& lines) {
+    std::vector<std::uint32_t> old(std::max<std::size_t>(16, slots_.size() * 2), 0);
+    old.swap(slots_);
+    for (const std::uint32_t entry : old) {
+        if (entry != 0) slots_[slotOf(lines, lines[entry - 1].key())] = entry;
+    }
+}
+
+void IniData::KeyIndex::rebuild(const std::vector<Line>& lines) {
+    slots_.clear();
+    count_ = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) add(lines, i);
+}
+
+const IniData::Line* IniData::Section::find(std::string_view key) const {
+    const std::size_t position = keys.find(lines, key);
+    return position == KeyIndex::npos ? nullptr : &lines[position];
+}
+
+IniData::Line* IniData::Section::find(std::string_view key) {
+    return const_cast<Line*>(std::as_const(*this).find(key));
+}
+
 IniData::Section* IniData::findSection(std::string_view name) {
     return const_cast<Section*>(std::as_const(*this).findSection(name));
 }
 
 const IniData::Section* IniData::findSection(std::string_view name) const {
-    const std::string_view wanted = TrimBlanks(name);
-    for (std::size_t i = 1; i < sections_.size(); ++i) {
-        if (SameTextAscii(sections_[i].name, wanted)) return &sections_[i];
-    }
-    return nullptr;
+    const auto found = sectionIndex_.find(FoldAscii(TrimBlanks(name)));
+    return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
+}
+
+void IniData::addSection(Section section) {
+    sectionIndex_.try_emplace(FoldAscii(section.name), sections_.size());  // the first one wins
+    sections_.push_back(std::move(section));
+}
+
+void IniData::reindexSections() {
+    sectionIndex_.clear();
+    for (std::size_t i = 1; i < sections_.size(); ++i) sectionIndex_.try_emplace(FoldAscii(sections_[i].name), i);
 }
 
 std::optional<std::string> IniData::FindRaw(std::string_view section, std::string_view key) const {
     const Section* found = findSection(section);
     if (found == nullptr) return std::nullopt;
-    const std::string_view wanted = TrimBlanks(key);
-    for (const auto& line : found->lines) {
-        if (line.isValue() && SameTextAscii(line.key, wanted)) return line.value;
-    }
-    return std::nullopt;
+    const Line* line = found->find(TrimBlanks(key));
+    if (line == nullptr) return std::nullopt;
+    return std::string(line->value());
 }
 
 std::string IniData::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
@@ -179,21 +267,20 @@ void IniData::WriteString(std::string_view section, std::string_view key, std::s
         if (!fileEmpty && (previous.lines.empty() || !isBlankLine(previous.lines.back().text))) {
             previous.lines.push_back(Line{});  // a blank line between sections
         }
-        sections_.push_back(Section{"[" + sectionName + "]", sectionName, {}});
+        addSection(Section{"[" + sectionName + "]", sectionName, {}, {}});
         target = &sections_.back();
     }
-    for (auto& line : target->lines) {
-        if (line.isValue() && SameTextAscii(line.key, keyName)) {
-            line.value = text;
-            line.text = line.key + "=" + text;
-            return;
-        }
+    if (Line* line = target->find(keyName)) {
+        *line = Line::Value(line->key(), text);  // the key keeps the case it was written with
+        return;
     }
     // After the last non-blank line, so the blank line before the next
-    // section stays where it is.
+    // section stays where it is. Only blank lines (never values) follow it,
+    // so the key index stays valid.
     auto position = target->lines.end();
     while (position != target->lines.begin() && isBlankLine(std::prev(position)->text)) --position;
-    target->lines.insert(position, Line{keyName + "=" + text, keyName, text});
+    const auto inserted = target->lines.insert(position, Line::Value(keyName, text));
+    target->indexLine(static_cast<std::size_t>(inserted - target->lines.begin()));
 }
 
 bool IniData::SectionExists(std::string_view section) const { return findSection(section) != nullptr; }
@@ -215,34 +302,36 @@ std::vector<std::string> IniData::KeyNames(std::string_view section) const {
     std::vector<std::string> names;
     const Section* found = findSection(section);
     if (found == nullptr) return names;
-    std::unordered_set<std::string> seen;
-    for (const auto& line : found->lines) {
-        if (line.isValue() && seen.insert(FoldAscii(line.key)).second) names.push_back(line.key);
+    // A key's first line is the one its index entry names.
+    for (std::size_t i = 0; i < found->lines.size(); ++i) {
+        const Line& line = found->lines[i];
+        if (line.isValue() && found->keys.find(found->lines, line.key()) == i) names.emplace_back(line.key());
     }
     return names;
 }
 
 void IniData::EraseSection(std::string_view section) {
     const Section* found = findSection(section);
-    if (found != nullptr) sections_.erase(sections_.begin() + (found - sections_.data()));
+    if (found == nullptr) return;
+    sections_.erase(sections_.begin() + (found - sections_.data()));
+    reindexSections();  // a later section of that name is the first one now
 }
 
 void IniData::DeleteKey(std::string_view section, std::string_view key) {
     Section* found = findSection(section);
     if (found == nullptr) return;
-    const std::string_view wanted = TrimBlanks(key);
-    auto& lines = found->lines;
-    const auto line = std::find_if(lines.begin(), lines.end(),
-                                   [&](const Line& l) { return l.isValue() && SameTextAscii(l.key, wanted); });
-    if (line != lines.end()) lines.erase(line);
+    const Line* line = found->find(TrimBlanks(key));
+    if (line == nullptr) return;
+    found->lines.erase(found->lines.begin() + (line - found->lines.data()));
+    found->reindex();  // a later line of that key is the first one now
 }
 
 // ---------------------------------------------------------------- TIniFile
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
     std::string contents;
-    if (ReadWholeFile(fileName_, contents)) data_ = IniData::Parse(contents);
-    else data_ = IniData::Parse({});
+    ReadStore(fileName_, contents);
+    data_ = IniData::Parse(contents);
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
@@ -281,7 +370,7 @@ bool TIniFile::DeleteKey(std::string_view section, std::string_view key) {
 
 bool TIniFile::UpdateFile() {
     std::string contents;
-    switch (ReadStoreForUpdate(fileName_, contents)) {
+    switch (ReadStore(fileName_, contents)) {
         case StoreState::Unreadable: return false;
         case StoreState::Missing:
         case StoreState::Read: break;
@@ -302,7 +391,7 @@ bool UpdateIniFile(const std::string& fileName, const std::function<void(IniData
     const StoreLock lock = StoreLock::OnFolderOf(fileName);
     if (!lock.held()) return false;
     std::string contents;
-    if (ReadStoreForUpdate(fileName, contents) == StoreState::Unreadable) return false;
+    if (ReadStore(fileName, contents) == StoreState::Unreadable) return false;
     IniData current = IniData::Parse(contents);
     change(current);
     if (!WriteFileAtomically(fileName, current.Serialize())) return false;
@@ -316,24 +405,9 @@ bool ReadWholeFile(const std::string& fileName, std::string& contents, std::size
     // A store that is a FIFO or a device is never read and never waited on.
     const TRegularFileOpen opened = OpenRegularFileForReading(fileName);
     if (opened.fd < 0) return false;
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { close(fd); }
-    } closer{opened.fd};
-    std::string buffer;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t count = read(opened.fd, chunk, sizeof chunk);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (count == 0) break;
-        if (buffer.size() + static_cast<std::size_t>(count) > maxBytes) return false;
-        buffer.append(chunk, static_cast<std::size_t>(count));
-    }
-    contents = std::move(buffer);
-    return true;
+    const bool read = ReadToEnd(opened.fd, contents, maxBytes);
+    close(opened.fd);
+    return read;
 }
 
 namespace {

@@ -22,7 +22,10 @@
 // is there now, and the result replaces the file through a temporary file
 // and a rename. A crash leaves the old or the new file, never half of one,
 // and no object writes back values it read before another program changed
-// them. A file that is there but cannot be read is never written.
+// them. A file that is there but cannot be read is never written, and a
+// symbolic link in the file's place is neither read nor written
+// (ReadStore). Sections and keys are found through indexes, so reading a
+// file of a hundred thousand keys takes time in proportion to its size.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +33,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/storeupdate.h"
 
 namespace jov::platform {
 
@@ -58,29 +64,75 @@ public:
     void DeleteKey(std::string_view section, std::string_view key);
 
 private:
+    // One line as read; a value line also knows where its (trimmed) key and
+    // value lie in the text, so a file of many keys holds each once.
     struct Line {
-        std::string text;  // the line as read (comments, blank lines, lines without "=")
-        std::string key;   // empty for a line that is not a value
-        std::string value;
-        bool isValue() const { return !key.empty(); }
+        std::string text;
+        std::uint32_t keyBegin = 0;
+        std::uint32_t keyLength = 0;  // 0: not a value (a comment, a blank line, a line without "=" or key)
+        std::uint32_t valueBegin = 0;
+        std::uint32_t valueLength = 0;
+
+        static Line Parsed(std::string_view raw);
+        static Line Value(std::string_view key, std::string_view value);
+        bool isValue() const { return keyLength != 0; }
+        std::string_view key() const { return std::string_view(text).substr(keyBegin, keyLength); }
+        std::string_view value() const { return std::string_view(text).substr(valueBegin, valueLength); }
+    };
+    // Positions of a section's value lines by key, ignoring ASCII case:
+    // open addressing over the lines' own key texts, so an entry costs four
+    // bytes and no allocation, and a file of a hundred thousand keys is
+    // indexed as it is read. The first line of a key is the one indexed.
+    class KeyIndex {
+    public:
+        static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+        std::size_t find(const std::vector<Line>& lines, std::string_view key) const;
+        // Indexes the value line at `position` unless its key is indexed.
+        void add(const std::vector<Line>& lines, std::size_t position);
+        void rebuild(const std::vector<Line>& lines);
+
+    private:
+        // The slot of `key`: the one holding it, else the empty one where
+        // it would go.
+        std::size_t slotOf(const std::vector<Line>& lines, std::string_view key) const;
+        void grow(const std::vector<Line>& lines);
+
+        std::vector<std::uint32_t> slots_;  // line position + 1; 0: empty; a power of two in size
+        std::size_t count_ = 0;
     };
     struct Section {
         std::string header;  // the header line as read; empty for the lines before the first header
         std::string name;
         std::vector<Line> lines;
+        // A new key is inserted only before trailing blank lines, so the
+        // positions of value lines never shift but by a removal.
+        KeyIndex keys;
+
+        // The first value line of that key (trimmed already).
+        const Line* find(std::string_view key) const;
+        Line* find(std::string_view key);
+        void indexLine(std::size_t position) { keys.add(lines, position); }
+        void reindex() { keys.rebuild(lines); }
     };
 
     Section* findSection(std::string_view name);
     const Section* findSection(std::string_view name) const;
+    void addSection(Section section);
+    void reindexSections();
 
     // sections_[0]: the lines before the first header; present in every
     // instance, the default-constructed (empty) one too.
     std::vector<Section> sections_ = std::vector<Section>(1);
+    // Folded name -> position in sections_ of the first section of that
+    // name (sections_[0] is never found), so that reading a key takes the
+    // same time in a file of one key as in one of a hundred thousand.
+    std::unordered_map<std::string, std::size_t> sectionIndex_;
 };
 
 class TIniFile {
 public:
-    // Reads the file now; a missing or unreadable file gives an empty one.
+    // Reads the file now (platform::ReadStore); a missing or unreadable file
+    // gives an empty one.
     explicit TIniFile(std::string fileName);
 
     const std::string& FileName() const { return fileName_; }
@@ -121,9 +173,10 @@ private:
     IniData data_;
 };
 
-// Whole-file helpers shared by the settings stores.
-// Reads at most maxBytes; false when the file is missing, unreadable or larger.
-bool ReadWholeFile(const std::string& fileName, std::string& contents, std::size_t maxBytes = 16u << 20);
+// Whole-file helpers. The stores read through ReadStore (storeupdate.h);
+// this reads any regular file, through a link too, at most maxBytes; false
+// when the file is missing, unreadable, not a regular file or larger.
+bool ReadWholeFile(const std::string& fileName, std::string& contents, std::size_t maxBytes = kStoreSizeLimit);
 // How the mode of a replaced file is chosen. Only permission bits (0777) are
 // ever carried over, never setuid, setgid or sticky, and only from a regular
 // file: the mode of a symbolic link (or of what it points to) says nothing

@@ -306,7 +306,7 @@ RegistryFile::RegistryFile(std::string fileName) : fileName_(std::move(fileName)
 
 RegistryData RegistryFile::Load() const {
     std::string contents;
-    if (fileName_.empty() || !ReadWholeFile(fileName_, contents)) return {};
+    if (fileName_.empty() || ReadStore(fileName_, contents) != StoreState::Read) return {};
     return RegistryData::Parse(contents);
 }
 
@@ -319,7 +319,7 @@ bool RegistryFile::Update(const std::function<void(RegistryData&)>& change) cons
     const StoreLock lock = StoreLock::OnLockFile(fileName_ + ".lock");
     if (!lock.held()) return false;
     std::string contents;
-    if (ReadStoreForUpdate(fileName_, contents) == StoreState::Unreadable) return false;
+    if (ReadStore(fileName_, contents) == StoreState::Unreadable) return false;
     RegistryData data = RegistryData::Parse(contents);
     change(data);
     return WriteFileAtomically(fileName_, data.Serialize(), 0600, ReplaceMode::UseNewMode);

@@ -5,14 +5,25 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <utility>
 
 namespace jov::platform {
 
-TRegularFileOpen OpenRegularFileForReading(const std::string& path) {
+TRegularFileOpen OpenRegularFileForReading(const std::string& path, LinkRule links) {
     TRegularFileOpen result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int noFollow = links == LinkRule::Refuse ? O_NOFOLLOW : 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noFollow);
     if (fd < 0) {
         result.error = errno;
+        struct stat info {};
+        // ELOOP is also a loop of links further up the path: only a link
+        // in the last part is told as one.
+        if (result.error == ELOOP && links == LinkRule::Refuse && ::lstat(path.c_str(), &info) == 0 &&
+            S_ISLNK(info.st_mode)) {
+            result.notRegular = true;
+            result.type = S_IFLNK;
+        }
         return result;
     }
     struct stat info {};
@@ -37,6 +48,29 @@ TRegularFileOpen OpenRegularFileForReading(const std::string& path) {
     }
     result.fd = fd;
     return result;
+}
+
+bool ReadToEnd(int fd, std::string& contents, std::size_t maxBytes) {
+    std::string buffer;
+    // Sized once for a regular file (it may still grow or shrink meanwhile).
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        static_cast<std::uint64_t>(info.st_size) <= maxBytes) {
+        buffer.reserve(static_cast<std::size_t>(info.st_size) + 1);
+    }
+    char chunk[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, chunk, sizeof chunk);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (count == 0) break;
+        if (buffer.size() + static_cast<std::size_t>(count) > maxBytes) return false;
+        buffer.append(chunk, static_cast<std::size_t>(count));
+    }
+    contents = std::move(buffer);
+    return true;
 }
 
 std::string_view FileTypeName(mode_t type) {

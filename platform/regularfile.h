@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+
 #include <string>
 #include <string_view>
 
@@ -20,8 +22,18 @@ struct TRegularFileOpen {
     mode_t type = 0;         // S_IFMT bits of what was found
 };
 
+// Whether a symbolic link in the last part of the path is followed.
+enum class LinkRule {
+    Follow,
+    Refuse,  // the open fails with ELOOP; `type` says "symbolic link"
+};
+
 // The caller owns a returned fd (>= 0) and closes it.
-TRegularFileOpen OpenRegularFileForReading(const std::string& path);
+TRegularFileOpen OpenRegularFileForReading(const std::string& path, LinkRule links = LinkRule::Follow);
+
+// Reads from fd to its end, at most maxBytes. False on a read error or
+// when there is more (contents then unchanged).
+bool ReadToEnd(int fd, std::string& contents, std::size_t maxBytes);
 
 // "regular file", "directory", "FIFO", "socket", "character device",
 // "block device", "symbolic link" or "unknown file type".

@@ -1,12 +1,14 @@
 #include "platform/storeupdate.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/inifile.h"
+#include "platform/regularfile.h"
 
 namespace jov::platform {
 namespace {
@@ -32,6 +34,10 @@ int openLockFile(const std::string& lockName) {
     return fd;
 }
 
+void TellUnreadable(const std::string& fileName, const std::string& why) {
+    std::fprintf(stderr, "settings file %s is neither read nor written: %s\n", fileName.c_str(), why.c_str());
+}
+
 std::string folderOf(const std::string& fileName) {
     const std::size_t slash = fileName.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -54,15 +60,30 @@ StoreLock StoreLock::OnFolderOf(const std::string& fileName) {
     return StoreLock(open(folderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-StoreState ReadStoreForUpdate(const std::string& fileName, std::string& contents) {
+StoreState ReadStore(const std::string& fileName, std::string& contents) {
     contents.clear();
-    if (ReadWholeFile(fileName, contents)) return StoreState::Read;
-    contents.clear();
-    // Not read: only "there is nothing of that name" allows a new file. A
-    // dangling link, a folder, a file over the size limit or without read
-    // permission all hold (or may hold) settings we would otherwise wipe.
-    struct stat info {};
-    return lstat(fileName.c_str(), &info) != 0 && errno == ENOENT ? StoreState::Missing : StoreState::Unreadable;
+    const TRegularFileOpen opened = OpenRegularFileForReading(fileName, LinkRule::Refuse);
+    if (opened.fd >= 0) {
+        const bool read = ReadToEnd(opened.fd, contents, kStoreSizeLimit);
+        close(opened.fd);
+        if (read) return StoreState::Read;
+        contents.clear();
+        TellUnreadable(fileName, "it is larger than 16 MiB, or a read failed");
+        return StoreState::Unreadable;
+    }
+    // Not read: only "there is nothing of that name" allows a new file
+    // (links are not followed, so a dangling one is ELOOP, not ENOENT). A
+    // link, a folder, a file without read permission all hold (or may hold)
+    // settings we would otherwise wipe.
+    if (opened.error == ENOENT) return StoreState::Missing;
+    if (opened.type == S_IFLNK) {
+        TellUnreadable(fileName, "it is a symbolic link");
+    } else if (opened.notRegular) {
+        TellUnreadable(fileName, "it is a " + std::string(FileTypeName(opened.type)));
+    } else {
+        TellUnreadable(fileName, std::strerror(opened.error));
+    }
+    return StoreState::Unreadable;
 }
 
 }  // namespace jov::platform

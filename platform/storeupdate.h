@@ -7,6 +7,7 @@
 // every other setting it holds.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace jov::platform {
@@ -38,13 +39,24 @@ private:
     int fd_ = -1;
 };
 
+// A store larger than this is not read (and so never written).
+inline constexpr std::size_t kStoreSizeLimit = 16u << 20;
+
 enum class StoreState {
     Read,        // contents holds the whole file
     Missing,     // no file of that name: a new store
     Unreadable,  // something is there but could not be read whole: never write it
 };
 
-// The current contents of a store that is about to be changed.
-StoreState ReadStoreForUpdate(const std::string& fileName, std::string& contents);
+// Every settings store of both programs is read through here, for a load
+// and again before each change. Unreadable is anything in the store's place
+// that is not a regular file of at most kStoreSizeLimit bytes we may read:
+// it reads as empty and is never written, and a line on stderr says why.
+//
+// A symbolic link in the store's place is never followed. Following it
+// would read another file (perhaps a private one) and the next save would
+// put its contents into a new store of the store's own mode, in place of
+// the link. So a linked store is neither read nor written.
+StoreState ReadStore(const std::string& fileName, std::string& contents);
 
 }  // namespace jov::platform

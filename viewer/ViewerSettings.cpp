@@ -179,7 +179,7 @@ void TViewerSettings::Write(platform::IniData& ini) const {
 
 void TViewerSettings::LoadFromFile(const std::string& fileName) {
     std::string text;
-    if (!platform::ReadWholeFile(fileName, text)) text.clear();
+    platform::ReadStore(fileName, text);
     Read(platform::IniData::Parse(text));
 }
 

@@ -1,5 +1,6 @@
 #include "viewer/uRecentDocuments.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -46,18 +47,28 @@ bool BringToTop(TRecentGallery& gallery, TRecentItem item) {
     return true;
 }
 
+// Taking every stored entry in file order to the top and keeping the top
+// RecentGalleryLimit items leaves the latest distinct entries, the last one
+// on top, each with its latest pin state. So the entries are read from the
+// last one back, a hint already taken is passed over, and reading stops
+// once the gallery is full: a file of a hundred thousand entries costs the
+// reading of about as many as the gallery holds.
 void RestoreGallery(TRecentGallery& gallery, const platform::IniData& ini, std::string_view section,
                     std::string_view pinnedSection, TRecentItem (*makeItem)(const std::string&)) {
     gallery.Clear();
-    for (const auto& key : ini.KeyNames(section)) {
-        const std::string value = ini.ReadString(section, key, "");
+    const std::vector<std::string> keys = ini.KeyNames(section);
+    std::vector<TRecentItem> latestFirst;
+    for (auto key = keys.rbegin(); key != keys.rend() && latestFirst.size() < RecentGalleryLimit; ++key) {
+        const std::string value = ini.ReadString(section, *key, "");
         if (value.empty()) continue;
         TRecentItem item = makeItem(value);
-        item.Pinned = platform::StrToIntDef(ini.ReadString(pinnedSection, key, "0"), 0) != 0;
-        gallery.Remove(gallery.IndexOfHint(item.Hint));
-        gallery.InsertAtTop(std::move(item));
-        gallery.TrimTo(RecentGalleryLimit);
+        const bool taken = std::any_of(latestFirst.begin(), latestFirst.end(),
+                                       [&](const TRecentItem& later) { return later.Hint == item.Hint; });
+        if (taken) continue;
+        item.Pinned = platform::StrToIntDef(ini.ReadString(pinnedSection, *key, "0"), 0) != 0;
+        latestFirst.push_back(std::move(item));
     }
+    for (auto item = latestFirst.rbegin(); item != latestFirst.rend(); ++item) gallery.InsertAtTop(std::move(*item));
 }
 
 void StoreGallery(platform::IniData& ini, const TRecentGallery& gallery, std::string_view section,
@@ -169,7 +180,7 @@ void TRecentDocuments::Restore(const platform::IniData& ini) {
 
 void TRecentDocuments::RestoreFromFile(const std::string& fileName) {
     std::string text;
-    if (!platform::ReadWholeFile(fileName, text)) text.clear();
+    platform::ReadStore(fileName, text);
     Restore(platform::IniData::Parse(text));
 }
 

@@ -116,6 +116,51 @@ TEST(IniData, ErasesSectionsAndKeys) {
     EXPECT_EQ(data.Serialize(), "[a]\nm=2\n");
 }
 
+// The section and key indexes follow every change: what a key names is
+// always what a walk through the text in order would find first.
+TEST(IniData, TheIndexFollowsEveryChange) {
+    IniData data = IniData::Parse("[a]\nk=1\nK=2\nm=3\n\n[b]\nx=1\n[A]\nk=4\nz=5\n");
+    const struct {
+        const char* name;
+        void (*change)(IniData&);
+        const char* section;
+        const char* key;
+        const char* value;
+    } rows[] = {
+        {"the first key of a name", [](IniData&) {}, "A", "k", "1"},
+        {"the first section of a name", [](IniData&) {}, "a", "z", kMissing},
+        {"a deleted key shows its next line", [](IniData& d) { d.DeleteKey("a", "K"); }, "a", "k", "2"},
+        {"a changed key keeps its place", [](IniData& d) { d.WriteString("a", "K", "22"); }, "a", "k", "22"},
+        {"a new key after the others", [](IniData& d) { d.WriteString("a", "new", "6"); }, "a", "NEW", "6"},
+        {"keys after the new one", [](IniData&) {}, "a", "m", "3"},
+        {"an erased section shows the next one of its name", [](IniData& d) { d.EraseSection("a"); }, "a", "z", "5"},
+        {"a new section", [](IniData& d) { d.WriteString("c", "y", "7"); }, "C", "Y", "7"},
+        {"the section before it", [](IniData&) {}, "b", "x", "1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change(data);
+        EXPECT_EQ(data.ReadString(row.section, row.key, kMissing), row.value);
+        // The same answer from the text written and read again.
+        EXPECT_EQ(IniData::Parse(data.Serialize()).ReadString(row.section, row.key, kMissing), row.value);
+    }
+    EXPECT_EQ(data.Serialize(), "[b]\nx=1\n[A]\nk=4\nz=5\n\n[c]\ny=7\n");
+}
+
+TEST(IniData, ManyKeysAreAllFound) {
+    std::string text = "[s]\n";
+    for (int i = 0; i < 5000; ++i) text += "Key" + std::to_string(i) + "=" + std::to_string(i * 7) + "\n";
+    text += "key0=repeated\n";
+    IniData data = IniData::Parse(text);
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(data.ReadString("S", "KEY" + std::to_string(i), kMissing), std::to_string(i * 7)) << i;
+    }
+    EXPECT_EQ(data.KeyNames("s").size(), 5000u);
+    data.DeleteKey("s", "key0");
+    EXPECT_EQ(data.ReadString("s", "key0", kMissing), "repeated");
+    EXPECT_EQ(data.ReadString("s", "key4999", kMissing), "34993");
+}
+
 TEST(TIniFile, ReadsNumbersAsTheOriginalConverts) {
     struct Row {
         const char* text;

@@ -112,16 +112,29 @@ std::vector<HostileStoreRow> HostileStoreRows() {
         {"store is a link to itself",
          [store](const ScratchFolder& scratch, StoreKind kind) { MakeLink(store(scratch, kind), store(scratch, kind)); },
          false},
-        // The link is replaced by a store of our own; the program it
-        // pointed to keeps its bytes and its setuid bit, and the new store
-        // carries no bit of the program's mode.
+        // A store that is a link is neither read nor written: following it
+        // would copy another file into a store of the store's own mode.
+        // The file it points to keeps its bytes and its mode, the link stays.
         {"store is a link to a setuid program",
          [store](const ScratchFolder& scratch, StoreKind kind) {
              std::filesystem::create_directory(scratch / "bin");
              MakeFile(scratch / "bin/tool", std::string("\x7F" "ELF\x02\x01\x01", 7), 04755);
              MakeLink(scratch / "bin/tool", store(scratch, kind));
          },
-         true, false, 0600, 0644},
+         false},
+        {"store is a link to a private file",
+         [store](const ScratchFolder& scratch, StoreKind kind) {
+             MakeFile(scratch / "private", StoreText(kind) + "; secret\n", 0600);
+             MakeLink(scratch / "private", store(scratch, kind));
+         },
+         false},
+        {"store is a link to a store of ours",
+         [store](const ScratchFolder& scratch, StoreKind kind) {
+             std::filesystem::create_directory(scratch / "dotfiles");
+             MakeFile(scratch / "dotfiles/store", StoreText(kind), 0644);
+             MakeLink(scratch / "dotfiles/store", store(scratch, kind));
+         },
+         false},
         {"lock file is a dangling symbolic link",
          [store](const ScratchFolder& scratch, StoreKind kind) {
              MakeFile(store(scratch, kind), StoreText(kind), 0600);
@@ -175,6 +188,11 @@ TEST(SettingsStores, HostileStoresAreNeverWrittenThroughOrWiped) {
                 if (!before.contains(relative)) after.erase(relative);
             }
             EXPECT_EQ(SnapshotDifferences(before, after), "");
+            // A store that is not written is not read either: it reads as
+            // absent (the lock rows keep a good store beside a bad lock).
+            if (!row.written && !row.registryOnly) {
+                EXPECT_EQ(ReadValue(kind, store, "Old"), "<missing>");
+            }
         }
     }
 }

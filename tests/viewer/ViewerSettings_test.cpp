@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/registry.h"
 #include "tests/platform/ScratchFolder.h"
 #include "viewer/ViewerSettings.h"
+#include "viewer/uRecentDocuments.h"
 
 namespace jov::viewer {
 namespace {
@@ -267,6 +269,57 @@ TEST(ViewerSettings, AFileThatCouldNotBeReadIsNeverReplaced) {
     const std::string fileName = scratch.write("settings.ini", text);
     EXPECT_FALSE(TViewerSettings().SaveToFile(fileName));
     EXPECT_EQ(ReadFileText(fileName), text);
+}
+
+// Both viewer stores, settings.ini and the recent documents, in place of a
+// symbolic link: neither read (the linked file's values never show) nor
+// written (the link and what it points to stay exactly as they were), so a
+// private file is never copied into a store others can read.
+TEST(ViewerStores, ALinkedStoreIsNeitherReadNorWritten) {
+    struct Row {
+        const char* name;
+        std::string store;
+        std::string linkedText;
+        bool (*loadsSomething)(const std::string& store);
+        bool (*save)(const std::string& store);
+    };
+    const Row rows[] = {
+        {"settings.ini", "settings.ini", "[Date]\nDate Format=6\n",
+         [](const std::string& store) {
+             TViewerSettings settings;
+             settings.LoadFromFile(store);
+             return settings.DateFormat != 0;
+         },
+         [](const std::string& store) { return TViewerSettings().SaveToFile(store); }},
+        {"recent documents", RecentDocumentsFileName, "[FullPath]\n0=/secret/plan.j420\n",
+         [](const std::string& store) {
+             TFileList list;
+             TRecentDocuments recent(list);
+             recent.RestoreFromFile(store);
+             return !recent.Documents().Empty();
+         },
+         [](const std::string& store) {
+             TFileList list;
+             TRecentDocuments recent(list);
+             recent.AddToRecentLists("/data/new.j420");
+             return recent.SaveToFile(store);
+         }},
+    };
+    for (const auto& row : rows) {
+        for (const unsigned mode : {0600u, 0644u}) {
+            SCOPED_TRACE(std::string(row.name) + (mode == 0600u ? ", link to a private file" : ", link to a store"));
+            ScratchFolder scratch;
+            const std::string target = scratch.write("elsewhere/file", row.linkedText);
+            std::filesystem::permissions(target, std::filesystem::perms(mode));
+            const std::string store = scratch / row.store;
+            std::filesystem::create_symlink(target, store);
+            EXPECT_FALSE(row.loadsSomething(store));
+            EXPECT_FALSE(row.save(store));
+            EXPECT_TRUE(std::filesystem::is_symlink(store));
+            EXPECT_EQ(ReadFileText(target), row.linkedText);
+            EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(target).permissions()), mode);
+        }
+    }
 }
 
 TEST(ViewerSettings, ANameEdits) {

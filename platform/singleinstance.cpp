@@ -1,9 +1,14 @@
 #include "platform/singleinstance.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/regularfile.h"
 
 namespace jov::platform {
 
@@ -17,18 +22,53 @@ std::string SingleInstanceLockPath(std::string_view name) {
     return "/tmp/" + std::string(name) + "-" + std::to_string(getuid()) + ".lock";
 }
 
-SingleInstanceLock::SingleInstanceLock(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+namespace {
+
+std::string OpenFailure(int error) {
+    switch (error) {
+        case ELOOP: return "it is a symbolic link";
+        case ENOENT: return "its folder does not exist";
+        default: return std::strerror(error);
+    }
+}
+
+}  // namespace
+
+SingleInstanceLock::SingleInstanceLock(std::string path) : path_(std::move(path)) {
+    // Without blocking: a FIFO planted in the file's place must not hold
+    // the start up.
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        fail(OpenFailure(errno));
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
+        fail("it is a " + std::string(FileTypeName(info.st_mode)));
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) {
+            state_ = State::HeldElsewhere;
+            return;
+        }
+        fail(std::strerror(error));
         return;
     }
     fd_ = fd;
+    state_ = State::Held;
 }
 
 SingleInstanceLock::~SingleInstanceLock() {
     if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+}
+
+void SingleInstanceLock::fail(std::string why) {
+    state_ = State::Failed;
+    failure_ = std::move(why);
 }
 
 }  // namespace jov::platform

@@ -2,6 +2,11 @@
 // advisory lock (flock) on a lock file and keeps it until it ends; a second
 // process fails to take it and leaves. The kernel drops the lock when the
 // process dies, so a crash never leaves a stale lock behind.
+//
+// "Another instance holds the lock" and "the lock file cannot be made" are
+// told apart: the first is the normal second start, the second a broken
+// environment (the path is a link or a folder, the runtime folder is
+// missing) that must not pass for a running instance.
 #pragma once
 
 #include <string>
@@ -15,18 +20,32 @@ std::string SingleInstanceLockPath(std::string_view name);
 
 class SingleInstanceLock {
 public:
+    enum class State {
+        Held,           // this process holds the lock
+        HeldElsewhere,  // another process holds it
+        Failed,         // the lock file could not be opened or locked
+    };
+
     // Opens (creating with mode 0600, never through a symbolic link) and
     // locks the file without waiting.
-    explicit SingleInstanceLock(const std::string& path);
+    explicit SingleInstanceLock(std::string path);
     ~SingleInstanceLock();
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // False when another instance holds the lock or the file cannot be opened.
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return state_ == State::Held; }
+    State state() const { return state_; }
+    const std::string& path() const { return path_; }
+    // Why the lock could not be had (State::Failed); "" otherwise.
+    const std::string& failure() const { return failure_; }
 
 private:
+    void fail(std::string why);
+
+    std::string path_;
     int fd_ = -1;
+    State state_ = State::Failed;
+    std::string failure_;
 };
 
 }  // namespace jov::platform

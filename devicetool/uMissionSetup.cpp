@@ -1,8 +1,10 @@
 #include "devicetool/uMissionSetup.h"
 
 #include <cmath>
+#include <vector>
 
 #include "common/uFileFolder.h"
+#include "devicelink/uTransferComPXNJOV420.h"
 #include "platform/format.h"
 #include "platform/inifile.h"
 
@@ -56,10 +58,6 @@ bool IsPlainPin(std::string_view text) {
 
 int ChoiceOrKeep(int stored, int current) { return stored >= 1 && stored <= 3 ? stored : current; }
 
-void WriteInt(platform::IniData& ini, std::string_view section, std::string_view key, std::int64_t value) {
-    ini.WriteString(section, key, platform::IntToStr(value));
-}
-
 }  // namespace
 
 std::string_view LimitRowKey(TLimitRowKind row) { return kRowKeys[static_cast<std::size_t>(row)]; }
@@ -100,16 +98,35 @@ std::string MissionSetupFileName() {
     return folder.empty() ? std::string() : folder + kMissionSetupFile;
 }
 
-std::int32_t ReadMasterPin(std::string_view stored, const platform::SecretBox& secrets) {
-    if (IsPlainPin(stored)) return static_cast<std::int32_t>(platform::StrToInt64Def(stored, 0));
-    const auto secret = secrets.Unprotect(stored);
-    if (!secret || !IsPlainPin(*secret)) return 0;
-    return static_cast<std::int32_t>(platform::StrToInt64Def(*secret, 0));
+TStoredMasterPin ReadMasterPin(std::string_view stored, const platform::SecretBox& secrets) {
+    if (stored.empty()) return {};
+    if (IsPlainPin(stored)) return {static_cast<std::int32_t>(platform::StrToInt64Def(stored, 0)), {}};
+    std::string problem;
+    const auto secret = secrets.Unprotect(stored, &problem);
+    if (secret && IsPlainPin(*secret)) return {static_cast<std::int32_t>(platform::StrToInt64Def(*secret, 0)), {}};
+    return {0, secret ? std::string("it is not a PIN") : problem};
+}
+
+std::string MasterPinUnreadableText(const TMissionSetup& setup) {
+    if (setup.MasterPinProblem.empty()) return {};
+    return "The stored master PIN could not be read: " + setup.MasterPinProblem +
+           ". It stays stored as it is; type the master PIN again to use it.";
+}
+
+std::optional<std::string> MasterPinStartRefusal(const TMissionSetup& setup) {
+    if (!setup.UseMasterOnStart || setup.MasterPinProblem.empty()) return std::nullopt;
+    return "No mission was started: \"Use Master PIN\" is on, but the stored master PIN could not be read (" +
+           setup.MasterPinProblem +
+           "). Type the master PIN on the set-up page, or switch \"Use Master PIN\" off.";
+}
+
+void ApplyMasterPin(const TMissionSetup& setup) {
+    devicelink::MasterPIN.store(setup.MasterPIN > 0 ? static_cast<std::uint32_t>(setup.MasterPIN) : 0u);
 }
 
 bool LoadMissionSetup(const std::string& fileName, TMissionSetup& setup, const platform::SecretBox& secrets) {
     std::string text;
-    if (fileName.empty() || !platform::ReadWholeFile(fileName, text)) return false;
+    if (fileName.empty() || platform::ReadStore(fileName, text) != platform::StoreState::Read) return false;
     const auto ini = platform::IniData::Parse(text);
 
     setup.Title = ini.ReadString(kSecMission, "Title", "Mission Name");
@@ -118,7 +135,9 @@ bool LoadMissionSetup(const std::string& fileName, TMissionSetup& setup, const p
     const int limit = ReadInteger(ini, kSecShock, kKeyLimit, 0);
     setup.LimitIndex = limit >= 0 && limit < static_cast<int>(kThresholdItems.size()) ? limit : kFallbackThresholdIndex;
     setup.StartMode = ChoiceOrKeep(ReadInteger(ini, kSecStart, kKeyMode, 1), setup.StartMode);
-    setup.MasterPIN = ReadMasterPin(ini.ReadString(kSecSecurity, kKeyPin, ""), secrets);
+    const TStoredMasterPin pin = ReadMasterPin(ini.ReadString(kSecSecurity, kKeyPin, ""), secrets);
+    setup.MasterPIN = pin.pin;
+    setup.MasterPinProblem = pin.problem;
     setup.UseMasterOnStart = ReadBool(ini, kSecSecurity, kKeyUseMaster, false);
     for (std::size_t i = 0; i < kRowKeys.size(); ++i) setup.Limits[i].L1 = ReadLimitValue(ini, kSecL1, kRowKeys[i]);
     for (std::size_t i = 0; i < kRowKeys.size(); ++i) setup.Limits[i].L2 = ReadLimitValue(ini, kSecL2, kRowKeys[i]);
@@ -132,26 +151,68 @@ bool LoadMissionSetup(const std::string& fileName, TMissionSetup& setup, const p
     return true;
 }
 
-bool SaveMissionSetup(const std::string& fileName, const TMissionSetup& setup, const platform::SecretBox& secrets) {
-    if (fileName.empty()) return false;
-    std::string text;
-    if (!platform::ReadWholeFile(fileName, text)) text.clear();
-    auto ini = platform::IniData::Parse(text);
+namespace {
 
-    ini.WriteString(kSecMission, "Title", setup.Title);
-    ini.WriteString(kSecMission, "Operator", setup.Operator);
-    WriteInt(ini, kSecShock, kKeyMode, setup.ShockMode == 1 || setup.ShockMode == 2 ? setup.ShockMode : 3);
-    const std::string limitText = setup.LimitText();
-    WriteInt(ini, kSecShock, kKeyLimit, limitText.empty() ? -1 : setup.LimitIndex);
-    WriteInt(ini, kSecStart, kKeyMode, setup.StartMode == 1 || setup.StartMode == 2 ? setup.StartMode : 3);
-    const auto pin = secrets.Protect(platform::IntToStr(setup.MasterPIN));
-    ini.WriteString(kSecSecurity, kKeyPin, pin ? *pin : std::string());
-    WriteInt(ini, kSecSecurity, kKeyUseMaster, setup.UseMasterOnStart ? 1 : 0);
-    for (std::size_t i = 0; i < kRowKeys.size(); ++i) WriteInt(ini, kSecEnabled, kRowKeys[i], setup.Limits[i].enabled);
-    for (std::size_t i = 0; i < kRowKeys.size(); ++i) WriteInt(ini, kSecMode, kRowKeys[i], setup.Limits[i].mode);
-    for (std::size_t i = 0; i < kRowKeys.size(); ++i) ini.WriteString(kSecL1, kRowKeys[i], setup.Limits[i].L1.text);
-    for (std::size_t i = 0; i < kRowKeys.size(); ++i) ini.WriteString(kSecL2, kRowKeys[i], setup.Limits[i].L2.text);
-    return platform::WriteFileAtomically(fileName, ini.Serialize());
+// One key of the file as the page writes it; the master PIN row carries no
+// text (it is protected at the time of writing).
+struct SavedKey {
+    std::string_view section;
+    std::string_view key;
+    std::string text;
+    bool isMasterPin = false;
+};
+
+// Every key in the save order.
+std::vector<SavedKey> SavedKeys(const TMissionSetup& setup) {
+    auto number = [](std::int64_t value) { return platform::IntToStr(value); };
+    std::vector<SavedKey> keys{
+        {kSecMission, "Title", setup.Title},
+        {kSecMission, "Operator", setup.Operator},
+        {kSecShock, kKeyMode, number(setup.ShockMode == 1 || setup.ShockMode == 2 ? setup.ShockMode : 3)},
+        {kSecShock, kKeyLimit, number(setup.LimitText().empty() ? -1 : setup.LimitIndex)},
+        {kSecStart, kKeyMode, number(setup.StartMode == 1 || setup.StartMode == 2 ? setup.StartMode : 3)},
+        {kSecSecurity, kKeyPin, {}, true},
+        {kSecSecurity, kKeyUseMaster, number(setup.UseMasterOnStart ? 1 : 0)},
+    };
+    for (std::size_t i = 0; i < kRowKeys.size(); ++i) keys.push_back({kSecEnabled, kRowKeys[i], number(setup.Limits[i].enabled)});
+    for (std::size_t i = 0; i < kRowKeys.size(); ++i) keys.push_back({kSecMode, kRowKeys[i], number(setup.Limits[i].mode)});
+    for (std::size_t i = 0; i < kRowKeys.size(); ++i) keys.push_back({kSecL1, kRowKeys[i], setup.Limits[i].L1.text});
+    for (std::size_t i = 0; i < kRowKeys.size(); ++i) keys.push_back({kSecL2, kRowKeys[i], setup.Limits[i].L2.text});
+    return keys;
+}
+
+// The master PIN into the file as it is now: protected, unless it holds
+// this PIN protected already; never over a PIN that could not be read.
+void SaveMasterPin(platform::IniData& ini, const TMissionSetup& setup, const platform::SecretBox& secrets,
+                   std::string& problem) {
+    if (!setup.MasterPinProblem.empty()) return;  // the page says so already
+    const std::string stored = ini.ReadString(kSecSecurity, kKeyPin, "");
+    const std::string pin = platform::IntToStr(setup.MasterPIN);
+    if (!stored.empty() && !IsPlainPin(stored) && secrets.Unprotect(stored) == pin) return;
+    if (const auto protectedPin = secrets.Protect(pin, &problem)) ini.WriteString(kSecSecurity, kKeyPin, *protectedPin);
+}
+
+}  // namespace
+
+bool SaveMissionSetup(const std::string& fileName, const TMissionSetup& setup, const TMissionSetup& stored,
+                      const platform::SecretBox& secrets, std::string* pinProblem) {
+    if (fileName.empty()) return false;
+    const std::vector<SavedKey> keys = SavedKeys(setup);
+    const std::vector<SavedKey> before = SavedKeys(stored);
+    std::string problem;
+    const bool saved = platform::UpdateIniFile(fileName, [&](platform::IniData& ini) {
+        problem.clear();
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const SavedKey& key = keys[i];
+            if (key.isMasterPin) {
+                SaveMasterPin(ini, setup, secrets, problem);
+            } else if (key.text != before[i].text || !ini.ValueExists(key.section, key.key)) {
+                ini.WriteString(key.section, key.key, key.text);
+            }
+        }
+    });
+    if (pinProblem != nullptr) *pinProblem = saved ? problem : std::string();
+    return saved;
 }
 
 }  // namespace jov::devicetool

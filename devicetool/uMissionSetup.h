@@ -4,11 +4,16 @@
 //
 // The master PIN never lies in the file in the clear: it is stored
 // protected (platform::SecretBox). A plain decimal PIN found in the file is
-// still accepted and goes out protected with the next save.
+// still accepted and goes out protected with the next save. A stored PIN
+// that cannot be read (its key is missing or damaged, it was protected with
+// another key, it is no PIN) is never overwritten and never taken as 0: the
+// page says so, the stored value stays as it is, and no mission starts with
+// "Use Master PIN" until the user types the master PIN again.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -71,6 +76,10 @@ struct TMissionSetup {
     platform::TDateTime StartTime = 0;
     std::array<TLimitRow, kLimitRowCount> Limits{};
     std::int32_t MasterPIN = 0;
+    // Why the stored master PIN could not be read ("" when it was read or
+    // none is stored). MasterPIN is 0 then. Cleared when the user types a
+    // master PIN.
+    std::string MasterPinProblem;
     bool UseMasterOnStart = false;
 
     // The threshold item's text, "" for an index outside the items.
@@ -102,16 +111,41 @@ std::string MissionSetupFileName();
 
 // Reads the file into `setup` in the page's order; a missing file leaves
 // everything as it is, a missing key or a text that is no number gives the
-// key's default. False when the file does not exist.
+// key's default. False when the file does not exist or cannot be read
+// (then also nothing changes).
 bool LoadMissionSetup(const std::string& fileName, TMissionSetup& setup, const platform::SecretBox& secrets);
-// Writes the page in the save order (sections the file already has keep
-// their place). The master PIN goes out protected; when it cannot be
-// protected (no key file can be made) it is left out: the file then holds
-// an empty value. False when the file cannot be written.
-bool SaveMissionSetup(const std::string& fileName, const TMissionSetup& setup, const platform::SecretBox& secrets);
+// Writes the page in the save order through the settings stores' update
+// path (lock, read again, atomic replace; sections the file already has
+// keep their place). Only what changed is written: a key whose value
+// differs from `stored` (the values the file held at the last load or
+// save) or that the file lacks. So a file that could not be read at start
+// keeps every value the user did not change, and a file that exists but
+// cannot be read now is not written at all (false).
+// The master PIN goes out protected, unless the file holds it protected
+// already. It is left as stored when it could not be read at load
+// (MasterPinProblem) or cannot be protected now (its key is unusable);
+// `pinProblem` (when given) then says why it was not stored.
+bool SaveMissionSetup(const std::string& fileName, const TMissionSetup& setup, const TMissionSetup& stored,
+                      const platform::SecretBox& secrets, std::string* pinProblem = nullptr);
 
-// A stored master PIN: a plain decimal 0..2147483647, or a protected one;
-// anything else gives 0.
-std::int32_t ReadMasterPin(std::string_view stored, const platform::SecretBox& secrets);
+// A stored master PIN as read.
+struct TStoredMasterPin {
+    std::int32_t pin = 0;
+    std::string problem;  // why a stored value could not be read ("" when read, or nothing stored)
+};
+// A plain decimal 0..2147483647 or a protected one is read; an empty value
+// is no PIN (0); anything else cannot be read (0, with the reason).
+TStoredMasterPin ReadMasterPin(std::string_view stored, const platform::SecretBox& secrets);
+
+// What the page says while the stored master PIN cannot be read.
+std::string MasterPinUnreadableText(const TMissionSetup& setup);
+// Why a start with "Use Master PIN" must not run: the stored master PIN
+// could not be read and the user typed none, so the start would send a PIN
+// the user never gave. nullopt when the start may run.
+std::optional<std::string> MasterPinStartRefusal(const TMissionSetup& setup);
+
+// The link layer's MasterPIN (tried by the PIN status read at connect and
+// proposed by the unlock prompt) follows the page's master PIN.
+void ApplyMasterPin(const TMissionSetup& setup);
 
 }  // namespace jov::devicetool

@@ -404,12 +404,25 @@ void TMainAppFramePXNJOV420::loadSetup() {
     setup.StartDate = setup.StartTime = TomorrowMidnight(FServices.clock->localNow());
     const std::string fileName = MissionSetupFileName();
     if (!fileName.empty()) LoadMissionSetup(fileName, setup, platform::SecretBox());
+    FStoredSetup = setup;
     pnlMainConfigArea->setSetup(setup);
 }
 
-void TMainAppFramePXNJOV420::saveSetup() const {
+std::string TMainAppFramePXNJOV420::saveSetup() {
     const std::string fileName = MissionSetupFileName();
-    if (!fileName.empty()) SaveMissionSetup(fileName, pnlMainConfigArea->setup(), platform::SecretBox());
+    std::string pinProblem;
+    if (!fileName.empty() &&
+        SaveMissionSetup(fileName, pnlMainConfigArea->setup(), FStoredSetup, platform::SecretBox(), &pinProblem)) {
+        FStoredSetup = pnlMainConfigArea->setup();
+    }
+    return pinProblem;
+}
+
+bool TMainAppFramePXNJOV420::refuseMasterPinStart() {
+    const auto refusal = MasterPinStartRefusal(MissionSetup());
+    if (!refusal) return false;
+    ask({kCaption, *refusal, platform::MessageIcon::Warning, platform::MessageButton::Ok, platform::MessageButton::Ok});
+    return true;
 }
 
 // ------------------------------------------------------------------ views
@@ -456,8 +469,12 @@ void TMainAppFramePXNJOV420::GUIUpdateVIew(TGUICurView view) {
 void TMainAppFramePXNJOV420::closeToMainView() { GUIUpdateVIew(TGUICurView::tgcvMAIN); }
 
 void TMainAppFramePXNJOV420::btnSetUpOkClick() {
-    saveSetup();
+    const std::string pinProblem = saveSetup();
     closeToMainView();
+    if (!pinProblem.empty()) {
+        ShowMessage("The master PIN could not be stored: " + pinProblem +
+                    ". It is used until the program ends; the stored value stays as it was.");
+    }
 }
 
 void TMainAppFramePXNJOV420::btnSetUpCancelClick() {
@@ -720,6 +737,7 @@ void TMainAppFramePXNJOV420::forEachSelected(Action action) {
 }
 
 void TMainAppFramePXNJOV420::btnReadOutAndStartMissionClick() {
+    if (refuseMasterPinStart()) return;
     forEachSelected([this](TTileChain& chain) {
         backToMainView(chain);
         chain.ReadOut(true);
@@ -731,6 +749,7 @@ void TMainAppFramePXNJOV420::btnReadRecordClick() {
 }
 
 void TMainAppFramePXNJOV420::btnStartMissionClick() {
+    if (refuseMasterPinStart()) return;
     switch (CheckStart(*DeviceList)) {
         case TStartCheck::Refuse:
             ask({kCaption, kStartRefusedText, platform::MessageIcon::Warning, platform::MessageButton::Ok,

@@ -134,7 +134,11 @@ private:
     QWidget* makeStatusLine();
     QGroupBox* makeInfoGroup(const QString& title, const std::vector<std::pair<const char*, QLabel**>>& rows);
     void loadSetup();
-    void saveSetup() const;
+    // Why the master PIN was not stored ("" when it was, or needs nothing).
+    std::string saveSetup();
+    // A start with "Use Master PIN" and a stored PIN that could not be read
+    // is refused with a message: true then.
+    bool refuseMasterPinStart();
     void WMPortSearchDone();
     void applyScanStep(const TScanStep& step);
     void applyReconcile(const TScanReconcile& reconcile);
@@ -161,6 +165,9 @@ private:
     std::vector<std::string> FFileList;
     std::string FOpenFileName;
     std::vector<TfrmDevice*> FTiles;  // at the indexes of DeviceList and ControllerList
+    // The set-up values as the file holds them (last load or save): a save
+    // writes only what differs.
+    TMissionSetup FStoredSetup;
 
     QTimer* Timer1 = nullptr;
     QTimer* BatTimer = nullptr;

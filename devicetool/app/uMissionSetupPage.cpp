@@ -248,23 +248,41 @@ QWidget* TMissionSetupPage::makeSecurityGroup() {
     sedMasterPIN->setObjectName(QStringLiteral("sedMasterPIN"));
     sedMasterPIN->setEchoMode(QLineEdit::Password);
     sedMasterPIN->setValidator(new QIntValidator(0, std::numeric_limits<std::int32_t>::max(), sedMasterPIN));
+    // Shown while the stored master PIN cannot be read.
+    lblMasterPinProblem = Note("", group);
+    lblMasterPinProblem->setObjectName(QStringLiteral("lblMasterPinProblem"));
+    SetTextColor(*lblMasterPinProblem, TStateColour::Orange);
+    lblMasterPinProblem->hide();
     auto* layout = new QGridLayout(group);
     layout->addWidget(swtUseMasterOnStart, 0, 0, 1, 2);
     layout->addWidget(PlainLabel(QStringLiteral("Master PIN:"), group), 1, 0);
     layout->addWidget(sedMasterPIN, 1, 1);
-    layout->addWidget(Note(kFirmwareNote, group), 2, 0, 1, 2);
+    layout->addWidget(lblMasterPinProblem, 2, 0, 1, 2);
+    layout->addWidget(Note(kFirmwareNote, group), 3, 0, 1, 2);
     connect(swtUseMasterOnStart, &QCheckBox::toggled, this, [this](bool on) {
         if (!FShowing) FSetup.UseMasterOnStart = on;
     });
     connect(sedMasterPIN, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!FShowing) FSetup.MasterPIN = text.toInt();
+        if (FShowing) return;
+        // A PIN the user typed: it replaces one that could not be read.
+        FSetup.MasterPIN = text.toInt();
+        FSetup.MasterPinProblem.clear();
+        masterPinChanged();
     });
     return group;
+}
+
+void TMissionSetupPage::masterPinChanged() {
+    ApplyMasterPin(FSetup);
+    const std::string problem = MasterPinUnreadableText(FSetup);
+    lblMasterPinProblem->setText(Q(problem));
+    lblMasterPinProblem->setVisible(!problem.empty());
 }
 
 void TMissionSetupPage::setSetup(const TMissionSetup& setup) {
     FSetup = setup;
     showValues();
+    masterPinChanged();
 }
 
 void TMissionSetupPage::showValues() {

@@ -27,7 +27,8 @@ public:
     explicit TMissionSetupPage(QWidget* parent = nullptr);
 
     const TMissionSetup& setup() const { return FSetup; }
-    // Puts the values into the controls (the row rule follows them).
+    // Puts the values into the controls (the row rule and the link layer's
+    // MasterPIN follow them).
     void setSetup(const TMissionSetup& setup);
 
     // Opening the page keeps what Cancel restores.
@@ -61,6 +62,8 @@ private:
     void readShockMode();
     void readStartMode();
     void readDates();
+    // The link layer's MasterPIN and the unreadable-PIN note follow FSetup.
+    void masterPinChanged();
 
     TMissionSetup FSetup;
     TMissionSetupSnapshot FSnapshot;
@@ -80,6 +83,7 @@ private:
     std::array<LimitRowWidgets, kLimitRowCount> FRows{};
     QCheckBox* swtUseMasterOnStart = nullptr;
     QLineEdit* sedMasterPIN = nullptr;
+    QLabel* lblMasterPinProblem = nullptr;
     QPushButton* btnSetUpOk = nullptr;
     QPushButton* btnSetUpCancel = nullptr;
 };

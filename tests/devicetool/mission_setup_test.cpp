@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "platform/secretbox.h"
 #include "tests/devicetool/TileHarness.h"
 #include "tests/devicetool/WriterHarness.h"
+#include "tests/platform/FolderSnapshot.h"
 
 namespace {
 
@@ -50,7 +53,7 @@ protected:
 TEST_F(MissionSetupFile, FreshSaveWritesTheSaveOrder) {
     TMissionSetup setup;
     setup.MasterPIN = 0;
-    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, secrets));
+    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, setup, secrets));
     std::string text = FileText(file);
     const std::string pin = storedPin();
     EXPECT_FALSE(pin.empty());
@@ -133,8 +136,9 @@ TEST_F(MissionSetupFile, LimitValuesGoBackExactlyAsLoaded) {
     EXPECT_TRUE(rh.enabled);
     EXPECT_TRUE(devicetool::LimitRowVisibility(rh).L2) << "no selection counts as a two-limit mode";
 
+    const TMissionSetup loaded = setup;
     setup.limit(TLimitRowKind::P).L1.set(3.25);
-    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, secrets));
+    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, loaded, secrets));
     const std::string text = FileText(file);
     EXPECT_NE(text.find("[Limits L1]\nTemperature=2.50\nHumidity=abc\nPressure=3.25\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[Limits L2]\nTemperature=1e1\n"), std::string::npos) << text;
@@ -163,15 +167,19 @@ TEST_F(MissionSetupFile, MasterPinIsStoredProtectedOnly) {
         const char* name;
         std::string stored;
         std::int32_t pin;
+        bool readable;
     };
     platform::SecretBox foreign(folder.path() + "/other.key");
     const Case cases[] = {
-        {"plain", "2147483647", 2147483647},
-        {"plain zero", "0", 0},
-        {"too large", "2147483648", 0},
-        {"negative", "-5", 0},
-        {"garbage", "12ab", 0},
-        {"foreign key", *foreign.Protect("4321"), 0},
+        {"plain", "2147483647", 2147483647, true},
+        {"plain zero", "0", 0, true},
+        {"protected", *secrets.Protect("4321"), 4321, true},
+        // Not readable: 0 on the page, the reason said, the value kept.
+        {"too large", "2147483648", 0, false},
+        {"negative", "-5", 0, false},
+        {"garbage", "12ab", 0, false},
+        {"foreign key", *foreign.Protect("4321"), 0, false},
+        {"protected text that is no PIN", *secrets.Protect("12ab"), 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,9 +187,18 @@ TEST_F(MissionSetupFile, MasterPinIsStoredProtectedOnly) {
         TMissionSetup setup;
         ASSERT_TRUE(devicetool::LoadMissionSetup(file, setup, secrets));
         EXPECT_EQ(setup.MasterPIN, c.pin);
+        EXPECT_EQ(setup.MasterPinProblem.empty(), c.readable) << setup.MasterPinProblem;
+        EXPECT_EQ(devicetool::MasterPinStartRefusal(setup).has_value(), !c.readable);
         EXPECT_TRUE(setup.UseMasterOnStart);
-        // The next save protects it; reading it back gives the same PIN.
-        ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, secrets));
+        const TMissionSetup loaded = setup;
+        std::string pinProblem = "unset";
+        ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, loaded, secrets, &pinProblem));
+        EXPECT_EQ(pinProblem, "");
+        if (!c.readable) {
+            EXPECT_EQ(storedPin(), c.stored) << "a PIN that could not be read is never overwritten";
+            continue;
+        }
+        // Saved protected; reading it back gives the same PIN.
         EXPECT_EQ(FileText(file).find("Master PIN=" + std::to_string(c.pin) + "\n"), std::string::npos);
         TMissionSetup again;
         ASSERT_TRUE(devicetool::LoadMissionSetup(file, again, secrets));
@@ -190,6 +207,173 @@ TEST_F(MissionSetupFile, MasterPinIsStoredProtectedOnly) {
     struct stat info{};
     ASSERT_EQ(::stat(secrets.keyFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(MissionSetupFile, AnUnchangedProtectedPinIsNotWrittenAgain) {
+    TMissionSetup setup;
+    setup.MasterPIN = 4321;
+    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, setup, secrets));
+    const std::string first = storedPin();
+    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, setup, secrets));
+    EXPECT_EQ(storedPin(), first);
+    const TMissionSetup stored = setup;
+    setup.MasterPIN = 1234;
+    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, stored, secrets));
+    EXPECT_NE(storedPin(), first);
+    TMissionSetup again;
+    ASSERT_TRUE(devicetool::LoadMissionSetup(file, again, secrets));
+    EXPECT_EQ(again.MasterPIN, 1234);
+}
+
+// A master PIN stored under a key that then broke. The key (or what lies
+// in its place) is never replaced or created, the stored PIN is never
+// overwritten, the page gets the reason, and a start with "Use Master PIN"
+// is refused. A PIN the user types then is used; it is stored only where a
+// key can be had without replacing one: a missing key is created.
+TEST_F(MissionSetupFile, ADamagedKeyNeverCostsTheStoredPin) {
+    namespace fs = std::filesystem;
+    const std::string key = secrets.keyFile();
+    const std::string keyFolder = folder.path() + "/Veltramox";
+    struct Row {
+        const char* name;
+        std::function<void()> damage;
+        bool typedPinStored = false;
+    };
+    const Row rows[] = {
+        {"key cut short", [&] { ASSERT_EQ(::truncate(key.c_str(), 10), 0); }},
+        {"key is a symbolic link to a good key",
+         [&] {
+             fs::rename(key, key + ".real");
+             fs::create_symlink(key + ".real", key);
+         }},
+        {"key is a folder",
+         [&] {
+             fs::remove(key);
+             fs::create_directory(key);
+         }},
+        {"the key's folder is a file",
+         [&] {
+             fs::remove_all(keyFolder);
+             WriteText(keyFolder, "not a folder");
+         }},
+        {"key readable by others", [&] { fs::permissions(key, fs::perms(0644)); }},
+        {"key missing", [&] { fs::remove(key); }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::error_code ignored;
+        fs::remove_all(keyFolder, ignored);
+        fs::remove(keyFolder, ignored);
+        TMissionSetup setup;
+        setup.MasterPIN = 4321;
+        setup.UseMasterOnStart = true;
+        ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, TMissionSetup{}, secrets));
+        const std::string stored = storedPin();
+        ASSERT_NO_FATAL_FAILURE(row.damage());
+        const jov::testing::FolderSnapshot before = jov::testing::SnapshotFolder(folder.path());
+
+        TMissionSetup loaded;
+        ASSERT_TRUE(devicetool::LoadMissionSetup(file, loaded, secrets));
+        EXPECT_EQ(loaded.MasterPIN, 0);
+        EXPECT_NE(loaded.MasterPinProblem.find("key file"), std::string::npos) << loaded.MasterPinProblem;
+        EXPECT_NE(devicetool::MasterPinUnreadableText(loaded), "");
+        EXPECT_TRUE(devicetool::MasterPinStartRefusal(loaded).has_value());
+        // The run ends: the file is saved, nothing of the PIN or its key changes.
+        ASSERT_TRUE(devicetool::SaveMissionSetup(file, loaded, loaded, secrets));
+        EXPECT_EQ(jov::testing::SnapshotDifferences(before, jov::testing::SnapshotFolder(folder.path())), "");
+
+        // The user types the master PIN again.
+        TMissionSetup typed = loaded;
+        typed.MasterPIN = 99;
+        typed.MasterPinProblem.clear();
+        EXPECT_FALSE(devicetool::MasterPinStartRefusal(typed).has_value());
+        std::string pinProblem;
+        ASSERT_TRUE(devicetool::SaveMissionSetup(file, typed, loaded, secrets, &pinProblem));
+        TMissionSetup again;
+        ASSERT_TRUE(devicetool::LoadMissionSetup(file, again, secrets));
+        if (row.typedPinStored) {
+            EXPECT_EQ(pinProblem, "");
+            EXPECT_EQ(again.MasterPIN, 99);
+            continue;
+        }
+        EXPECT_NE(pinProblem.find("key file"), std::string::npos) << pinProblem;
+        EXPECT_EQ(storedPin(), stored);
+        auto after = jov::testing::SnapshotFolder(folder.path());
+        after["dashboard-settings.ini"] = before.at("dashboard-settings.ini");
+        EXPECT_EQ(jov::testing::SnapshotDifferences(before, after), "");
+    }
+}
+
+// A set-up file that is there but cannot be read is never replaced by the
+// page's values: title, operator, limits and the PIN it holds survive.
+TEST_F(MissionSetupFile, AFileThatCannotBeReadIsNeverWritten) {
+    namespace fs = std::filesystem;
+    const std::string kept = "[Mission Information]\nTitle=Flight 7\nOperator=Kept operator\n";
+    struct Row {
+        const char* name;
+        std::function<void()> prepare;
+        bool needsNonRoot = false;
+    };
+    const Row rows[] = {
+        {"over the size limit",
+         [&] {
+             WriteText(file, kept);
+             ASSERT_EQ(::truncate(file.c_str(), (16 << 20) + 1), 0);
+         }},
+        {"without read permission",
+         [&] {
+             WriteText(file, kept);
+             fs::permissions(file, fs::perms(0200));
+         },
+         true},
+        {"a dangling symbolic link", [&] { fs::create_symlink(folder.path() + "/nowhere/settings.ini", file); }},
+        {"a symbolic link to a settings file",
+         [&] {
+             WriteText(folder.path() + "/elsewhere.ini", kept);
+             fs::permissions(folder.path() + "/elsewhere.ini", fs::perms(0600));
+             fs::create_symlink(folder.path() + "/elsewhere.ini", file);
+         }},
+        {"a folder", [&] { fs::create_directory(file); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsNonRoot && ::geteuid() == 0) continue;
+        std::error_code ignored;
+        fs::remove_all(file, ignored);
+        fs::remove(folder.path() + "/elsewhere.ini", ignored);
+        ASSERT_NO_FATAL_FAILURE(row.prepare());
+        const jov::testing::FolderSnapshot before = jov::testing::SnapshotFolder(folder.path());
+        TMissionSetup setup;
+        EXPECT_FALSE(devicetool::LoadMissionSetup(file, setup, secrets));
+        EXPECT_EQ(setup.Title, "Mission Name");
+        const TMissionSetup loaded = setup;
+        setup.Title = "Changed";
+        setup.MasterPIN = 5;
+        EXPECT_FALSE(devicetool::SaveMissionSetup(file, setup, loaded, secrets));
+        EXPECT_EQ(jov::testing::SnapshotDifferences(before, jov::testing::SnapshotFolder(folder.path())), "");
+    }
+}
+
+// A file that could not be read at start but can be at the end gets only
+// what the user changed; everything else it holds stays.
+TEST_F(MissionSetupFile, AFileReadableOnlyAtTheEndGetsOnlyTheChanges) {
+    const std::string kept = "[Mission Information]\nTitle=Flight 7\nOperator=Kept operator\n"
+                             "[Limits L1]\nTemperature=2.50\n";
+    WriteText(file, kept);
+    ASSERT_EQ(::truncate(file.c_str(), (16 << 20) + 1), 0);
+    TMissionSetup setup;
+    EXPECT_FALSE(devicetool::LoadMissionSetup(file, setup, secrets));
+    const TMissionSetup loaded = setup;
+    setup.Title = "Changed";
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(kept.size())), 0);
+    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, loaded, secrets));
+    TMissionSetup again;
+    ASSERT_TRUE(devicetool::LoadMissionSetup(file, again, secrets));
+    EXPECT_EQ(again.Title, "Changed");
+    EXPECT_EQ(again.Operator, "Kept operator");
+    EXPECT_EQ(again.limit(TLimitRowKind::T).L1.text, "2.50");
+    // Keys the file lacked are written with the page's values.
+    EXPECT_EQ(again.ShockMode, 2);
 }
 
 TEST(MissionSetupSnapshot, CancelRestoresTextsModesAndStartButNotLimits) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "common/ucJovReg.h"
@@ -32,6 +33,14 @@ namespace jov::tooltest {
 
 inline constexpr std::uint32_t kSimSerial = 421337;
 inline constexpr int kWaitMs = 60000;
+
+// The child widget of that object name; throws when there is none.
+template <typename T>
+T& Child(QWidget& parent, const char* name) {
+    T* child = parent.findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr) throw std::runtime_error(std::string("no child ") + name);
+    return *child;
+}
 
 // Sets an environment variable for the scope's lifetime.
 class EnvScope {

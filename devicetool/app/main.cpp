@@ -1,5 +1,6 @@
 // jovPXN420: the JOV420 device tool.
 #include <QApplication>
+#include <QWidget>
 #include <memory>
 
 #include "common/ucJovDlg.h"
@@ -26,9 +27,16 @@ struct JovDlgService {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // One instance per user; a second start leaves silently.
+    // One instance per user; a second start leaves silently. A lock that
+    // cannot be made is no running instance: the user is told why.
     const platform::SingleInstanceLock lock(platform::SingleInstanceLockPath("JOVDashboard420"));
-    if (!lock.held()) return 0;
+    if (lock.state() == platform::SingleInstanceLock::State::HeldElsewhere) return 0;
+    if (!lock.held()) {
+        QApplication app(argc, argv);
+        QWidget owner;
+        auto* dialogs = new platform::ui::QtDialogService(&owner);  // owned by `owner`
+        return devicetool::ReportLockFailure(lock, *dialogs);
+    }
 
     common::SetCommandLine(argc, argv);
     common::InitRegistryBase();

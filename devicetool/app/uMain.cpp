@@ -9,12 +9,23 @@
 #include "common/ucWinTools.h"
 #include "devicetool/app/uMainAppFramePXNJOV420.h"
 #include "platform/folders.h"
+#include "platform/dialogs.h"
 #include "platform/portmonitor.h"
+#include "platform/singleinstance.h"
 
 namespace jov::devicetool {
 
 QString MainFormCaption() {
     return QStringLiteral("JOV420 Dashboard v") + QString::fromStdString(common::GetFileVersionText(platform::ProgramPath()));
+}
+
+int ReportLockFailure(const platform::SingleInstanceLock& lock, platform::DialogService& dialogs) {
+    const std::string text = "The device tool cannot start: its lock file " + lock.path() +
+                             " could not be created (" + lock.failure() + ").";
+    dialogs.messageBox({"JOV420 Dashboard", text, platform::MessageIcon::Error, platform::MessageButton::Ok,
+                        platform::MessageButton::Ok})
+        .wait();
+    return 1;
 }
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {

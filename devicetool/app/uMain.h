@@ -12,7 +12,9 @@
 class QSocketNotifier;
 
 namespace jov::platform {
+class DialogService;
 class PortMonitor;
+class SingleInstanceLock;
 }
 
 namespace jov::devicetool {
@@ -21,6 +23,11 @@ class TMainAppFramePXNJOV420;
 
 // "JOV420 Dashboard v" + the program's version text.
 QString MainFormCaption();
+
+// The single-instance lock could not be made (not: another instance holds
+// it, which ends the start silently): a message box naming the lock file
+// and why. Returns the program's exit code, 1.
+int ReportLockFailure(const platform::SingleInstanceLock& lock, platform::DialogService& dialogs);
 
 class TMainForm final : public QMainWindow {
     Q_OBJECT

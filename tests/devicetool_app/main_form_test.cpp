@@ -11,6 +11,7 @@
 #include "devicetool/uControllerPXNJOV420.h"
 #include "platform/singleinstance.h"
 #include "tests/devicetool_app/DeviceToolWindow.h"
+#include "tests/platform/ScratchFolder.h"
 
 namespace {
 
@@ -67,6 +68,26 @@ TEST(Program, ExitsAtOnceWhileTheLockIsHeld) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+}
+
+// A lock file that cannot be made is no running instance: the start is
+// refused with a message naming the file and why, and exit code 1.
+TEST(Program, ALockThatCannotBeMadeIsReportedWithItsPathAndReason) {
+    jov::testing::ScratchFolder scratch;
+    const std::string link = scratch / "JOVDashboard420.lock";
+    ASSERT_EQ(::symlink((scratch / "elsewhere").c_str(), link.c_str()), 0);
+    for (const std::string& path : {link, scratch / "missing-runtime/JOVDashboard420.lock"}) {
+        SCOPED_TRACE(path);
+        const platform::SingleInstanceLock lock(path);
+        ASSERT_EQ(lock.state(), platform::SingleInstanceLock::State::Failed);
+        testsim::ScriptedDialogs dialogs;
+        EXPECT_EQ(devicetool::ReportLockFailure(lock, dialogs), 1);
+        const auto boxes = dialogs.messageQuestions();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Error);
+        EXPECT_NE(boxes[0].text.find(path), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(lock.failure()), std::string::npos) << boxes[0].text;
+    }
 }
 
 }  // namespace

@@ -157,6 +157,26 @@ mkdir -p "$work/data"
 check_program viewer 'JOV420 Joltscope V.*\[smoke\.j420\]' settings.ini 2 "$viewer" "$work/data/smoke.j420"
 check_program devicetool '^JOV420 Dashboard v' dashboard-settings.ini 3 env JOV_SERIAL_PORTS="$port" "$devicetool"
 
+# A lock file that cannot be made (a symbolic link in its place) is no
+# running instance: the device tool says so in a message box and exits 1.
+mkdir -p "$work/run-broken"
+chmod 700 "$work/run-broken"
+ln -s "$work/nowhere" "$work/run-broken/JOVDashboard420.lock"
+XDG_RUNTIME_DIR=$work/run-broken "$devicetool" >"$work/lock.log" 2>&1 &
+lock_pid=$!
+pids+=("$lock_pid")
+wait_for 60 has_window '^JOV420 Dashboard$' || fail "lock: no message box (log: $work/lock.log)"
+box=$(window_of '^JOV420 Dashboard$')
+import -window root "$screens/smoke_lock_failure.png" || fail "lock: no screenshot"
+echo "lock: message box $box, screenshot $screens/smoke_lock_failure.png"
+"$wm_close" "$box" || fail "lock: could not close the message box"
+wait_for 30 gone "$lock_pid" || fail "lock: still running after its message box closed"
+code=0
+wait "$lock_pid" || code=$?
+[ "$code" -eq 1 ] || fail "lock: exit code $code instead of 1"
+[ ! -e "$work/nowhere" ] || fail "lock: a file was created through the link"
+echo "lock: refused with exit code 1"
+
 exec 3>&-  # jovsim's input ends: it closes its pseudo-terminals and exits
 wait_for 20 gone "$sim" || fail "jovsim did not end when its input closed"
 echo "PASSED"

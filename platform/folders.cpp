@@ -1,19 +1,70 @@
 #include "platform/folders.h"
 
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <vector>
+
+#include "platform/inifile.h"
 
 namespace jov::platform {
 namespace {
 
+constexpr std::size_t kUserDirsSizeLimit = 64u << 10;
+constexpr std::string_view kDocumentsName = "XDG_DOCUMENTS_DIR=\"";
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
 std::string absoluteEnv(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || value[0] != '/') return {};
-    std::string path(value);
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
+    return withoutTrailingSlashes(value);
+}
+
+// The value of a `XDG_DOCUMENTS_DIR="..."` line (after the opening quote)
+// as the shell reads it: `\"`, `\\`, `\$` and `\`` stand for the character
+// after the backslash; the value ends at the first other double quote.
+std::optional<std::string> quotedValue(std::string_view rest) {
+    std::string value;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (c == '"') return value;
+        if (c == '\\' && i + 1 < rest.size() && std::string_view("\"\\$`").find(rest[i + 1]) != std::string_view::npos) {
+            value += rest[++i];
+            continue;
+        }
+        value += c;
+    }
+    return std::nullopt;  // no closing quote
+}
+
+// The documents folder the user-dirs file names, as `xdg-user-dir`
+// (which sources the file in a shell) finds it: the last line that assigns
+// XDG_DOCUMENTS_DIR a quoted "$HOME/..." or absolute path; other values
+// are no folder (the file's own rule) and are passed over.
+std::optional<std::string> DocumentsInUserDirs(std::string_view text, const std::string& home) {
+    std::optional<std::string> found;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        if (!line.starts_with(kDocumentsName)) continue;
+        const auto value = quotedValue(line.substr(kDocumentsName.size()));
+        if (!value) continue;
+        if (*value == "$HOME" || value->starts_with("$HOME/")) {
+            found = withoutTrailingSlashes(home + value->substr(5));
+        } else if (value->starts_with('/')) {
+            found = withoutTrailingSlashes(*value);
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -35,7 +86,13 @@ std::string DocumentsFolder() {
     std::string documents = absoluteEnv("XDG_DOCUMENTS_DIR");
     if (!documents.empty()) return documents;
     const std::string home = HomeFolder();
-    return home.empty() ? std::string() : home + "/Documents";
+    if (home.empty()) return {};
+    const std::string config = ConfigFolder();
+    std::string text;
+    if (!config.empty() && ReadWholeFile(config + "/user-dirs.dirs", text, kUserDirsSizeLimit)) {
+        if (auto named = DocumentsInUserDirs(text, home)) return *named;
+    }
+    return home + "/Documents";
 }
 
 std::string ConfigFolder() {

@@ -1,8 +1,7 @@
-// The user's folders: documents ($XDG_DOCUMENTS_DIR, else ~/Documents),
-// configuration ($XDG_CONFIG_HOME, else ~/.config), runtime
-// ($XDG_RUNTIME_DIR, else /tmp) and the folder of the running program.
-// Every result is an absolute path without a trailing "/", or "" when it
-// cannot be found.
+// The user's folders: documents (see DocumentsFolder), configuration
+// ($XDG_CONFIG_HOME, else ~/.config), runtime ($XDG_RUNTIME_DIR, else /tmp)
+// and the folder of the running program. Every result is an absolute path
+// without a trailing "/", or "" when it cannot be found.
 #pragma once
 
 #include <string>
@@ -10,6 +9,10 @@
 namespace jov::platform {
 
 std::string HomeFolder();
+// The folder the user's desktop names as the documents folder, found as
+// `xdg-user-dir DOCUMENTS` finds it: $XDG_DOCUMENTS_DIR when set (an
+// absolute path), else the XDG_DOCUMENTS_DIR line of the user-dirs file
+// ($XDG_CONFIG_HOME/user-dirs.dirs, default ~/.config), else ~/Documents.
 std::string DocumentsFolder();
 std::string ConfigFolder();
 std::string RuntimeFolder();

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <memory>
 
+#include "platform/ui/FileNames.h"
 #include "platform/ui/Skins.h"
 #include "viewer/ViewerProcess.h"
 #include "viewer/app/uMain.h"
@@ -15,8 +16,12 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale::c());
     jov::platform::ui::ApplySkin(jov::platform::ui::kSkinOffice2013White);
 
-    // Qt has taken its own options off the command line by now.
-    auto mainForm = std::make_unique<jov::viewer::app::TJovMainForm>(QApplication::arguments().mid(1));
+    // Qt has taken its own options off argc and argv by now. The file name
+    // goes on as the bytes it is (QApplication::arguments() would replace
+    // what is not UTF-8).
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << jov::platform::ui::PathToQt(argv[i]);
+    auto mainForm = std::make_unique<jov::viewer::app::TJovMainForm>(arguments);
     new jov::viewer::app::TfrmReportConf(mainForm.get());  // hidden, owned by the main window
     mainForm->show();
     const int exitCode = QApplication::exec();

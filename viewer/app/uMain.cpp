@@ -19,6 +19,7 @@
 #include "platform/folders.h"
 #include "platform/ui/Backstage.h"
 #include "platform/ui/DockLayout.h"
+#include "platform/ui/FileNames.h"
 #include "viewer/app/uMainCharts.h"
 #include "viewer/app/uMainChartsEvents.h"
 #include "viewer/app/uMainExports.h"
@@ -45,7 +46,8 @@ bool FileExists(const std::string& fileName) {
 QVector<platform::ui::BackstageItem> GalleryItems(const TRecentGallery& gallery, const QIcon& image) {
     QVector<platform::ui::BackstageItem> items;
     for (const TRecentItem& item : gallery.Items()) {
-        items.push_back({QString::fromStdString(item.Caption), QString::fromStdString(item.Hint),
+        // The hint is the item's identity: it comes back as the same bytes.
+        items.push_back({QString::fromStdString(item.Caption), platform::ui::PathToQt(item.Hint),
                          QString::fromStdString(item.Description), image, item.Pinned});
     }
     return items;
@@ -374,7 +376,7 @@ void TJovMainForm::showEvent(QShowEvent* event) {
     if (shownOnce_) return;
     shownOnce_ = true;
     std::vector<std::string> arguments;
-    for (const QString& argument : arguments_) arguments.push_back(argument.toStdString());
+    for (const QString& argument : arguments_) arguments.push_back(platform::ui::PathFromQt(argument));
     std::error_code error;
     const std::string file = CommandLineDataFile(arguments, std::filesystem::current_path(error).string());
     if (!file.empty()) OpenFromEntry(file);

@@ -14,6 +14,7 @@
 #include "datafile/uReadFileThread.h"
 #include "platform/folders.h"
 #include "platform/ui/Backstage.h"
+#include "platform/ui/FileNames.h"
 #include "platform/ui/MessageWindow.h"
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMain.h"
@@ -87,7 +88,7 @@ void TMainLoad::actFileOpenExecute() {
 }
 
 void TMainLoad::bvgcRecentDocumentsItemClick(const QString& hint) {
-    const std::string file = hint.toStdString();
+    const std::string file = platform::ui::PathFromQt(hint);
     if (!FileExists(file)) {
         ErrorBox(kFileGone);
         TRecentGallery& gallery = form_.RecentDocuments().Documents();
@@ -100,7 +101,7 @@ void TMainLoad::bvgcRecentDocumentsItemClick(const QString& hint) {
 }
 
 void TMainLoad::bvgcCurrentFolderItemClick(const QString& galleryName, const QString& hint) {
-    const std::string folder = hint.toStdString();
+    const std::string folder = platform::ui::PathFromQt(hint);
     if (!FolderExists(folder)) {
         ErrorBox(kFolderGone);
         TRecentDocuments& recent = form_.RecentDocuments();
@@ -118,7 +119,7 @@ void TMainLoad::bvgcCurrentFolderItemClick(const QString& galleryName, const QSt
 
 void TMainLoad::btnBrowsePathClick() {
     const TRecentGallery& current = form_.RecentDocuments().CurrentFolder();
-    const QString folder = current.Empty() ? QString() : QString::fromStdString(current.Items().front().Hint);
+    const QString folder = current.Empty() ? QString() : platform::ui::PathToQt(current.Items().front().Hint);
     bvgcCurrentFolderItemClick(QStringLiteral("bvgcCurrentFolder"), folder);
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/ui/Backstage.h"
 #include "platform/ui/DockLayout.h"
+#include "platform/ui/FileNames.h"
 #include "platform/ui/LetterIcon.h"
 #include "platform/ui/MessageWindow.h"
 #include "platform/ui/Ribbon.h"
@@ -200,7 +201,7 @@ void TJovMainForm::SetUpBackstage() {
     // A pin click changes the model; the gallery shows it again.
     const auto pinIn = [this](TRecentGallery& gallery) {
         return [this, &gallery](const QString& hint, bool pinned) {
-            gallery.SetPinned(gallery.IndexOfHint(hint.toStdString()), pinned);
+            gallery.SetPinned(gallery.IndexOfHint(platform::ui::PathFromQt(hint)), pinned);
             ShowRecentGalleries();
         };
     };

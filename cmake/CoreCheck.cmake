@@ -73,11 +73,17 @@ function(jov_precompile_window_headers name)
   endif()
 endfunction()
 
+# A program (not a test): built into the one program folder.
+function(jov_program name)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${JOV_PROGRAM_FOLDER}")
+endfunction()
+
 # Declares a program with windows.
 function(jov_gui_program name)
   add_executable(${name} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY JOV_GUI_TARGETS ${name})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  jov_program(${name})
 endfunction()
 
 # Test sources are mostly GoogleTest's macros: they are compiled for speed of

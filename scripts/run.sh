@@ -21,18 +21,17 @@ build_programs() {
   cmake --build build -j "$(nproc)" --target jovPXN420 jov420_Joltscope jovsim jovtour jovdiag
 }
 
-devicetool=build/devicetool/app/jovPXN420
-viewer=build/viewer/app/jov420_Joltscope
+# Every program lies in build/bin: the device tool finds the viewer beside it.
+devicetool=build/bin/jovPXN420
+viewer=build/bin/jov420_Joltscope
 
 # The device tool over jovsim on this display; jovsim stops when the device
 # tool ends, however it ends.
 run_with_display() {
-  # The device tool starts the viewer from its own folder.
-  ln -sf "$(realpath "$viewer")" "$(dirname "$devicetool")/jov420_Joltscope"
   local run_dir
   run_dir=$(mktemp -d)
   mkfifo "$run_dir/jovsim.in"
-  ./build/tools/jovsim/jovsim <"$run_dir/jovsim.in" >"$run_dir/jovsim.ports" &
+  ./build/bin/jovsim <"$run_dir/jovsim.in" >"$run_dir/jovsim.ports" &
   local sim=$!
   exec 3>"$run_dir/jovsim.in"
   # Closing its input ends jovsim; the signal covers a jovsim that hangs.
@@ -54,7 +53,7 @@ run_with_display() {
 # The same flow without a display: a scripted tour on a virtual X server, or
 # on Qt's offscreen platform when there is none.
 run_tour() {
-  local tour=(./build/tools/jovtour/jovtour --screens build/screens --home build/tour-home)
+  local tour=(./build/bin/jovtour --screens build/screens --home build/tour-home)
   if command -v xvfb-run >/dev/null; then
     xvfb-run -a -s "-screen 0 1920x1080x24" "${tour[@]}"
   else
@@ -71,7 +70,7 @@ case ${1:-} in
   jovdiag)
     shift
     build_programs
-    exec ./build/tools/jovdiag/jovdiag "$@"
+    exec ./build/bin/jovdiag "$@"
     ;;
   "")
     build_programs

@@ -266,6 +266,12 @@ void TTileChain::savedFile(bool withStart) {
 
 void TTileChain::startChained() {
     const TMissionSetup& setup = FFrame.MissionSetup();
+    // "Use Master PIN" switched on while a read-out ran, with no readable
+    // master PIN: the start would send a PIN the user never gave.
+    if (const auto refusal = MasterPinStartRefusal(setup)) {
+        fail(R::tfprERROR, *refusal);
+        return;
+    }
     FController.changeConfiguration(setup, FTile, setup.UseMasterOnStart, setup.MasterPIN);
     FController.startRecord(FTile);
 }

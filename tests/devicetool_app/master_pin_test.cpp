@@ -150,6 +150,25 @@ TEST_F(MasterPin, AStoredPinThatCannotBeReadIsNeverStartedWith) {
     EXPECT_NE(text.find("Master PIN=" + foreign + "\n"), std::string::npos) << text;
 }
 
+// "Use Master PIN" switched on while a read-out runs: the start the
+// read-out chains is refused as well; the read-out itself is kept.
+TEST_F(MasterPin, AStartChainedToAReadOutIsRefusedToo) {
+    const std::string foreign = *platform::SecretBox(home.path() + "/other.key").Protect("4321");
+    ASSERT_NO_FATAL_FAILURE(restartWith("[Security Options]\nMaster PIN=" + foreign + "\nUse Master PIN on Start=0\n"));
+    simmission::LoadMission(sim, simmission::DefaultMission());
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    devicetool::TfrmDevice& t = selectedTile();
+    QTest::mouseClick(&Child<QToolButton>(*frame, "btnReadStart"), Qt::LeftButton);
+    ASSERT_TRUE(t.chain().isProcessing()) << "the read-out runs";
+    Child<QCheckBox>(page(), "swtUseMasterOnStart").setChecked(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.chain().isProcessing(); }, tooltest::kWaitMs));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(frame->fileList().size(), 1u) << "the read-out was stored";
+    EXPECT_NE(t.chain().FsAnswer.find("could not be read"), std::string::npos) << t.chain().FsAnswer;
+    EXPECT_EQ(t.chain().box, TDeviceBox::sbUnLockedDevices);
+    EXPECT_FALSE(configurationWritten());
+}
+
 TEST_F(MasterPin, AfterAnUnreadablePinATypedOneStartsTheMission) {
     const std::string foreign = *platform::SecretBox(home.path() + "/other.key").Protect("4321");
     ASSERT_NO_FATAL_FAILURE(restartWith("[Security Options]\nMaster PIN=" + foreign + "\nUse Master PIN on Start=1\n"));

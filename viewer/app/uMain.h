@@ -60,7 +60,8 @@ class TJovMainForm : public QMainWindow {
     Q_OBJECT
 public:
     // `arguments`: the command line without the program and Qt's own
-    // options. `dialogs`: the service that shows messages; by default the
+    // options, each made by platform::ui::PathToQt so that a file name keeps
+    // its bytes. `dialogs`: the service that shows messages; by default the
     // window's own Qt dialogs.
     explicit TJovMainForm(const QStringList& arguments = {}, std::unique_ptr<platform::DialogService> dialogs = {},
                           QWidget* parent = nullptr);

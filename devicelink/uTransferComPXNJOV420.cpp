@@ -667,6 +667,7 @@ void TTransferComJOV420::readRecordData(TBaseJov& _jov) {
     }
     TBaseRecInfo* rec = controller().getActiveRecInfo();
     if (rec == nullptr) throw EJov("no record to read");
+    beginReadout();
     TBaseMemInfo& memInfo = model->getMemInfo();
     auto pageInfo = createPageInfo(*model);
     pageInfo->beginReading();

@@ -77,15 +77,28 @@ protected:
 
     // The logger answers page reads up to the nth, then never again.
     void silenceAfterPageRequest(int nth) {
-        const auto commands = testsim::CommandSetCommands();
-        const auto readFlash = std::find_if(commands.begin(), commands.end(),
-                                            [](const auto& entry) { return entry.command == kCommandReadFlash; });
-        ASSERT_NE(readFlash, commands.end());
+        const auto readFlash = readFlashCommand();
+        ASSERT_TRUE(readFlash.has_value());
         sim.setHandler(kCommandReadFlash, readFlash->sub,
                        [answer = readFlash->handler, nth, answered = 0](testsim::SimState& state,
                                                                          std::span<const std::uint8_t> request) mutable {
                            return ++answered > nth ? testsim::SimReplyData{} : answer(state, request);
                        });
+    }
+
+    // The logger answers every page read again.
+    void answerPageRequests() {
+        const auto readFlash = readFlashCommand();
+        ASSERT_TRUE(readFlash.has_value());
+        sim.setHandler(kCommandReadFlash, readFlash->sub, readFlash->handler);
+    }
+
+    static std::optional<testsim::SimCommandEntry> readFlashCommand() {
+        const auto commands = testsim::CommandSetCommands();
+        const auto readFlash = std::find_if(commands.begin(), commands.end(),
+                                            [](const auto& entry) { return entry.command == kCommandReadFlash; });
+        if (readFlash == commands.end()) return std::nullopt;
+        return *readFlash;
     }
 
     std::vector<std::string> dataFolderEntries() const {
@@ -274,6 +287,117 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenReadoutRow{"UserClosesTheTool", LineFault::Silence, Interruption::CloseTool, 0},
         BrokenReadoutRow{"PortDisappears", LineFault::HangUp, Interruption::PortRemoved, 0}),
     [](const ::testing::TestParamInfo<BrokenReadoutRow>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------ a read-out tried again
+
+enum class FirstAttempt { ReadoutFallsSilent, SaveFails };
+
+struct RetriedReadoutRow {
+    const char* name;
+    FirstAttempt first;
+};
+
+void PrintTo(const RetriedReadoutRow& row, std::ostream* os) { *os << row.name; }
+
+// The blocks of two data files are the same, byte for byte.
+void ExpectSameBlocks(const tooltest::FileBlocks& actual, const tooltest::FileBlocks& expected) {
+    EXPECT_TRUE(actual.clean);
+    ASSERT_EQ(actual.types(), expected.types());
+    for (std::size_t i = 0; i < actual.blocks.size(); ++i) {
+        SCOPED_TRACE(actual.blocks[i].type);
+        EXPECT_EQ(actual.blocks[i].bytes.size(), expected.blocks[i].bytes.size());
+        EXPECT_TRUE(actual.blocks[i].bytes == expected.blocks[i].bytes);
+    }
+}
+
+class RetriedReadout : public DeviceToolFlow, public ::testing::WithParamInterface<RetriedReadoutRow> {
+protected:
+    // The first attempt breaks off: the read-out half way, or the save.
+    void failFirstAttempt(devicetool::TfrmDevice& t, FirstAttempt first) {
+        if (first == FirstAttempt::ReadoutFallsSilent) {
+            replyTimeout = 100ms;
+            replyPerByte = 0ms;
+            silenceAfterPageRequest(kHalfWayRequest);
+        } else {
+            common::Settings.sRegFileDir = home.path() + "/data/not-there/";
+        }
+        click("btnRead");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.chain().FFormatResult == devicetool::TfrmProgressResult::tfprERROR; },
+                                    tooltest::kWaitMs));
+        ASSERT_TRUE(waitIdle());
+        if (first == FirstAttempt::ReadoutFallsSilent) {
+            EXPECT_EQ(t.chain().FTaskKind, devicetool::TfreTaskKind::tftkREADOUT);
+            EXPECT_GT(UnansweredPageRequests(sim), 0u);
+            answerPageRequests();
+            replyTimeout = 1000ms;
+            replyPerByte = 1ms;
+        } else {
+            EXPECT_EQ(t.chain().FTaskKind, devicetool::TfreTaskKind::tftkSAVEDATA);
+            common::Settings.sRegFileDir = home.path() + "/data/";
+        }
+        EXPECT_TRUE(t.chain().HasUnreadData);
+        expectNothingStored();
+    }
+
+    // The logger's record read out and stored by a controller that never
+    // read anything before, into its own folder.
+    std::string freshReadout() {
+        const std::string folder = home.path() + "/fresh/";
+        std::filesystem::create_directories(folder);
+        common::Settings.sRegFileDir = folder;
+        devicetool::TControllerServices controllerServices;
+        controllerServices.clock = &clock;
+        controllerServices.opener = services().opener;
+        auto controller = devicetool::TController::Create<devicetool::TControllerJOV420>(controllerServices);
+        tooltest::RecordingTile fresh;
+        fresh.port = sim.portPath();
+        fresh.serial = tooltest::kSimSerial;
+        fresh.run = true;
+        auto step = [&](auto start) {
+            start();
+            const tooltest::TaskOutcome outcome = fresh.finish(*controller);
+            EXPECT_EQ(outcome.kind, devicelink::THREAD_DONE) << outcome.code << ": " << outcome.errorText;
+        };
+        step([&] { controller->readDeviceConfiguration(fresh); });
+        controller->jov().copyFrom(controller->workJov());
+        step([&] { controller->readRecordNumber(fresh); });
+        if (controller->getRecInfoList()->Count() == 0) return {};
+        controller->getRecInfoList()->getItem(0)->bSelected = true;
+        step([&] { controller->readRecordFile(fresh, false); });
+        step([&] { EXPECT_TRUE(controller->readSaveFile(fresh, false)) << controller->namingFailure(); });
+        return controller->savedFile() ? controller->savedFile()->FileName : std::string();
+    }
+};
+
+// A read-out that broke off (half way, or in its save) leaves the logger
+// unread; the next read-out on the same tile and controller must store
+// that read-out alone: never the samples of the broken one in front of it.
+TEST_P(RetriedReadout, StoresExactlyOneReadout) {
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    devicetool::TfrmDevice& t = selectedTile();
+    ASSERT_NO_FATAL_FAILURE(failFirstAttempt(t, GetParam().first));
+
+    selectedTile();
+    click("btnRead");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->fileList().size() == 1 && !t.chain().isProcessing(); },
+                                tooltest::kWaitMs))
+        << t.chain().FsAnswer;
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(t.chain().HasUnreadData);
+    EXPECT_EQ(dataFolderEntries().size(), 1u);
+    const std::string retried = frame->fileList().front();
+
+    const std::string reference = freshReadout();
+    ASSERT_FALSE(reference.empty());
+    ExpectSameBlocks(tooltest::ReadFileBlocks(retried), tooltest::ReadFileBlocks(reference));
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstAttempts, RetriedReadout,
+                         ::testing::Values(RetriedReadoutRow{"ReadoutFallsSilentHalfWay", FirstAttempt::ReadoutFallsSilent},
+                                           RetriedReadoutRow{"SaveFails", FirstAttempt::SaveFails}),
+                         [](const ::testing::TestParamInfo<RetriedReadoutRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ------------------------------------------------------------------ progress
 

@@ -172,15 +172,17 @@ void TTransferComJOV420::OpWriteConfigStart() { writeConfiguration(true); }
 
 void TTransferComJOV420::OpWriteConfig() { writeConfiguration(false); }
 
-// The record state is checked before the PIN is written, so a refused write
-// changes nothing on the logger.
+// The PIN is written first and the state read after it: the configuration
+// write checks the unlock the logger reports with the PIN it now holds. A
+// running mission refuses the configuration (code 7) after the PIN write,
+// so the new PIN is on the logger then and the configuration unchanged.
 void TTransferComJOV420::writeConfiguration(bool startRecord) {
     TJOV420& m = deviceModel();
     runUnlocked(m, [&] {
         checkSerialNumber(m.SN, false);
+        WritePin(m);
         ReadDeviceState(m);
         if (IsRecordActive(m)) throw EJov(JovCode::RecordActive);
-        WritePin(m);
         WriteDeviceConfig(m);
         if (startRecord) {
             UnlockDevice(m);

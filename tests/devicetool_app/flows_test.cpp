@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <algorithm>
 #include <atomic>
@@ -398,6 +399,100 @@ INSTANTIATE_TEST_SUITE_P(FirstAttempts, RetriedReadout,
                          [](const ::testing::TestParamInfo<RetriedReadoutRow>& info) {
                              return std::string(info.param.name);
                          });
+
+// ------------------------------------------------------------------ tile numbers
+
+// A box's tiles, top to bottom: serial number and the number shown.
+using BoxNumbers = std::vector<std::pair<std::uint32_t, std::string>>;
+
+BoxNumbers NumbersIn(QWidget& frame, const char* box) {
+    BoxNumbers numbers;
+    QLayout* tiles = Child<QScrollArea>(frame, box).widget()->layout();
+    for (int i = 0; i < tiles->count(); ++i) {
+        if (auto* t = qobject_cast<devicetool::TfrmDevice*>(tiles->itemAt(i)->widget())) {
+            numbers.emplace_back(t->chain().serial, Child<QLabel>(*t, "PosNo").text().toStdString());
+        }
+    }
+    return numbers;
+}
+
+class ThreeLoggers : public DeviceToolFlow {
+protected:
+    static constexpr std::uint32_t kA = tooltest::kSimSerial;
+    static constexpr std::uint32_t kB = kA + 1;
+    static constexpr std::uint32_t kC = kA + 2;
+
+    ThreeLoggers() {
+        simmission::LoadEmptyMemory(addLogger(kB));  // ready to start
+        addLogger(kC);
+    }
+
+    devicetool::TfrmDevice& select(std::uint32_t serial) {
+        devicetool::TfrmDevice& t = *tileOf(serial);
+        if (!t.chain().isChecked) QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(20, 20));
+        EXPECT_TRUE(t.chain().isChecked);
+        return t;
+    }
+
+    void expectNumbers(const BoxNumbers& connected, const BoxNumbers& started) {
+        EXPECT_EQ(NumbersIn(*frame, "sbUnLockedDevices"), connected);
+        EXPECT_EQ(NumbersIn(*frame, "sbLockedDevices"), started);
+    }
+
+    std::string shownNumber(std::uint32_t serial) {
+        return Child<QLabel>(*tileOf(serial), "PosNo").text().toStdString();
+    }
+};
+
+// Both boxes count from 1 as they are after a tile moved; a tile in the
+// processing box keeps the number it had.
+TEST_F(ThreeLoggers, EveryBoxIsNumberedFromOneAfterEachMove) {
+    ASSERT_NO_FATAL_FAILURE(connectLoggers());
+    expectNumbers({{kA, "1"}, {kB, "2"}, {kC, "3"}}, {});
+
+    {
+        SCOPED_TRACE("start B");
+        devicetool::TfrmDevice& b = select(kB);
+        click("btnStart");
+        ASSERT_EQ(b.chain().box, TDeviceBox::sbProcessingDevices);
+        expectNumbers({{kA, "1"}, {kC, "2"}}, {});
+        EXPECT_EQ(shownNumber(kB), "2");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b.chain().box == TDeviceBox::sbLockedDevices; }, tooltest::kWaitMs))
+            << b.chain().FsAnswer;
+        ASSERT_TRUE(waitIdle(b));
+        expectNumbers({{kA, "1"}, {kC, "2"}}, {{kB, "1"}});
+    }
+    {
+        SCOPED_TRACE("read out A");
+        devicetool::TfrmDevice& a = select(kA);
+        click("btnRead");
+        ASSERT_EQ(a.chain().box, TDeviceBox::sbProcessingDevices);
+        expectNumbers({{kC, "1"}}, {{kB, "1"}});
+        EXPECT_EQ(shownNumber(kA), "1");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->fileList().size() == 1 && !a.chain().isProcessing(); },
+                                    tooltest::kWaitMs))
+            << a.chain().FsAnswer;
+        ASSERT_TRUE(waitIdle(a));
+        expectNumbers({{kC, "1"}, {kA, "2"}}, {{kB, "1"}});
+    }
+    {
+        SCOPED_TRACE("C fails");
+        testsim::SimFaults faults;
+        faults.hangUpCommand = kCommandReadFlash;
+        faults.hangUpNth = 1;
+        simOn(tileOf(kC)->chain().ComPort).setFaults(faults);
+        devicetool::TfrmDevice& c = select(kC);
+        click("btnRead");
+        ASSERT_EQ(c.chain().box, TDeviceBox::sbProcessingDevices);
+        expectNumbers({{kA, "1"}}, {{kB, "1"}});
+        EXPECT_EQ(shownNumber(kC), "1");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.chain().FFormatResult == devicetool::TfrmProgressResult::tfprERROR; },
+                                    tooltest::kWaitMs));
+        ASSERT_TRUE(waitIdle(c));
+        expectNumbers({{kA, "1"}, {kC, "2"}}, {{kB, "1"}});
+    }
+    test::SaveScreenshot(*frame, QStringLiteral("devicetool_three_loggers"));
+}
 
 // ------------------------------------------------------------------ progress
 

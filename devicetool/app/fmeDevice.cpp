@@ -157,22 +157,31 @@ void TfrmDevice::buildFull() {
     row->addLayout(centre, 1);
 }
 
+// The task's text stands above the bar: a running (marquee) bar draws no
+// text of its own, and every task kind shows what it does.
 void TfrmDevice::buildCompact() {
     ProgressFrame = new QWidget(Frame);
     ProgressFrame->setObjectName(QStringLiteral("ProgressFrame"));
+    ProgressText = PlainLabel(QString(), ProgressFrame, "ProgressText");
     ProgressBar = new QProgressBar(ProgressFrame);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setTextVisible(true);
+    ProgressBar->setMaximumHeight(kProgressBarHeight);
     platform::ui::ApplySkin(*ProgressBar, QString::fromLatin1(platform::ui::kSkinJOVDashboard));
     imgTerminate = new QToolButton(ProgressFrame);
     imgTerminate->setObjectName(QStringLiteral("imgTerminate"));
     imgTerminate->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     imgTerminate->setToolTip(QStringLiteral("Cancel"));
+    imgTerminate->setAccessibleName(QStringLiteral("Cancel"));
     connect(imgTerminate, &QToolButton::clicked, this, [this] { FChain->Cancel(); });
-    auto* layout = new QHBoxLayout(ProgressFrame);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(ProgressBar, 1);
+    bar->addWidget(imgTerminate);
+    auto* layout = new QVBoxLayout(ProgressFrame);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ProgressBar, 1);
-    layout->addWidget(imgTerminate);
+    layout->setSpacing(1);
+    layout->addWidget(ProgressText);
+    layout->addLayout(bar);
 }
 
 void TfrmDevice::buildPinMenu() {
@@ -285,13 +294,19 @@ void TfrmDevice::showSelection() {
 }
 
 void TfrmDevice::showProgress() {
-    ProgressBar->setFormat(Q(FChain->progressText) + QStringLiteral(" %p%"));
+    const QString text = Q(FChain->progressText);
+    ProgressText->setText(text);
+    ProgressBar->setAccessibleName(text);
     if (FChain->progressMarquee) {
         ProgressBar->setRange(0, 0);
-        ProgressBar->setFormat(Q(FChain->progressText));
+        ProgressBar->setTextVisible(false);
+        ProgressBar->setAccessibleDescription(text);
     } else {
         ProgressBar->setRange(0, 100);
         ProgressBar->setValue(FChain->progressPosition);
+        ProgressBar->setFormat(QStringLiteral("%p%"));
+        ProgressBar->setTextVisible(true);
+        ProgressBar->setAccessibleDescription(text + QStringLiteral(" ") + ProgressBar->text());
     }
 }
 

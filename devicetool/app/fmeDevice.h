@@ -33,6 +33,7 @@ public:
     static constexpr int kFullHeight = 160;
     static constexpr int kCompactHeight = 48;
     static constexpr int kProgressPaintMs = 40;
+    static constexpr int kProgressBarHeight = 16;
 
     TfrmDevice(TMainAppFramePXNJOV420& frame, TControllerJOV420& controller, std::uint32_t serial,
                const std::string& comPort, QWidget* parent);
@@ -102,6 +103,7 @@ private:
     QLabel* imgStatus = nullptr;
     QToolButton* btnOnlineView = nullptr;
     QWidget* ProgressFrame = nullptr;
+    QLabel* ProgressText = nullptr;  // the task's text, above the bar
     QProgressBar* ProgressBar = nullptr;
     QToolButton* imgTerminate = nullptr;
     QMenu* PinMenu = nullptr;

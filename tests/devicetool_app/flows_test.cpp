@@ -509,6 +509,91 @@ protected:
     }
 };
 
+// A transfer that runs until it is cancelled (it then ends with code 3),
+// so that a tile stays in its task while the test looks at it.
+class UntilCancelled final : public devicelink::TTransfer {
+public:
+    UntilCancelled() : TTransfer(std::make_unique<devicelink::TTransferParam>()) {}
+    ~UntilCancelled() override {
+        Terminate();
+        WaitFor();
+    }
+
+protected:
+    void executeFrame() override {
+        while (!Terminated()) std::this_thread::sleep_for(1ms);
+        throw common::EJov(common::JovCode::Cancelled, "cancelled");
+    }
+};
+
+// The text a tile shows while a task of each kind runs, word for word.
+struct ProgressTextRow {
+    devicetool::TfreTaskKind kind;
+    const char* text;
+    bool percent;  // the bar counts percentages; else it runs
+};
+
+// Every task kind that runs with the progress bar in view (the PIN tasks
+// have no text; kind 0 is never started).
+TEST_F(DeviceToolFlow, EveryTaskKindShowsItsTextOnTheTile) {
+    using K = devicetool::TfreTaskKind;
+    const ProgressTextRow rows[] = {
+        {K::tftkREAD, "Read Configuration", false},
+        {K::tftkREADRECORDNUMBER, "Read record number", false},
+        {K::tftkREADOUT, "Reading record data", true},
+        {K::tftkSTART, "Configuring and starting record", false},
+        {K::tftkREADOUTSTART, "Reading record data and Starting", true},
+        {K::tftkFORMAT, "Formating", false},
+        {K::tftkSAVEDATA, "Saving record data", false},
+        {K::tftkSAVEDATASTART, "Saving record data and Starting", false},
+        {K::tftkSTOP, "Stop Device", false},
+        {K::tftkENV, "Read Env. Data", false},
+        {K::tftkBAT, "Update Battery", false},
+        {K::tftkSTOPREAD, "Stoping Device before Reading record data", false},
+        {K::tftkSTOPREADSTART, "Stoping Device before Reading record data and Starting", false},
+        {K::tftkSTOPREADCONFUPDATE, "Reading Device Configuration after Stoping", false},
+        {K::tftkSTOPREADCONFUPDATEANDSTART, "Reading Device Configuration after Stoping and then Starting again", false},
+        {K::tftkSTOPREADCONFUPDATERECNO, "Reading Record Number after Stoping", false},
+        {K::tftkSTOPREADCONFUPDATEANDSTARTRECNO, "Reading Record Number after Stoping and then Starting again", false},
+        {K::tftkSTOPII, "Reading Configuration after Stoping Device", false},
+        {K::tftkSTOPIII, "Updating Record Number after Stoping Device", false},
+        {K::tftkACKREADOUT, "Confirming the readout", false},
+        {K::tftkACKREADOUTSTART, "Confirming the readout and Starting", false},
+    };
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    devicetool::TfrmDevice& t = *tile();
+    auto& text = Child<QLabel>(t, "ProgressText");
+    auto& bar = Child<QProgressBar>(t, "ProgressBar");
+    for (const ProgressTextRow& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(devicetool::TaskKindInfo(row.kind).progressText, row.text);
+        // Tasks after the first of a chain run where the first put the tile.
+        t.chain().Device->ChangeParent(TDeviceBox::sbProcessingDevices);
+        t.chain().controller().setTransfer(std::make_unique<UntilCancelled>());
+        std::string answer;
+        t.Execute(t.chain().controller(), row.kind, answer);
+        ASSERT_TRUE(t.chain().controller().transfer() != nullptr);
+
+        EXPECT_TRUE(text.isVisible());
+        EXPECT_EQ(text.text(), QString::fromLatin1(row.text));
+        EXPECT_EQ(text.textFormat(), Qt::PlainText);
+        EXPECT_LE(text.fontMetrics().horizontalAdvance(text.text()), text.contentsRect().width())
+            << "cut to " << text.contentsRect().width() << " px";
+        EXPECT_TRUE(bar.isVisible());
+        EXPECT_EQ(bar.maximum() > 0, row.percent) << "a counting or a running bar";
+        const QString shot = QStringLiteral("devicetool_progress_%1").arg(static_cast<int>(row.kind));
+        if (row.kind == K::tftkSTOP || row.kind == K::tftkREADOUT || row.kind == K::tftkSTOPREADCONFUPDATEANDSTART) {
+            EXPECT_FALSE(test::SaveScreenshot(*frame, shot).isEmpty());
+        }
+
+        QTest::mouseClick(&Child<QToolButton>(t, "imgTerminate"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return t.chain().FFormatResult == devicetool::TfrmProgressResult::tfprCANCEL; }, tooltest::kWaitMs));
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(t.chain().box, TDeviceBox::sbUnLockedDevices);
+    }
+}
+
 // A read-out posts one progress message per block it reads (thousands for
 // a full memory, from several tiles at once); the screen follows at most 25
 // times a second: each message only stores its value, the tile's

@@ -436,6 +436,9 @@ void TMainAppFramePXNJOV420::GUIUpdateVIew(TGUICurView view) {
             FFilesView = false;
             FOptions = false;
             for (TfrmDevice* tile : FTiles) tile->chain().isViewed = false;
+            // The loading panel comes to the front: no values of the logger
+            // shown before stay under this one's heading.
+            clearEnvironment();
             pnlEnvDataLoading->show();
             FViews->setCurrentWidget(pnlMainViewClientArea);
             break;
@@ -601,11 +604,15 @@ void TMainAppFramePXNJOV420::SetOnlineActive(const std::string& text, TStateColo
     SetTextColor(*lblOnlineActive, colour);
 }
 
-void TMainAppFramePXNJOV420::ShowEnvironment(const std::vector<TEnvironmentRow>& rows) {
+void TMainAppFramePXNJOV420::clearEnvironment() {
     while (QLayoutItem* item = FEnvRows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+}
+
+void TMainAppFramePXNJOV420::ShowEnvironment(const std::vector<TEnvironmentRow>& rows) {
+    clearEnvironment();
     int next[2] = {0, 0};
     for (const EnvPlace& place : kEnvPlaces) {
         const auto row = std::find_if(rows.begin(), rows.end(),

@@ -448,8 +448,11 @@ void TMainAppFramePXNJOV420::GUIUpdateVIew(TGUICurView view) {
     }
     btnConf->setChecked(FOptions && view == TGUICurView::tgcvSETUP);
     btnSV->setChecked(FFilesView && view == TGUICurView::tgcvSHOCKV);
+    // The set-up page locks the boxes: no tile is selected or deselected
+    // while it is open, by a click or by "Select all".
     sbLockedDevices->setEnabled(!FIsModal);
     sbUnLockedDevices->setEnabled(!FIsModal);
+    btnSelectAll->setEnabled(!FIsModal);
     pnlMainActions->setVisible(!FIsModal);
     const Qt::CursorShape cursor = FIsModal ? Qt::ForbiddenCursor : Qt::ArrowCursor;
     pnlLockedDevices->setCursor(cursor);
@@ -775,7 +778,7 @@ void TMainAppFramePXNJOV420::refreshTiles() {
 }
 
 void TMainAppFramePXNJOV420::btnSelectAllClick() {
-    if (FTiles.empty()) return;
+    if (FTiles.empty() || FIsModal) return;
     UpdateBtnAllChecked(SelectAll(*DeviceList));
     UpdateMainCommandButtons();
     refreshTiles();

@@ -59,6 +59,29 @@ TEST_F(SetupPage, FirstStartShowsTheDesignValues) {
     test::SaveScreenshot(*frame, QStringLiteral("devicetool_setup"));
 }
 
+// The open page locks the boxes: "Select all" changes no selection then.
+TEST_F(SetupPage, SelectAllLeavesTheTilesAloneWhileThePageIsOpen) {
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    auto& selectAll = Child<QPushButton>(*frame, "btnSelectAll");
+    open();
+    EXPECT_FALSE(selectAll.isEnabled());
+    QTest::mouseClick(&selectAll, Qt::LeftButton);
+    frame->btnSelectAllClick();
+    EXPECT_FALSE(tile()->chain().isChecked);
+    EXPECT_EQ(selectAll.text(), QStringLiteral("Select all"));
+
+    QTest::mouseClick(&Child<QPushButton>(page(), "btnSetUpOk"), Qt::LeftButton);
+    EXPECT_TRUE(selectAll.isEnabled());
+    QTest::mouseClick(&selectAll, Qt::LeftButton);
+    EXPECT_TRUE(tile()->chain().isChecked);
+    EXPECT_EQ(selectAll.text(), QStringLiteral("Deselect all"));
+
+    // Nor does a selection go while the page is open.
+    open();
+    frame->btnSelectAllClick();
+    EXPECT_TRUE(tile()->chain().isChecked);
+}
+
 TEST_F(SetupPage, CancelRestoresTheTextsButKeepsTheLimitRows) {
     open();
     Child<QLineEdit>(page(), "Edit3").setText(QStringLiteral("Changed"));

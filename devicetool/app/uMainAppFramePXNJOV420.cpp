@@ -26,6 +26,7 @@
 #include "devicetool/uDevices.h"
 #include "devicetool/uViewerLaunch.h"
 #include "platform/secretbox.h"
+#include "platform/ui/Skins.h"
 #include "platform/ui/TreeViewColumns.h"
 
 namespace jov::devicetool {
@@ -84,6 +85,9 @@ TMainAppFramePXNJOV420::TMainAppFramePXNJOV420(TFrameServices services, QWidget*
       FSearch(FServices.portSearch != nullptr ? *FServices.portSearch : devicelink::JovPortSearch()),
       FWindow(new platform::ui::MessageWindow(this)) {
     setObjectName(QStringLiteral("MainAppFramePXNJOV420"));
+    // The frame's skin controller: the whole program takes this skin (the
+    // tiles' progress bars keep their own, set on each bar).
+    platform::ui::ApplySkin(QString::fromLatin1(platform::ui::kSkinOffice2013White));
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);

@@ -19,12 +19,17 @@ namespace {
 
 using namespace jov;
 
+// A port scan that finds no port at all.
+devicelink::TJovPortScanConfig NoPorts() {
+    devicelink::TJovPortScanConfig config;
+    config.listPorts = [] { return std::vector<platform::SerialPortEntry>{}; };
+    return config;
+}
+
 TEST(MainForm, CaptionSizeAndFrameFromTheController) {
     tooltest::SettingsScope settings;
     testsim::ScriptedDialogs dialogs;
-    devicelink::TJovPortScanConfig noPorts;
-    noPorts.listPorts = [] { return std::vector<platform::SerialPortEntry>{}; };
-    devicelink::TJovPortSearch search{noPorts};
+    devicelink::TJovPortSearch search{NoPorts()};
     devicetool::TFrameServices services;
     services.dialogs = &dialogs;
     services.portSearch = &search;
@@ -58,9 +63,7 @@ TEST(MainForm, CaptionSizeAndFrameFromTheController) {
 // takes that skin (Fusion with its palette) once the frame exists.
 TEST(MainForm, TheMainFrameAppliesItsSkinToTheProgram) {
     tooltest::SettingsScope settings;
-    devicelink::TJovPortScanConfig noPorts;
-    noPorts.listPorts = [] { return std::vector<platform::SerialPortEntry>{}; };
-    devicelink::TJovPortSearch search{noPorts};
+    devicelink::TJovPortSearch search{NoPorts()};
     devicetool::TFrameServices services;
     services.portSearch = &search;
     devicetool::ControllerList = std::make_unique<devicetool::TControllerList>();

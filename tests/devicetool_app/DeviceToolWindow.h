@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ namespace jov::tooltest {
 
 inline constexpr std::uint32_t kSimSerial = 421337;
 inline constexpr int kWaitMs = 60000;
+
+// The named child of a window; the test fails (throws) when there is none.
+template <typename T>
+T& Child(QWidget& parent, const char* name) {
+    T* child = parent.findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr) throw std::runtime_error(std::string("no child ") + name);
+    return *child;
+}
 
 // Sets an environment variable for the scope's lifetime.
 class EnvScope {

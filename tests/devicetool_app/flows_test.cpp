@@ -36,18 +36,12 @@ namespace {
 using namespace jov;
 using namespace std::chrono_literals;
 using devicetool::TDeviceBox;
+using tooltest::Child;
 using tooltest::DeviceToolWindow;
 
 constexpr std::uint8_t kCommandReadFlash = 11;
 // The default mission is read in about thirty page requests.
 constexpr int kHalfWayRequest = 12;
-
-template <typename T>
-T& Child(QWidget& parent, const char* name) {
-    T* child = parent.findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr) throw std::runtime_error(std::string("no child ") + name);
-    return *child;
-}
 
 bool AckRequested(const testsim::SimLogger& sim) {
     const auto requests = testsim::ReceivedRequests(sim.frames());

@@ -17,14 +17,8 @@ namespace {
 
 using namespace jov;
 using devicetool::TGUICurView;
+using tooltest::Child;
 using tooltest::DeviceToolWindow;
-
-template <typename T>
-T& Child(QWidget& parent, const char* name) {
-    T* child = parent.findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr) throw std::runtime_error(std::string("no child ") + name);
-    return *child;
-}
 
 // The main window's client area is the frame: it has no menu, no status
 // bar and no margins around the frame.

@@ -54,6 +54,9 @@ public:
 
     // PosNo.
     void setPosition(int number);
+    // A press on the tile (mouse, keyboard, assistive tools): selects or
+    // deselects it when it may be selected.
+    void pressTile();
     // The online button's picture: 0 grey, 1 under the mouse, 2 viewed.
     void setOnlinePicture(int picture);
     QString serNumText() const;
@@ -62,6 +65,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Space or Enter: the press of a left click.
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -74,6 +79,8 @@ private:
     void showPictures();
     void showSelection();
     void showProgress();
+    // The name and description assistive tools read: number, serial, state.
+    void showAccessibleText();
     void openPinMenu(const QPoint& globalPos);
     void btnOnlineViewClick();
 
@@ -83,6 +90,7 @@ private:
     QTimer FProgressTimer;
     std::optional<std::intptr_t> FPendingProgress;
     int FOnlinePicture = 0;
+    bool FAccessibleChecked = false;  // the selection assistive tools were told
 
     QWidget* Frame = nullptr;  // the tile's inner panel
     QLabel* PosNo = nullptr;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -232,8 +233,11 @@ QWidget* TMainAppFramePXNJOV420::makeActions() {
     connect(btnRead, &QToolButton::clicked, this, &TMainAppFramePXNJOV420::btnReadRecordClick);
     connect(btnStart, &QToolButton::clicked, this, &TMainAppFramePXNJOV420::btnStartMissionClick);
     connect(btnStop, &QToolButton::clicked, this, &TMainAppFramePXNJOV420::btnStopClick);
-    connect(btnConf, &QToolButton::clicked, this, &TMainAppFramePXNJOV420::btnConfClick);
-    connect(btnSV, &QToolButton::clicked, this, &TMainAppFramePXNJOV420::btnSVClick);
+    // The two view buttons follow their checked state however it changes (a
+    // click, the keyboard, an assistive tool's toggle); the frame's own
+    // setChecked calls are silent.
+    connect(btnConf, &QToolButton::toggled, this, &TMainAppFramePXNJOV420::btnConfClick);
+    connect(btnSV, &QToolButton::toggled, this, &TMainAppFramePXNJOV420::btnSVClick);
     // Blue when it can be used, grey when not, orange under the mouse and
     // while its view is open.
     pnlMainActions->setStyleSheet(QStringLiteral(
@@ -450,8 +454,12 @@ void TMainAppFramePXNJOV420::GUIUpdateVIew(TGUICurView view) {
             FViews->setCurrentWidget(FFilesView ? pnlMainFiles : imgMainViewHeading);
             break;
     }
-    btnConf->setChecked(FOptions && view == TGUICurView::tgcvSETUP);
-    btnSV->setChecked(FFilesView && view == TGUICurView::tgcvSHOCKV);
+    {
+        const QSignalBlocker confSilent(btnConf);
+        const QSignalBlocker svSilent(btnSV);
+        btnConf->setChecked(FOptions && view == TGUICurView::tgcvSETUP);
+        btnSV->setChecked(FFilesView && view == TGUICurView::tgcvSHOCKV);
+    }
     // The set-up page locks the boxes: no tile is selected or deselected
     // while it is open, by a click or by "Select all".
     sbLockedDevices->setEnabled(!FIsModal);

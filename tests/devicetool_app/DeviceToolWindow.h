@@ -13,8 +13,10 @@
 #include <stdexcept>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "common/ucExceptions.h"
 #include "common/ucJovReg.h"
 #include "devicelink/ubJovPortList.h"
 #include "devicelink/ubTransferCom.h"
@@ -43,6 +45,23 @@ T& Child(QWidget& parent, const char* name) {
     if (child == nullptr) throw std::runtime_error(std::string("no child ") + name);
     return *child;
 }
+
+// A transfer that runs until it is cancelled (it then ends with code 3),
+// so that a tile stays in its task while a test looks at it.
+class UntilCancelled final : public devicelink::TTransfer {
+public:
+    UntilCancelled() : TTransfer(std::make_unique<devicelink::TTransferParam>()) {}
+    ~UntilCancelled() override {
+        Terminate();
+        WaitFor();
+    }
+
+protected:
+    void executeFrame() override {
+        while (!Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        throw common::EJov(common::JovCode::Cancelled, "cancelled");
+    }
+};
 
 // Sets an environment variable for the scope's lifetime.
 class EnvScope {

@@ -37,6 +37,7 @@ using namespace jov;
 using namespace std::chrono_literals;
 using devicetool::TDeviceBox;
 using tooltest::Child;
+using tooltest::UntilCancelled;
 using tooltest::DeviceToolWindow;
 
 constexpr std::uint8_t kCommandReadFlash = 11;
@@ -500,23 +501,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) ++paints;
         return QObject::eventFilter(watched, event);
-    }
-};
-
-// A transfer that runs until it is cancelled (it then ends with code 3),
-// so that a tile stays in its task while the test looks at it.
-class UntilCancelled final : public devicelink::TTransfer {
-public:
-    UntilCancelled() : TTransfer(std::make_unique<devicelink::TTransferParam>()) {}
-    ~UntilCancelled() override {
-        Terminate();
-        WaitFor();
-    }
-
-protected:
-    void executeFrame() override {
-        while (!Terminated()) std::this_thread::sleep_for(1ms);
-        throw common::EJov(common::JovCode::Cancelled, "cancelled");
     }
 };
 

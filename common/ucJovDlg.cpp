@@ -36,6 +36,7 @@ bool TJovDlg::SaveFile(const std::string& sTitle, const std::string& sInFile, co
     query.defaultExt = sDefExt;
     query.confirmOverwrite = false;
     query.title = sTitle;
+    query.folderMustExist = true;
     const platform::TextAnswer chosen = service->saveFileDialog(query).get();
     if (!chosen || chosen->empty()) return false;
     sFile = *chosen;

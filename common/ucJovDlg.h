@@ -6,6 +6,7 @@
 // Of the dialogs, the flows use only the save dialog for data files. A data
 // file is never replaced (its writer creates it exclusively), so these save
 // dialogs do not offer to overwrite: the caller refuses an existing name.
+// They confirm only a name in a folder that exists.
 // Keeping the mouse pointer where it was is the service's part (it knows the
 // screen).
 #pragma once

@@ -173,15 +173,17 @@ void TTransferComJOV420::OpWriteConfigStart() { writeConfiguration(true); }
 
 void TTransferComJOV420::OpWriteConfig() { writeConfiguration(false); }
 
-// The record state is checked before the PIN is written, so a refused write
-// changes nothing on the logger.
+// The PIN is written first and the state read after it: the configuration
+// write checks the unlock the logger reports with the PIN it now holds. A
+// running mission refuses the configuration (code 7) after the PIN write,
+// so the new PIN is on the logger then and the configuration unchanged.
 void TTransferComJOV420::writeConfiguration(bool startRecord) {
     TJOV420& m = deviceModel();
     runUnlocked(m, [&] {
         checkSerialNumber(m.SN, false);
+        WritePin(m);
         ReadDeviceState(m);
         if (IsRecordActive(m)) throw EJov(JovCode::RecordActive);
-        WritePin(m);
         WriteDeviceConfig(m);
         if (startRecord) {
             UnlockDevice(m);
@@ -670,6 +672,7 @@ void TTransferComJOV420::readRecordData(TBaseJov& _jov) {
     }
     TBaseRecInfo* rec = controller().getActiveRecInfo();
     if (rec == nullptr) throw EJov("no record to read");
+    beginReadout();
     TBaseMemInfo& memInfo = model->getMemInfo();
     auto pageInfo = createPageInfo(*model);
     pageInfo->beginReading();

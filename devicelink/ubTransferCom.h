@@ -96,6 +96,10 @@ protected:
     // Sizes the page reply to `count` bytes and reads page `realPageNo`
     // into it; the memory bytes of the reply.
     std::span<const std::uint8_t> readPageBytes(std::uint32_t realPageNo, std::uint32_t count);
+    // Empties the controller's sample buffers and raw page list. Every
+    // readout starts with it, so a readout retried after a failed one (or
+    // after a failed save) never appends to the samples of the earlier one.
+    void beginReadout();
     // Hands one page of a readout to the controller: into its page list when
     // it reads the memory first, else through the decoder into its buffers.
     void handOverPage(TBasePageInfo& pageInfo, std::uint32_t realPageNo, std::span<const std::uint8_t> page);

@@ -143,6 +143,12 @@ std::span<const std::uint8_t> TTransferCom::readPageBytes(std::uint32_t realPage
     return std::span<const std::uint8_t>(bytes).first(std::min<std::size_t>(bytes.size(), count));
 }
 
+void TTransferCom::beginReadout() {
+    TBaseController& owner = controller();
+    if (TBaseBufferDataList* buffers = owner.getBufferDataList()) buffers->Clear();
+    if (TBasePageList* pages = owner.getPageList()) pages->Clear();
+}
+
 void TTransferCom::handOverPage(TBasePageInfo& pageInfo, std::uint32_t realPageNo, std::span<const std::uint8_t> page) {
     TBaseController& owner = controller();
     if (owner.canReadMemoryFirst()) {
@@ -173,6 +179,7 @@ void TTransferCom::readRecordInfo(TBaseJov& _jov) {
 void TTransferCom::readRecordData(TBaseJov& _jov) {
     TBaseRecInfo* rec = controller().getActiveRecInfo();
     if (rec == nullptr) throw EJov("no record to read");
+    beginReadout();
     TBaseMemInfo& memInfo = _jov.getMemInfo();
     auto pageInfo = createPageInfo(_jov);
     pageInfo->beginReading();

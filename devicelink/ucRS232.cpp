@@ -32,11 +32,12 @@ TComHandle ConfigureComPort(TComHandle port, int baud, std::uint8_t mode, platfo
     if (!port->setLineSettings(baud)) return nullptr;
     if (!port->setBufferSizes(settings->bufferIn, settings->bufferOut)) return nullptr;
     if (!port->setTimeouts(settings->timeouts)) return nullptr;
+    // Both lines are set whatever the driver raised on open: a Linux UART or
+    // USB adapter comes up with DTR and RTS high, and the logger link and
+    // the logger scan must run with RTS low.
     if (!port->setDtr(true)) return nullptr;
-    if (settings->raiseRts) {
-        if (!port->setRts(true)) return nullptr;
-        clock.sleepFor(settings->waitAfterOpen);
-    }
+    if (!port->setRts(settings->raiseRts)) return nullptr;
+    if (settings->raiseRts) clock.sleepFor(settings->waitAfterOpen);
     return port;
 }
 

@@ -10,6 +10,9 @@
 //   2  2000/2000  0 + 1000 ms  100 ms  DTR, RTS  500 ms   second device class scan
 //   3  1600/1600  1 +  500 ms  100 ms  DTR       none     logger scan
 // So in modes 1 and 3 a read of N bytes returns after at most 500 + N ms.
+// Lines: DTR is raised in every mode; RTS is raised in modes 0 and 2 and
+// lowered in modes 1 and 3 (a port comes up with both raised on Linux). A
+// port without modem lines (a pseudo-terminal) takes both calls as done.
 #pragma once
 
 #include <chrono>
@@ -48,7 +51,8 @@ TComHandle OpenComPort(const std::string& port, int baud, std::uint8_t mode,
                        platform::Clock& clock = platform::SystemClock::instance());
 
 // The set-up steps of OpenComPort on a port that is already open: line
-// settings, buffers, time-outs, DTR, and RTS with its wait for modes 0 and 2.
+// settings, buffers, time-outs, DTR raised, RTS raised (modes 0 and 2, then
+// the wait) or lowered (modes 1 and 3).
 // Empty (and the port closed) when a step fails.
 TComHandle ConfigureComPort(TComHandle port, int baud, std::uint8_t mode,
                             platform::Clock& clock = platform::SystemClock::instance());

@@ -422,6 +422,12 @@ std::optional<common::TFileNameEx> TControllerJOV420::dialogName(std::uint32_t s
     }
     common::TFileNameEx name;
     common::SplitFileName(name, chosen);
+    // The dialog takes only names in existing folders; a service that does
+    // not check gets the same answer here.
+    if (!common::DirExist(name.path)) {
+        FNamingFailure = "The folder " + name.path + " does not exist.";
+        return std::nullopt;
+    }
     return name;
 }
 

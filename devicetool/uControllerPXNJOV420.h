@@ -15,8 +15,8 @@
 // so the name chosen here is only checked to be free, never created in
 // advance (an empty placeholder would make the writer refuse it). Should
 // another program take the name between the check and the writer's create,
-// the writer fails cleanly ("File exists") and keeps the read-out samples;
-// nothing is overwritten. The logger is told that its data was read out
+// the writer fails cleanly ("File exists"); nothing is overwritten, and
+// the logger, not yet told, keeps its record for the next readout. The logger is told that its data was read out
 // (acknowledgeReadout, operation 18) only after the writer reported the
 // file complete; the tile's chain runs it.
 //

@@ -36,12 +36,14 @@ void TDevice::ChangeParent(TDeviceBox inScBox) {
             tile.IsActive(tile.FisActive);
             break;
     }
+    if (moves) tile.box = inScBox;
+    // The tile's widget takes its new box here; the numbers are counted
+    // after that, so both boxes are numbered as they now are.
+    tile.tile().TileChanged();
     if (moves) {
-        tile.box = inScBox;
         tile.frame().UpdateDevicesNumbering();
         tile.frame().UpdateMainCommandButtons();
     }
-    tile.tile().TileChanged();
 }
 
 }  // namespace jov::devicetool

@@ -100,7 +100,25 @@ std::vector<TBufferDataMem*> TTransferFile::saveChannels() const {
 }
 
 void TTransferFile::WriteRecordFile() {
-    devicelink::TBufferDataMemList& list = bufferDataList();
+    try {
+        writeFile(bufferDataList());
+    } catch (...) {
+        emptyBuffers();
+        throw;
+    }
+    emptyBuffers();
+}
+
+void TTransferFile::emptyBuffers() const {
+    devicelink::TBaseBufferDataList* list = Controller() != nullptr ? Controller()->getBufferDataList() : nullptr;
+    if (auto* samples = dynamic_cast<devicelink::TBufferDataMemList*>(list)) {
+        samples->clearAll();
+    } else if (list != nullptr) {
+        list->Clear();
+    }
+}
+
+void TTransferFile::writeFile(devicelink::TBufferDataMemList& list) {
     const std::vector<TBufferDataMem*> channels = saveChannels();
     list.beginSave();
     FPosEnd = list.Count();
@@ -127,8 +145,6 @@ void TTransferFile::WriteRecordFile() {
         FDat.reset();  // abandons the stream; target then discards the file
         throw;
     }
-    // Only now is the readout safe on disk.
-    list.clearAll();
 }
 
 void TTransferFile::saveHeader(std::int64_t StartTime, const std::string& sFilename) {

@@ -15,9 +15,10 @@
 // checks that it does not exist but leaves it uncreated (an empty file made
 // to reserve the name counts as existing and ends the write with code 0).
 // The failure text is the transfer's ErrorText().
-// The buffers are emptied only after success; after a failure they stay, so
-// the readout can be stored again (the caller empties them when it gives
-// the readout up).
+// Whatever the outcome, the buffers are empty when the writer has ended: a
+// readout is stored once or not at all, and the logger keeps its record
+// (it is told only after a complete file), so a failed save is repeated by
+// reading the record out again, never from samples left in memory.
 //
 // Inputs, all through the controller that started the thread: its buffer
 // list (a TBufferDataMemList: channels, save cursors, FileNameEx) and, in the
@@ -57,7 +58,7 @@ protected:
     void executeFrame() override;
     // Writes the whole file: name from the buffer list's FileNameEx (its cnt
     // emptied), start time = earliest sample, header, rows; then flushes it
-    // to disk and empties the buffers.
+    // to disk. The buffers are emptied in every case, also when it throws.
     virtual void WriteRecordFile();
     // Blocks 20, 1, 2, 3, 5, 6 and 7. sFilename is the creator name; empty
     // means the running program's file name. StartTime in ticks.
@@ -84,6 +85,10 @@ protected:
 private:
     // EJov 3 once the owner asked the writer to stop.
     void throwWhenTerminated() const;
+    // Writes the file; WriteRecordFile empties the buffers around it.
+    void writeFile(devicelink::TBufferDataMemList& list);
+    // Frees the controller's samples, whatever class its buffer list is.
+    void emptyBuffers() const;
 
     TTargetFileOptions FTargetOptions;
 };

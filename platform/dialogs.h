@@ -45,12 +45,15 @@ using TextAnswer = std::optional<std::string>;
 // Filters come in the Windows form "description|pattern", several pairs
 // joined by "|" ("JOV Datei (*.j420)|*.j420|Text (*.csv)|*.csv"); a pattern
 // may list several masks separated by ";". title empty: the dialog's own.
+// folderMustExist: the dialog confirms only a name in a folder that exists
+// (it tells the user and stays open otherwise).
 struct SaveFileQuery {
     std::string proposedFile;
     std::string filter;
     std::string defaultExt;
     bool confirmOverwrite = true;
     std::string title;
+    bool folderMustExist = false;
     bool operator==(const SaveFileQuery&) const = default;
 };
 

@@ -1,6 +1,9 @@
 #include "devicetool/app/fmeDevice.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -17,6 +20,51 @@
 namespace jov::devicetool {
 
 namespace {
+
+// A tile for assistive tools: a check box (selected or not) named by its
+// number and serial, described by its state, with a press and a toggle
+// action that select it as a click does.
+class TileAccessible final : public QAccessibleWidget {
+public:
+    explicit TileAccessible(TfrmDevice* tile) : QAccessibleWidget(tile, QAccessible::CheckBox) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = tile().chain().isChecked;
+        return state;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction(), toggleAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& actionName) override {
+        if (actionName == pressAction() || actionName == toggleAction()) {
+            tile().pressTile();
+        } else {
+            QAccessibleWidget::doAction(actionName);
+        }
+    }
+
+private:
+    TfrmDevice& tile() const { return *static_cast<TfrmDevice*>(widget()); }
+};
+
+QAccessibleInterface* TileAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(TfrmDevice::staticMetaObject.className()) && object != nullptr &&
+        object->isWidgetType()) {
+        return new TileAccessible(static_cast<TfrmDevice*>(object));
+    }
+    return nullptr;
+}
+
+// Qt keeps one list of interface factories per program.
+void InstallTileAccessible() {
+    static const bool installed = [] {
+        QAccessible::installFactory(TileAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
+}
 
 const QColor kTileGrey(234, 234, 234);
 const QColor kNumberBlue(0, 51, 204);
@@ -54,6 +102,8 @@ TfrmDevice::TfrmDevice(TMainAppFramePXNJOV420& frame, TControllerJOV420& control
       FChain(std::make_unique<TTileChain>(*this, controller, frame, serial, comPort)),
       FWindow(new platform::ui::MessageWindow(this)) {
     setObjectName(QStringLiteral("csDevice%1").arg(serial));
+    InstallTileAccessible();
+    setFocusPolicy(Qt::StrongFocus);
     connect(FWindow, &platform::ui::MessageWindow::received, this, &TfrmDevice::onMessage);
     FProgressTimer.setSingleShot(true);
     FProgressTimer.setInterval(kProgressPaintMs);
@@ -157,22 +207,31 @@ void TfrmDevice::buildFull() {
     row->addLayout(centre, 1);
 }
 
+// The task's text stands above the bar: a running (marquee) bar draws no
+// text of its own, and every task kind shows what it does.
 void TfrmDevice::buildCompact() {
     ProgressFrame = new QWidget(Frame);
     ProgressFrame->setObjectName(QStringLiteral("ProgressFrame"));
+    ProgressText = PlainLabel(QString(), ProgressFrame, "ProgressText");
     ProgressBar = new QProgressBar(ProgressFrame);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setTextVisible(true);
+    ProgressBar->setMaximumHeight(kProgressBarHeight);
     platform::ui::ApplySkin(*ProgressBar, QString::fromLatin1(platform::ui::kSkinJOVDashboard));
     imgTerminate = new QToolButton(ProgressFrame);
     imgTerminate->setObjectName(QStringLiteral("imgTerminate"));
     imgTerminate->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     imgTerminate->setToolTip(QStringLiteral("Cancel"));
+    imgTerminate->setAccessibleName(QStringLiteral("Cancel"));
     connect(imgTerminate, &QToolButton::clicked, this, [this] { FChain->Cancel(); });
-    auto* layout = new QHBoxLayout(ProgressFrame);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(ProgressBar, 1);
+    bar->addWidget(imgTerminate);
+    auto* layout = new QVBoxLayout(ProgressFrame);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ProgressBar, 1);
-    layout->addWidget(imgTerminate);
+    layout->setSpacing(1);
+    layout->addWidget(ProgressText);
+    layout->addLayout(bar);
 }
 
 void TfrmDevice::buildPinMenu() {
@@ -246,7 +305,29 @@ void TfrmDevice::TileChanged() {
     showSelection();
     showProgress();
     setToolTip(chain.toolTip.empty() ? QString() : QStringLiteral("<p>%1</p>").arg(Q(chain.toolTip).toHtmlEscaped()));
+    showAccessibleText();
     setVisible(chain.visible);
+}
+
+void TfrmDevice::showAccessibleText() {
+    const TTileChain& chain = *FChain;
+    setAccessibleName(PosNo->text().isEmpty() ? Q(chain.SerNum)
+                                               : QStringLiteral("Logger %1, %2").arg(PosNo->text(), Q(chain.SerNum)));
+    QStringList state;
+    if (chain.isProcessing() && !chain.progressText.empty()) {
+        state << Q(chain.progressText);
+    } else if (!chain.look.activeText.empty()) {
+        state << Q(chain.look.activeText);
+    }
+    if (chain.look.detailsVisible) state << imgStatus->text() << imgLock->text() << imgBatteryRight->text();
+    setAccessibleDescription(state.join(QStringLiteral(", ")));
+    if (FAccessibleChecked != chain.isChecked) {
+        FAccessibleChecked = chain.isChecked;
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TfrmDevice::showLook() {
@@ -285,17 +366,26 @@ void TfrmDevice::showSelection() {
 }
 
 void TfrmDevice::showProgress() {
-    ProgressBar->setFormat(Q(FChain->progressText) + QStringLiteral(" %p%"));
+    const QString text = Q(FChain->progressText);
+    ProgressText->setText(text);
+    ProgressBar->setAccessibleName(text);
     if (FChain->progressMarquee) {
         ProgressBar->setRange(0, 0);
-        ProgressBar->setFormat(Q(FChain->progressText));
+        ProgressBar->setTextVisible(false);
+        ProgressBar->setAccessibleDescription(text);
     } else {
         ProgressBar->setRange(0, 100);
         ProgressBar->setValue(FChain->progressPosition);
+        ProgressBar->setFormat(QStringLiteral("%p%"));
+        ProgressBar->setTextVisible(true);
+        ProgressBar->setAccessibleDescription(text + QStringLiteral(" ") + ProgressBar->text());
     }
 }
 
-void TfrmDevice::setPosition(int number) { PosNo->setText(QString::number(number)); }
+void TfrmDevice::setPosition(int number) {
+    PosNo->setText(QString::number(number));
+    showAccessibleText();
+}
 
 QString TfrmDevice::serNumText() const { return SerNum->text(); }
 QString TfrmDevice::activeText() const { return lblActive->text(); }
@@ -312,14 +402,36 @@ void TfrmDevice::setOnlinePicture(int picture) {
 
 // ------------------------------------------------------------------ mouse
 
+void TfrmDevice::pressTile() {
+    FChain->Click();
+    FFrame.updateSelectAllButton();
+}
+
 void TfrmDevice::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        FChain->Click();
-        FFrame.updateSelectAllButton();
+        pressTile();
     } else if (event->button() == Qt::RightButton) {
         openPinMenu(event->globalPosition().toPoint());
     }
     event->accept();
+}
+
+void TfrmDevice::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Select:
+            pressTile();
+            event->accept();
+            return;
+        case Qt::Key_Menu:
+            openPinMenu(mapToGlobal(rect().center()));
+            event->accept();
+            return;
+        default:
+            QFrame::keyPressEvent(event);
+    }
 }
 
 void TfrmDevice::openPinMenu(const QPoint& globalPos) {

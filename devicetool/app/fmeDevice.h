@@ -33,6 +33,7 @@ public:
     static constexpr int kFullHeight = 160;
     static constexpr int kCompactHeight = 48;
     static constexpr int kProgressPaintMs = 40;
+    static constexpr int kProgressBarHeight = 16;
 
     TfrmDevice(TMainAppFramePXNJOV420& frame, TControllerJOV420& controller, std::uint32_t serial,
                const std::string& comPort, QWidget* parent);
@@ -53,6 +54,9 @@ public:
 
     // PosNo.
     void setPosition(int number);
+    // A press on the tile (mouse, keyboard, assistive tools): selects or
+    // deselects it when it may be selected.
+    void pressTile();
     // The online button's picture: 0 grey, 1 under the mouse, 2 viewed.
     void setOnlinePicture(int picture);
     QString serNumText() const;
@@ -61,6 +65,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Space or Enter: the press of a left click.
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -73,6 +79,8 @@ private:
     void showPictures();
     void showSelection();
     void showProgress();
+    // The name and description assistive tools read: number, serial, state.
+    void showAccessibleText();
     void openPinMenu(const QPoint& globalPos);
     void btnOnlineViewClick();
 
@@ -82,6 +90,7 @@ private:
     QTimer FProgressTimer;
     std::optional<std::intptr_t> FPendingProgress;
     int FOnlinePicture = 0;
+    bool FAccessibleChecked = false;  // the selection assistive tools were told
 
     QWidget* Frame = nullptr;  // the tile's inner panel
     QLabel* PosNo = nullptr;
@@ -102,6 +111,7 @@ private:
     QLabel* imgStatus = nullptr;
     QToolButton* btnOnlineView = nullptr;
     QWidget* ProgressFrame = nullptr;
+    QLabel* ProgressText = nullptr;  // the task's text, above the bar
     QProgressBar* ProgressBar = nullptr;
     QToolButton* imgTerminate = nullptr;
     QMenu* PinMenu = nullptr;

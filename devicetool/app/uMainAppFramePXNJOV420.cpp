@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -26,6 +27,7 @@
 #include "devicetool/uDevices.h"
 #include "devicetool/uViewerLaunch.h"
 #include "platform/secretbox.h"
+#include "platform/ui/Skins.h"
 #include "platform/ui/TreeViewColumns.h"
 
 namespace jov::devicetool {
@@ -84,6 +86,9 @@ TMainAppFramePXNJOV420::TMainAppFramePXNJOV420(TFrameServices services, QWidget*
       FSearch(FServices.portSearch != nullptr ? *FServices.portSearch : devicelink::JovPortSearch()),
       FWindow(new platform::ui::MessageWindow(this)) {
     setObjectName(QStringLiteral("MainAppFramePXNJOV420"));
+    // The frame's skin controller: the whole program takes this skin (the
+    // tiles' progress bars keep their own, set on each bar).
+    platform::ui::ApplySkin(QString::fromLatin1(platform::ui::kSkinOffice2013White));
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -228,8 +233,11 @@ QWidget* TMainAppFramePXNJOV420::makeActions() {
     connect(btnRead, &QToolButton::clicked, this, &TMainAppFramePXNJOV420::btnReadRecordClick);
     connect(btnStart, &QToolButton::clicked, this, &TMainAppFramePXNJOV420::btnStartMissionClick);
     connect(btnStop, &QToolButton::clicked, this, &TMainAppFramePXNJOV420::btnStopClick);
-    connect(btnConf, &QToolButton::clicked, this, &TMainAppFramePXNJOV420::btnConfClick);
-    connect(btnSV, &QToolButton::clicked, this, &TMainAppFramePXNJOV420::btnSVClick);
+    // The two view buttons follow their checked state however it changes (a
+    // click, the keyboard, an assistive tool's toggle); the frame's own
+    // setChecked calls are silent.
+    connect(btnConf, &QToolButton::toggled, this, &TMainAppFramePXNJOV420::btnConfClick);
+    connect(btnSV, &QToolButton::toggled, this, &TMainAppFramePXNJOV420::btnSVClick);
     // Blue when it can be used, grey when not, orange under the mouse and
     // while its view is open.
     pnlMainActions->setStyleSheet(QStringLiteral(
@@ -449,6 +457,9 @@ void TMainAppFramePXNJOV420::GUIUpdateVIew(TGUICurView view) {
             FFilesView = false;
             FOptions = false;
             for (TfrmDevice* tile : FTiles) tile->chain().isViewed = false;
+            // The loading panel comes to the front: no values of the logger
+            // shown before stay under this one's heading.
+            clearEnvironment();
             pnlEnvDataLoading->show();
             FViews->setCurrentWidget(pnlMainViewClientArea);
             break;
@@ -456,10 +467,17 @@ void TMainAppFramePXNJOV420::GUIUpdateVIew(TGUICurView view) {
             FViews->setCurrentWidget(FFilesView ? pnlMainFiles : imgMainViewHeading);
             break;
     }
-    btnConf->setChecked(FOptions && view == TGUICurView::tgcvSETUP);
-    btnSV->setChecked(FFilesView && view == TGUICurView::tgcvSHOCKV);
+    {
+        const QSignalBlocker confSilent(btnConf);
+        const QSignalBlocker svSilent(btnSV);
+        btnConf->setChecked(FOptions && view == TGUICurView::tgcvSETUP);
+        btnSV->setChecked(FFilesView && view == TGUICurView::tgcvSHOCKV);
+    }
+    // The set-up page locks the boxes: no tile is selected or deselected
+    // while it is open, by a click or by "Select all".
     sbLockedDevices->setEnabled(!FIsModal);
     sbUnLockedDevices->setEnabled(!FIsModal);
+    btnSelectAll->setEnabled(!FIsModal);
     pnlMainActions->setVisible(!FIsModal);
     const Qt::CursorShape cursor = FIsModal ? Qt::ForbiddenCursor : Qt::ArrowCursor;
     pnlLockedDevices->setCursor(cursor);
@@ -618,11 +636,15 @@ void TMainAppFramePXNJOV420::SetOnlineActive(const std::string& text, TStateColo
     SetTextColor(*lblOnlineActive, colour);
 }
 
-void TMainAppFramePXNJOV420::ShowEnvironment(const std::vector<TEnvironmentRow>& rows) {
+void TMainAppFramePXNJOV420::clearEnvironment() {
     while (QLayoutItem* item = FEnvRows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+}
+
+void TMainAppFramePXNJOV420::ShowEnvironment(const std::vector<TEnvironmentRow>& rows) {
+    clearEnvironment();
     int next[2] = {0, 0};
     for (const EnvPlace& place : kEnvPlaces) {
         const auto row = std::find_if(rows.begin(), rows.end(),
@@ -787,7 +809,7 @@ void TMainAppFramePXNJOV420::refreshTiles() {
 }
 
 void TMainAppFramePXNJOV420::btnSelectAllClick() {
-    if (FTiles.empty()) return;
+    if (FTiles.empty() || FIsModal) return;
     UpdateBtnAllChecked(SelectAll(*DeviceList));
     UpdateMainCommandButtons();
     refreshTiles();

@@ -143,6 +143,8 @@ private:
     void applyScanStep(const TScanStep& step);
     void applyReconcile(const TScanReconcile& reconcile);
     void removeTile(int index);
+    // Removes the environment rows of the device information view.
+    void clearEnvironment();
     void backToMainView(const TTileChain& chain);
     bool anyBusy() const;
     void launch(const std::string& fileName, bool viewer);

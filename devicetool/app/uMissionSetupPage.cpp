@@ -15,6 +15,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "devicetool/app/uWidgets.h"
@@ -74,18 +75,17 @@ TMissionSetupPage::TMissionSetupPage(QWidget* parent) : QWidget(parent) {
     font.setBold(true);
     heading->setFont(font);
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(makeShockGroup());
-    left->addWidget(makeMissionGroup());
-    left->addWidget(makeStartGroup());
-    left->addStretch();
-    auto* right = new QVBoxLayout;
-    right->addWidget(makeLimitGroup());
-    right->addWidget(makeSecurityGroup());
-    right->addStretch();
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
+    // Two columns of the smaller groups over the limit rows, which take the
+    // page's whole width: a row with both limits needs it.
+    auto* groups = new QGridLayout;
+    groups->addWidget(makeShockGroup(), 0, 0);
+    groups->addWidget(makeMissionGroup(), 0, 1);
+    groups->addWidget(makeStartGroup(), 1, 0);
+    groups->addWidget(makeSecurityGroup(), 1, 1);
+    groups->addWidget(makeLimitGroup(), 2, 0, 1, 2);
+    groups->setColumnStretch(0, 1);
+    groups->setColumnStretch(1, 1);
+    groups->setRowStretch(3, 1);
 
     btnSetUpOk = new QPushButton(QStringLiteral("OK"), this);
     btnSetUpOk->setObjectName(QStringLiteral("btnSetUpOk"));
@@ -100,7 +100,7 @@ TMissionSetupPage::TMissionSetupPage(QWidget* parent) : QWidget(parent) {
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
-    layout->addLayout(columns, 1);
+    layout->addLayout(groups, 1);
     layout->addLayout(buttons);
     showValues();
 }
@@ -151,6 +151,7 @@ QWidget* TMissionSetupPage::makeMissionGroup() {
     layout->addWidget(PlainLabel(QStringLiteral("Operator:"), group), 1, 0);
     layout->addWidget(Edit4, 1, 1);
     layout->addWidget(Note("*up to 24 charaters", group), 2, 1);
+    layout->setRowStretch(3, 1);
     connect(Edit3, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!FShowing) FSetup.Title = text.toStdString();
     });
@@ -214,6 +215,13 @@ void TMissionSetupPage::makeLimitRow(int row, QGridLayout& grid) {
     w.l1 = LimitField(group, Name("spnLimitP1", row));
     w.l2Label = PlainLabel(QStringLiteral("L2:"), group);
     w.l2 = LimitField(group, Name("spnLimitP2", row));
+    // A field that the row rule hides keeps its room, so the columns stay
+    // where they are when a row is switched on or its mode changes.
+    for (QWidget* field : std::initializer_list<QWidget*>{w.modeLabel, w.mode, w.l1Label, w.l1, w.l2Label, w.l2}) {
+        QSizePolicy policy = field->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        field->setSizePolicy(policy);
+    }
     grid.addWidget(PlainLabel(QString::fromUtf8(kRowCaptions[static_cast<std::size_t>(row)]), group), row, 0);
     grid.addWidget(w.enabled, row, 1);
     grid.addWidget(w.modeLabel, row, 2);
@@ -259,6 +267,7 @@ QWidget* TMissionSetupPage::makeSecurityGroup() {
     layout->addWidget(sedMasterPIN, 1, 1);
     layout->addWidget(lblMasterPinProblem, 2, 0, 1, 2);
     layout->addWidget(Note(kFirmwareNote, group), 3, 0, 1, 2);
+    layout->setRowStretch(4, 1);
     connect(swtUseMasterOnStart, &QCheckBox::toggled, this, [this](bool on) {
         if (!FShowing) FSetup.UseMasterOnStart = on;
     });

@@ -2,7 +2,9 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QThread>
@@ -70,13 +72,38 @@ QMessageBox::Icon QtIcon(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A save dialog that confirms only a name in an existing folder; for any
+// other name it tells the user and stays open.
+class ExistingFolderSaveDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QFileInfo chosen(files.first());
+            // A folder typed as the name opens it: the base dialog does that.
+            if (!chosen.isDir() && !QFileInfo(chosen.absolutePath()).isDir()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("The folder does not exist:\n%1\nChoose an existing folder.")
+                                         .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 // A file dialog of Qt's own widgets (the native ones differ per desktop and
-// cannot be driven by tests).
-QFileDialog* MakeFileDialog(QWidget* window, const std::string& title, const std::string& folder) {
-    auto* dialog = new QFileDialog(window, ToQt(title));
+// cannot be driven by tests), opening in `folder`.
+QFileDialog* MakeFileDialog(QFileDialog* dialog, const std::string& folder) {
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     if (!folder.empty()) dialog->setDirectory(ToQt(folder));
     return dialog;
+}
+
+QFileDialog* MakeFileDialog(QWidget* window, const std::string& title, const std::string& folder) {
+    return MakeFileDialog(new QFileDialog(window, ToQt(title)), folder);
 }
 
 TextAnswer ChosenFile(QDialog& dialog, int result) {
@@ -238,7 +265,10 @@ std::future<TextAnswer> QtDialogService::inputQuery(const TextQuery& query) {
 std::future<TextAnswer> QtDialogService::saveFileDialog(const SaveFileQuery& query) {
     return ask<TextAnswer>(
         [query](QWidget* window) -> QDialog* {
-            auto* dialog = MakeFileDialog(window, query.title, common::FilePathWithDelim(query.proposedFile));
+            const std::string folder = common::FilePathWithDelim(query.proposedFile);
+            auto* dialog = query.folderMustExist
+                               ? MakeFileDialog(new ExistingFolderSaveDialog(window, ToQt(query.title)), folder)
+                               : MakeFileDialog(window, query.title, folder);
             dialog->setAcceptMode(QFileDialog::AcceptSave);
             dialog->setFileMode(QFileDialog::AnyFile);
             dialog->setOption(QFileDialog::DontConfirmOverwrite, !query.confirmOverwrite);

@@ -52,7 +52,7 @@ TEST_F(JovDlgTest, ProposesTheFolderAndTheNameOfTheInputFile) {
     }
 }
 
-TEST_F(JovDlgTest, OffersLoggerDataFilesAndNeverOverwriting) {
+TEST_F(JovDlgTest, OffersLoggerDataFilesInExistingFoldersAndNeverOverwriting) {
     std::string out;
     JovDlg.SaveJovFile("/data/x.j420", false, out);
     ASSERT_EQ(dialogs.saveQuestions().size(), 1u);
@@ -61,6 +61,7 @@ TEST_F(JovDlgTest, OffersLoggerDataFilesAndNeverOverwriting) {
     EXPECT_EQ(query.defaultExt, "j420");
     EXPECT_FALSE(query.confirmOverwrite);
     EXPECT_EQ(query.title, "");
+    EXPECT_TRUE(query.folderMustExist);
 }
 
 TEST_F(JovDlgTest, TheAnswerIsTheChosenNameOrACancel) {
@@ -98,7 +99,7 @@ TEST_F(JovDlgTest, SaveFileCarriesTitleFilterAndItsOwnExtension) {
     EXPECT_TRUE(JovDlg.SaveFile("Export", "/tmp/.csv", "csv", "Text (*.csv)|*.csv", false, out));
     EXPECT_EQ(out, "/tmp/out.csv");
     const auto query = dialogs.saveQuestions().at(0);
-    EXPECT_EQ(query, (platform::SaveFileQuery{"/tmp/", "Text (*.csv)|*.csv", "csv", false, "Export"}));
+    EXPECT_EQ(query, (platform::SaveFileQuery{"/tmp/", "Text (*.csv)|*.csv", "csv", false, "Export", true}));
 }
 
 }  // namespace

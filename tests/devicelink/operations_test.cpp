@@ -336,7 +336,7 @@ TEST_F(Operations, StartingAMissionWritesTheConfigurationAndStarts) {
     m.REC_START = TRecStart::tRECSTART_IMMEDIATELY;
     const auto result = runOp(3);
     ASSERT_EQ(result.kind, THREAD_DONE) << result.value << " " << result.lastError;
-    EXPECT_EQ(requests(), Concat({kDetect, kUnlock, kSerial, kDeviceState, kWritePin, WriteConfigRequests(), kUnlock,
+    EXPECT_EQ(requests(), Concat({kDetect, kUnlock, kSerial, kWritePin, kDeviceState, WriteConfigRequests(), kUnlock,
                                   {{2, 8, 0}}, kEndSession}));
     const auto state = sim.state();
     EXPECT_EQ(state.device.config.missionText, "Mission text of 24 chars");
@@ -351,9 +351,12 @@ TEST_F(Operations, StartingAMissionWritesTheConfigurationAndStarts) {
     EXPECT_EQ(controller.work().OPERATOR_TEXT, "Operator");
 }
 
-TEST_F(Operations, ARunningMissionRefusesAWriteBeforeThePinChanges) {
+// The PIN goes first; the running mission then refuses the configuration:
+// the new PIN is on the logger, its configuration unchanged.
+TEST_F(Operations, ARunningMissionRefusesTheConfigurationAfterThePinWrite) {
     readConfiguration();
     changeSim([](testsim::SimState& s) { s.state2 = SimState2Bit::RecPrepare; });
+    const testsim::SimConfiguration before = sim.state().device.config;
     controller.model().NewPassword = 4711;
     for (int op : {3, 6}) {
         SCOPED_TRACE(op);
@@ -361,8 +364,41 @@ TEST_F(Operations, ARunningMissionRefusesAWriteBeforeThePinChanges) {
         const auto result = runOp(op);
         EXPECT_EQ(result.kind, THREAD_ERROR);
         EXPECT_EQ(result.value, JovCode::RecordActive);
-        EXPECT_EQ(requests(), Concat({kDetect, kUnlock, kSerial, kDeviceState, kEndSession}));
-        EXPECT_EQ(sim.state().device.pin, 0u);
+        EXPECT_EQ(requests(), Concat({kDetect, kUnlock, kSerial, kWritePin, kDeviceState, kEndSession}));
+        EXPECT_EQ(sim.state().device.pin, 4711u);
+        EXPECT_EQ(sim.state().device.config, before);
+        EXPECT_EQ(sim.state().device.softResets, 0);
+    }
+}
+
+// A logger that locks itself when its PIN changes: the configuration write
+// checks the state read after the PIN write and refuses with code 31,
+// instead of sending a configuration the logger disregards and starting
+// the mission as if it had taken it.
+TEST_F(Operations, TheConfigurationWriteChecksTheStateAfterThePinWrite) {
+    readConfiguration();
+    changeSim([](testsim::SimState& s) { s.device.relockOnNewPin = true; });
+    const testsim::SimConfiguration before = sim.state().device.config;
+    auto& m = controller.model();
+    m.NewPassword = 4711;
+    m.MISSION_TEXT = "Never arrives";
+    for (int op : {3, 6}) {
+        SCOPED_TRACE(op);
+        sim.clearFrames();
+        changeSim([](testsim::SimState& s) {
+            s.device.pin = 0;
+            s.device.unlocked = false;
+        });
+        m.Password = 0;
+        const auto result = runOp(op);
+        EXPECT_EQ(result.kind, THREAD_ERROR);
+        EXPECT_EQ(result.value, JovCode::WrongPin);
+        EXPECT_EQ(requests(), Concat({kDetect, kUnlock, kSerial, kWritePin, kDeviceState, kEndSession}));
+        const auto state = sim.state();
+        EXPECT_EQ(state.device.pin, 4711u);
+        EXPECT_EQ(state.device.config, before);
+        EXPECT_EQ(state.device.ignoredWhileLocked, 0) << "nothing was sent to the locked logger";
+        EXPECT_EQ(state.state2 & (SimState2Bit::RecActive | SimState2Bit::RecPrepare), 0);
     }
 }
 

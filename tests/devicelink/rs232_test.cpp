@@ -46,6 +46,7 @@ TEST(ComPort, CheckSums) {
 }
 
 TEST(ComPort, OpenModes) {
+    using testsim::ModemLine;
     const struct {
         std::uint8_t mode;
         std::size_t buffers;
@@ -71,6 +72,10 @@ TEST(ComPort, OpenModes) {
         EXPECT_EQ(line->baudRate, 115200);
         EXPECT_EQ(line->timeouts, mode->timeouts);
         EXPECT_EQ(clock.totalSlept(), row.wait);
+        // Both lines are set in every mode: DTR raised, RTS as the mode says
+        // (lowered, not left as the driver raised it on open).
+        EXPECT_EQ(line->modemLineCalls,
+                  (std::vector<testsim::ModemLineCall>{{ModemLine::Dtr, true}, {ModemLine::Rts, row.rts}}));
     }
     EXPECT_FALSE(devicelink::ComPortModeOf(4));
 }
@@ -84,7 +89,8 @@ TEST(ComPort, AFailedSetUpStepClosesThePort) {
         {"line settings", &testsim::FakeLine::failLineSettings, 1},
         {"time-outs", &testsim::FakeLine::failTimeouts, 1},
         {"DTR", &testsim::FakeLine::failDtr, 3},
-        {"RTS", &testsim::FakeLine::failRts, 2},
+        {"RTS raised", &testsim::FakeLine::failRts, 2},
+        {"RTS lowered", &testsim::FakeLine::failRts, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -155,6 +161,24 @@ TEST_F(PseudoTerminal, ASecondOpenFailsUntilTheFirstIsClosed) {
     EXPECT_TRUE(devicelink::CloseComPort(port));
     EXPECT_EQ(port, nullptr);
     EXPECT_NE(devicelink::OpenComPort(path, 9600, 3), nullptr);
+}
+
+// A pseudo-terminal has no modem lines: raising or lowering either one is
+// no failure there, so every open mode opens it.
+TEST_F(PseudoTerminal, ModemLinesOfEveryModeAreNoFailure) {
+    auto port = platform::OpenSerialPort(path);
+    ASSERT_NE(port, nullptr);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        EXPECT_TRUE(port->setDtr(on));
+        EXPECT_TRUE(port->setRts(on));
+    }
+    port.reset();
+    for (std::uint8_t mode = 0; mode <= 3; ++mode) {
+        SCOPED_TRACE(int(mode));
+        platform::FakeClock clock;
+        EXPECT_NE(devicelink::OpenComPort(path, 9600, mode, clock), nullptr);
+    }
 }
 
 TEST_F(PseudoTerminal, TheRateSetOnThePortIsWhatTheOtherSideSees) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -344,6 +345,7 @@ TEST_F(ControllerJOV420Test, SaveDialogProposesAFreeNameAndUsesTheChoice) {
     common::ReaderSettings.FileMode = 2;
     addRecord(*controller);
     Touch(inFolder("M_12345_200304_050607.j420"));
+    std::filesystem::create_directory(inFolder("trip"));
     const std::string chosen = inFolder("trip/left.j420");
     questions.saveAnswers.push_back(chosen);
 
@@ -368,12 +370,16 @@ TEST_F(ControllerJOV420Test, CancelledOrExistingChoiceInTheSaveDialogStartsNothi
     addRecord(*controller);
     const std::string existing = inFolder("old.j420");
     Touch(existing);
-    questions.saveAnswers = {std::nullopt, existing};
+    questions.saveAnswers = {std::nullopt, existing, inFolder("not-there/new.j420")};
 
     EXPECT_FALSE(controller->readSaveFile(tile, false));
     EXPECT_EQ(controller->namingFailure(), "") << "a cancel is no failure to report";
     EXPECT_FALSE(controller->readSaveFile(tile, false));
     EXPECT_NE(controller->namingFailure().find("old.j420"), std::string::npos);
+    // The dialog takes only existing folders; an answer in another is refused.
+    EXPECT_FALSE(controller->readSaveFile(tile, false));
+    EXPECT_NE(controller->namingFailure().find("not-there/"), std::string::npos) << controller->namingFailure();
+    EXPECT_TRUE(questions.saveQuestions.back().folderMustExist);
 
     EXPECT_TRUE(tile.calls.empty());
     EXPECT_EQ(controller->transfer(), nullptr);

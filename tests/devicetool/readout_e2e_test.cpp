@@ -352,12 +352,15 @@ TEST_F(ReadoutEndToEnd, NameTakenBeforeTheWriterStartsEndsInACleanFailure) {
     EXPECT_EQ(outcome.code, 0);
     EXPECT_NE(outcome.errorText.find("exists"), std::string::npos) << outcome.errorText;
     EXPECT_EQ(FileText(path), "another program's file");
-    EXPECT_GT(controller->getBufferDataList()->Count(), 0);
+    EXPECT_EQ(controller->getBufferDataList()->Count(), 0) << "no samples outlive the failed writer";
     EXPECT_FALSE(AckRequested(sim));
     EXPECT_FALSE(LoggerShowsAcknowledged(sim));
 
-    // A second attempt picks the next free name and stores the same readout.
+    // A second attempt reads the unacknowledged record again and stores it
+    // under the next free name.
     tile.beforeStart = nullptr;
+    controller->readRecordFile(tile, false);
+    ASSERT_NO_FATAL_FAILURE(expectDone(K::tftkREADOUT));
     ASSERT_TRUE(controller->readSaveFile(tile, false));
     ASSERT_NO_FATAL_FAILURE(expectDone(K::tftkSAVEDATA));
     EXPECT_EQ(controller->savedFile()->FileName, folder.path() + "/JOV420_12345_210506_070809_1.j420");

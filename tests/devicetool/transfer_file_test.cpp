@@ -478,14 +478,16 @@ TEST_F(WriterTest, ExistingTargetIsNeitherOverwrittenNorRemoved) {
     EXPECT_NE(outcome.errorText.find(path), std::string::npos) << outcome.errorText;
     EXPECT_NE(outcome.errorText.find("File exists"), std::string::npos) << outcome.errorText;
     EXPECT_EQ(FileText(path), "another readout");
-    EXPECT_EQ(sampleCount(), samples) << "the buffers are kept after a failure";
+    EXPECT_GT(samples, 0);
+    EXPECT_EQ(controller->buffers().Count(), 0) << "the samples do not outlive a failed writer";
 
-    // The kept readout can be stored under a free name, complete.
-    const auto channels = MakeReadout(0);
+    // Nothing is left to store a second time: a retry needs a new readout.
     const std::string second = target("taken_1");
-    ASSERT_EQ(RunWriter(*controller).kind, THREAD_DONE);
-    ExpectRows(tooltest::ReadFileBlocks(second), 0, ExpectedRows(channels), channels.size());
-    EXPECT_EQ(controller->buffers().Count(), 0);
+    const auto again = RunWriter(*controller);
+    EXPECT_EQ(again.kind, THREAD_ERROR);
+    EXPECT_EQ(again.code, devicetool::kCodeNoSamples);
+    EXPECT_FALSE(FileExists(second));
+    EXPECT_EQ(FileText(path), "another readout");
 }
 
 // A writer that fails after the rows, as a full disk would.
@@ -507,7 +509,7 @@ public:
     void AfterConstruction() override { TController::AfterConstruction(); }
 };
 
-TEST_F(WriterTest, FailedWritesLeaveNoFileAndKeepTheBuffers) {
+TEST_F(WriterTest, FailedWritesLeaveNoFileAndEmptyTheBuffers) {
     struct Row {
         const char* name;
         std::function<void(WriterTest&)> prepare;  // sets the target
@@ -540,7 +542,8 @@ TEST_F(WriterTest, FailedWritesLeaveNoFileAndKeepTheBuffers) {
         EXPECT_NE(outcome.errorText.find(row.textPart), std::string::npos) << outcome.errorText;
         EXPECT_EQ(outcome.messagesAfterFinal, 0u);
         EXPECT_EQ(folder.entryCount(), entriesBefore) << "no file, partial or empty, is left";
-        EXPECT_EQ(sampleCount(), samples);
+        EXPECT_GT(samples, 0);
+        EXPECT_EQ(controller->buffers().Count(), 0);
     }
 }
 
@@ -553,7 +556,7 @@ TEST_F(WriterTest, WrongModelClassFailsAndRemovesTheFile) {
     EXPECT_EQ(outcome.code, 0);
     EXPECT_NE(outcome.errorText.find("typecast"), std::string::npos) << outcome.errorText;
     EXPECT_EQ(folder.entryCount(), 0u);
-    EXPECT_EQ(plain->buffers().Count(), 1);
+    EXPECT_EQ(plain->buffers().Count(), 0);
 }
 
 TEST_F(WriterTest, ReadoutWithoutSamplesWritesNoFile) {
@@ -575,7 +578,7 @@ TEST_F(WriterTest, ReadoutWithoutSamplesWritesNoFile) {
         EXPECT_EQ(outcome.code, devicetool::kCodeNoSamples);
         EXPECT_NE(outcome.errorText.find("no samples"), std::string::npos) << outcome.errorText;
         EXPECT_FALSE(FileExists(path));
-        EXPECT_EQ(controller->buffers().Count(), static_cast<int>(row.channels.size()));
+        EXPECT_EQ(controller->buffers().Count(), 0);
     }
 }
 

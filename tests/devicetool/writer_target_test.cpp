@@ -119,7 +119,7 @@ TEST_F(WriterTarget, TakenNamesAreNeverTouched) {
             EXPECT_EQ(outcome.code, 0);
             EXPECT_NE(outcome.errorText.find(c.textPart), std::string::npos) << outcome.errorText;
             EXPECT_EQ(fixtures::FolderSnapshot(folder.path()), before);
-            EXPECT_EQ(controller->buffers().Count(), 1) << "the readout is kept for another try";
+            EXPECT_EQ(controller->buffers().Count(), 0) << "a failed writer leaves no samples behind";
         }
     }
 }
@@ -253,7 +253,7 @@ TEST_F(WriterTarget, TheFileAppearsOnlyComplete) {
 }
 
 // A stop request (the tile or window closing) ends the write at the next
-// record block with code 3; no file stays and the readout is kept.
+// record block with code 3; no file stays and the samples are freed.
 TEST_F(WriterTarget, AStopEndsTheWriteWithCode3AndNoFile) {
     for (const Mode& mode : kModes) {
         SCOPED_TRACE(mode.name);
@@ -269,7 +269,7 @@ TEST_F(WriterTarget, AStopEndsTheWriteWithCode3AndNoFile) {
         EXPECT_EQ(outcome.kind, THREAD_ERROR);
         EXPECT_EQ(outcome.code, common::JovCode::Cancelled);
         EXPECT_TRUE(fs::is_empty(folder.path() + "/out"));
-        EXPECT_EQ(controller->buffers().Count(), 1);
+        EXPECT_EQ(controller->buffers().Count(), 0);
     }
 }
 

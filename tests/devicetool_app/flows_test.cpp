@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <algorithm>
 #include <atomic>
@@ -35,18 +36,13 @@ namespace {
 using namespace jov;
 using namespace std::chrono_literals;
 using devicetool::TDeviceBox;
+using tooltest::Child;
+using tooltest::UntilCancelled;
 using tooltest::DeviceToolWindow;
 
 constexpr std::uint8_t kCommandReadFlash = 11;
 // The default mission is read in about thirty page requests.
 constexpr int kHalfWayRequest = 12;
-
-template <typename T>
-T& Child(QWidget& parent, const char* name) {
-    T* child = parent.findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr) throw std::runtime_error(std::string("no child ") + name);
-    return *child;
-}
 
 bool AckRequested(const testsim::SimLogger& sim) {
     const auto requests = testsim::ReceivedRequests(sim.frames());
@@ -77,15 +73,28 @@ protected:
 
     // The logger answers page reads up to the nth, then never again.
     void silenceAfterPageRequest(int nth) {
-        const auto commands = testsim::CommandSetCommands();
-        const auto readFlash = std::find_if(commands.begin(), commands.end(),
-                                            [](const auto& entry) { return entry.command == kCommandReadFlash; });
-        ASSERT_NE(readFlash, commands.end());
+        const auto readFlash = readFlashCommand();
+        ASSERT_TRUE(readFlash.has_value());
         sim.setHandler(kCommandReadFlash, readFlash->sub,
                        [answer = readFlash->handler, nth, answered = 0](testsim::SimState& state,
                                                                          std::span<const std::uint8_t> request) mutable {
                            return ++answered > nth ? testsim::SimReplyData{} : answer(state, request);
                        });
+    }
+
+    // The logger answers every page read again.
+    void answerPageRequests() {
+        const auto readFlash = readFlashCommand();
+        ASSERT_TRUE(readFlash.has_value());
+        sim.setHandler(kCommandReadFlash, readFlash->sub, readFlash->handler);
+    }
+
+    static std::optional<testsim::SimCommandEntry> readFlashCommand() {
+        const auto commands = testsim::CommandSetCommands();
+        const auto readFlash = std::find_if(commands.begin(), commands.end(),
+                                            [](const auto& entry) { return entry.command == kCommandReadFlash; });
+        if (readFlash == commands.end()) return std::nullopt;
+        return *readFlash;
     }
 
     std::vector<std::string> dataFolderEntries() const {
@@ -275,6 +284,211 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenReadoutRow{"PortDisappears", LineFault::HangUp, Interruption::PortRemoved, 0}),
     [](const ::testing::TestParamInfo<BrokenReadoutRow>& info) { return std::string(info.param.name); });
 
+// ------------------------------------------------------------------ a read-out tried again
+
+enum class FirstAttempt { ReadoutFallsSilent, SaveFails };
+
+struct RetriedReadoutRow {
+    const char* name;
+    FirstAttempt first;
+};
+
+void PrintTo(const RetriedReadoutRow& row, std::ostream* os) { *os << row.name; }
+
+// The blocks of two data files are the same, byte for byte.
+void ExpectSameBlocks(const tooltest::FileBlocks& actual, const tooltest::FileBlocks& expected) {
+    EXPECT_TRUE(actual.clean);
+    ASSERT_EQ(actual.types(), expected.types());
+    for (std::size_t i = 0; i < actual.blocks.size(); ++i) {
+        SCOPED_TRACE(actual.blocks[i].type);
+        EXPECT_EQ(actual.blocks[i].bytes.size(), expected.blocks[i].bytes.size());
+        EXPECT_TRUE(actual.blocks[i].bytes == expected.blocks[i].bytes);
+    }
+}
+
+class RetriedReadout : public DeviceToolFlow, public ::testing::WithParamInterface<RetriedReadoutRow> {
+protected:
+    // The first attempt breaks off: the read-out half way, or the save.
+    void failFirstAttempt(devicetool::TfrmDevice& t, FirstAttempt first) {
+        if (first == FirstAttempt::ReadoutFallsSilent) {
+            replyTimeout = 100ms;
+            replyPerByte = 0ms;
+            silenceAfterPageRequest(kHalfWayRequest);
+        } else {
+            common::Settings.sRegFileDir = home.path() + "/data/not-there/";
+        }
+        click("btnRead");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.chain().FFormatResult == devicetool::TfrmProgressResult::tfprERROR; },
+                                    tooltest::kWaitMs));
+        ASSERT_TRUE(waitIdle());
+        if (first == FirstAttempt::ReadoutFallsSilent) {
+            EXPECT_EQ(t.chain().FTaskKind, devicetool::TfreTaskKind::tftkREADOUT);
+            EXPECT_GT(UnansweredPageRequests(sim), 0u);
+            answerPageRequests();
+            replyTimeout = 1000ms;
+            replyPerByte = 1ms;
+        } else {
+            EXPECT_EQ(t.chain().FTaskKind, devicetool::TfreTaskKind::tftkSAVEDATA);
+            common::Settings.sRegFileDir = home.path() + "/data/";
+        }
+        EXPECT_TRUE(t.chain().HasUnreadData);
+        expectNothingStored();
+    }
+
+    // The logger's record read out and stored by a controller that never
+    // read anything before, into its own folder.
+    std::string freshReadout() {
+        const std::string folder = home.path() + "/fresh/";
+        std::filesystem::create_directories(folder);
+        common::Settings.sRegFileDir = folder;
+        devicetool::TControllerServices controllerServices;
+        controllerServices.clock = &clock;
+        controllerServices.opener = services().opener;
+        auto controller = devicetool::TController::Create<devicetool::TControllerJOV420>(controllerServices);
+        tooltest::RecordingTile fresh;
+        fresh.port = sim.portPath();
+        fresh.serial = tooltest::kSimSerial;
+        fresh.run = true;
+        auto step = [&](auto start) {
+            start();
+            const tooltest::TaskOutcome outcome = fresh.finish(*controller);
+            EXPECT_EQ(outcome.kind, devicelink::THREAD_DONE) << outcome.code << ": " << outcome.errorText;
+        };
+        step([&] { controller->readDeviceConfiguration(fresh); });
+        controller->jov().copyFrom(controller->workJov());
+        step([&] { controller->readRecordNumber(fresh); });
+        if (controller->getRecInfoList()->Count() == 0) return {};
+        controller->getRecInfoList()->getItem(0)->bSelected = true;
+        step([&] { controller->readRecordFile(fresh, false); });
+        step([&] { EXPECT_TRUE(controller->readSaveFile(fresh, false)) << controller->namingFailure(); });
+        return controller->savedFile() ? controller->savedFile()->FileName : std::string();
+    }
+};
+
+// A read-out that broke off (half way, or in its save) leaves the logger
+// unread; the next read-out on the same tile and controller must store
+// that read-out alone: never the samples of the broken one in front of it.
+TEST_P(RetriedReadout, StoresExactlyOneReadout) {
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    devicetool::TfrmDevice& t = selectedTile();
+    ASSERT_NO_FATAL_FAILURE(failFirstAttempt(t, GetParam().first));
+
+    selectedTile();
+    click("btnRead");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->fileList().size() == 1 && !t.chain().isProcessing(); },
+                                tooltest::kWaitMs))
+        << t.chain().FsAnswer;
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(t.chain().HasUnreadData);
+    EXPECT_EQ(dataFolderEntries().size(), 1u);
+    const std::string retried = frame->fileList().front();
+
+    const std::string reference = freshReadout();
+    ASSERT_FALSE(reference.empty());
+    ExpectSameBlocks(tooltest::ReadFileBlocks(retried), tooltest::ReadFileBlocks(reference));
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstAttempts, RetriedReadout,
+                         ::testing::Values(RetriedReadoutRow{"ReadoutFallsSilentHalfWay", FirstAttempt::ReadoutFallsSilent},
+                                           RetriedReadoutRow{"SaveFails", FirstAttempt::SaveFails}),
+                         [](const ::testing::TestParamInfo<RetriedReadoutRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ------------------------------------------------------------------ tile numbers
+
+// A box's tiles, top to bottom: serial number and the number shown.
+using BoxNumbers = std::vector<std::pair<std::uint32_t, std::string>>;
+
+BoxNumbers NumbersIn(QWidget& frame, const char* box) {
+    BoxNumbers numbers;
+    QLayout* tiles = Child<QScrollArea>(frame, box).widget()->layout();
+    for (int i = 0; i < tiles->count(); ++i) {
+        if (auto* t = qobject_cast<devicetool::TfrmDevice*>(tiles->itemAt(i)->widget())) {
+            numbers.emplace_back(t->chain().serial, Child<QLabel>(*t, "PosNo").text().toStdString());
+        }
+    }
+    return numbers;
+}
+
+class ThreeLoggers : public DeviceToolFlow {
+protected:
+    static constexpr std::uint32_t kA = tooltest::kSimSerial;
+    static constexpr std::uint32_t kB = kA + 1;
+    static constexpr std::uint32_t kC = kA + 2;
+
+    ThreeLoggers() {
+        simmission::LoadEmptyMemory(addLogger(kB));  // ready to start
+        addLogger(kC);
+    }
+
+    devicetool::TfrmDevice& select(std::uint32_t serial) {
+        devicetool::TfrmDevice& t = *tileOf(serial);
+        if (!t.chain().isChecked) QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(20, 20));
+        EXPECT_TRUE(t.chain().isChecked);
+        return t;
+    }
+
+    void expectNumbers(const BoxNumbers& connected, const BoxNumbers& started) {
+        EXPECT_EQ(NumbersIn(*frame, "sbUnLockedDevices"), connected);
+        EXPECT_EQ(NumbersIn(*frame, "sbLockedDevices"), started);
+    }
+
+    std::string shownNumber(std::uint32_t serial) {
+        return Child<QLabel>(*tileOf(serial), "PosNo").text().toStdString();
+    }
+};
+
+// Both boxes count from 1 as they are after a tile moved; a tile in the
+// processing box keeps the number it had.
+TEST_F(ThreeLoggers, EveryBoxIsNumberedFromOneAfterEachMove) {
+    ASSERT_NO_FATAL_FAILURE(connectLoggers());
+    expectNumbers({{kA, "1"}, {kB, "2"}, {kC, "3"}}, {});
+
+    {
+        SCOPED_TRACE("start B");
+        devicetool::TfrmDevice& b = select(kB);
+        click("btnStart");
+        ASSERT_EQ(b.chain().box, TDeviceBox::sbProcessingDevices);
+        expectNumbers({{kA, "1"}, {kC, "2"}}, {});
+        EXPECT_EQ(shownNumber(kB), "2");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b.chain().box == TDeviceBox::sbLockedDevices; }, tooltest::kWaitMs))
+            << b.chain().FsAnswer;
+        ASSERT_TRUE(waitIdle(b));
+        expectNumbers({{kA, "1"}, {kC, "2"}}, {{kB, "1"}});
+    }
+    {
+        SCOPED_TRACE("read out A");
+        devicetool::TfrmDevice& a = select(kA);
+        click("btnRead");
+        ASSERT_EQ(a.chain().box, TDeviceBox::sbProcessingDevices);
+        expectNumbers({{kC, "1"}}, {{kB, "1"}});
+        EXPECT_EQ(shownNumber(kA), "1");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->fileList().size() == 1 && !a.chain().isProcessing(); },
+                                    tooltest::kWaitMs))
+            << a.chain().FsAnswer;
+        ASSERT_TRUE(waitIdle(a));
+        expectNumbers({{kC, "1"}, {kA, "2"}}, {{kB, "1"}});
+    }
+    {
+        SCOPED_TRACE("C fails");
+        testsim::SimFaults faults;
+        faults.hangUpCommand = kCommandReadFlash;
+        faults.hangUpNth = 1;
+        simOn(tileOf(kC)->chain().ComPort).setFaults(faults);
+        devicetool::TfrmDevice& c = select(kC);
+        click("btnRead");
+        ASSERT_EQ(c.chain().box, TDeviceBox::sbProcessingDevices);
+        expectNumbers({{kA, "1"}}, {{kB, "1"}});
+        EXPECT_EQ(shownNumber(kC), "1");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.chain().FFormatResult == devicetool::TfrmProgressResult::tfprERROR; },
+                                    tooltest::kWaitMs));
+        ASSERT_TRUE(waitIdle(c));
+        expectNumbers({{kA, "1"}, {kC, "2"}}, {{kB, "1"}});
+    }
+    test::SaveScreenshot(*frame, QStringLiteral("devicetool_three_loggers"));
+}
+
 // ------------------------------------------------------------------ progress
 
 // Counts the paint events of one widget.
@@ -289,6 +503,74 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+// The text a tile shows while a task of each kind runs, word for word.
+struct ProgressTextRow {
+    devicetool::TfreTaskKind kind;
+    const char* text;
+    bool percent;  // the bar counts percentages; else it runs
+};
+
+// Every task kind that runs with the progress bar in view (the PIN tasks
+// have no text; kind 0 is never started).
+TEST_F(DeviceToolFlow, EveryTaskKindShowsItsTextOnTheTile) {
+    using K = devicetool::TfreTaskKind;
+    const ProgressTextRow rows[] = {
+        {K::tftkREAD, "Read Configuration", false},
+        {K::tftkREADRECORDNUMBER, "Read record number", false},
+        {K::tftkREADOUT, "Reading record data", true},
+        {K::tftkSTART, "Configuring and starting record", false},
+        {K::tftkREADOUTSTART, "Reading record data and Starting", true},
+        {K::tftkFORMAT, "Formating", false},
+        {K::tftkSAVEDATA, "Saving record data", false},
+        {K::tftkSAVEDATASTART, "Saving record data and Starting", false},
+        {K::tftkSTOP, "Stop Device", false},
+        {K::tftkENV, "Read Env. Data", false},
+        {K::tftkBAT, "Update Battery", false},
+        {K::tftkSTOPREAD, "Stoping Device before Reading record data", false},
+        {K::tftkSTOPREADSTART, "Stoping Device before Reading record data and Starting", false},
+        {K::tftkSTOPREADCONFUPDATE, "Reading Device Configuration after Stoping", false},
+        {K::tftkSTOPREADCONFUPDATEANDSTART, "Reading Device Configuration after Stoping and then Starting again", false},
+        {K::tftkSTOPREADCONFUPDATERECNO, "Reading Record Number after Stoping", false},
+        {K::tftkSTOPREADCONFUPDATEANDSTARTRECNO, "Reading Record Number after Stoping and then Starting again", false},
+        {K::tftkSTOPII, "Reading Configuration after Stoping Device", false},
+        {K::tftkSTOPIII, "Updating Record Number after Stoping Device", false},
+        {K::tftkACKREADOUT, "Confirming the readout", false},
+        {K::tftkACKREADOUTSTART, "Confirming the readout and Starting", false},
+    };
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    devicetool::TfrmDevice& t = *tile();
+    auto& text = Child<QLabel>(t, "ProgressText");
+    auto& bar = Child<QProgressBar>(t, "ProgressBar");
+    for (const ProgressTextRow& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(devicetool::TaskKindInfo(row.kind).progressText, row.text);
+        // Tasks after the first of a chain run where the first put the tile.
+        t.chain().Device->ChangeParent(TDeviceBox::sbProcessingDevices);
+        t.chain().controller().setTransfer(std::make_unique<UntilCancelled>());
+        std::string answer;
+        t.Execute(t.chain().controller(), row.kind, answer);
+        ASSERT_TRUE(t.chain().controller().transfer() != nullptr);
+
+        EXPECT_TRUE(text.isVisible());
+        EXPECT_EQ(text.text(), QString::fromLatin1(row.text));
+        EXPECT_EQ(text.textFormat(), Qt::PlainText);
+        EXPECT_LE(text.fontMetrics().horizontalAdvance(text.text()), text.contentsRect().width())
+            << "cut to " << text.contentsRect().width() << " px";
+        EXPECT_TRUE(bar.isVisible());
+        EXPECT_EQ(bar.maximum() > 0, row.percent) << "a counting or a running bar";
+        const QString shot = QStringLiteral("devicetool_progress_%1").arg(static_cast<int>(row.kind));
+        if (row.kind == K::tftkSTOP || row.kind == K::tftkREADOUT || row.kind == K::tftkSTOPREADCONFUPDATEANDSTART) {
+            EXPECT_FALSE(test::SaveScreenshot(*frame, shot).isEmpty());
+        }
+
+        QTest::mouseClick(&Child<QToolButton>(t, "imgTerminate"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return t.chain().FFormatResult == devicetool::TfrmProgressResult::tfprCANCEL; }, tooltest::kWaitMs));
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(t.chain().box, TDeviceBox::sbUnLockedDevices);
+    }
+}
 
 // A read-out posts one progress message per block it reads (thousands for
 // a full memory, from several tiles at once); the screen follows at most 25

@@ -4,12 +4,15 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStyle>
+#include <QStyleFactory>
 #include <filesystem>
 
 #include "common/ucWinTools.h"
 #include "devicetool/app/uMain.h"
 #include "devicetool/uControllerPXNJOV420.h"
 #include "platform/singleinstance.h"
+#include "platform/ui/Skins.h"
 #include "tests/devicetool_app/DeviceToolWindow.h"
 #include "tests/platform/ScratchFolder.h"
 
@@ -17,12 +20,17 @@ namespace {
 
 using namespace jov;
 
+// A port scan that finds no port at all.
+devicelink::TJovPortScanConfig NoPorts() {
+    devicelink::TJovPortScanConfig config;
+    config.listPorts = [] { return std::vector<platform::SerialPortEntry>{}; };
+    return config;
+}
+
 TEST(MainForm, CaptionSizeAndFrameFromTheController) {
     tooltest::SettingsScope settings;
     testsim::ScriptedDialogs dialogs;
-    devicelink::TJovPortScanConfig noPorts;
-    noPorts.listPorts = [] { return std::vector<platform::SerialPortEntry>{}; };
-    devicelink::TJovPortSearch search{noPorts};
+    devicelink::TJovPortSearch search{NoPorts()};
     devicetool::TFrameServices services;
     services.dialogs = &dialogs;
     services.portSearch = &search;
@@ -48,6 +56,30 @@ TEST(MainForm, CaptionSizeAndFrameFromTheController) {
         form.showForm();
         // The offscreen screen is narrower than 1920: maximized.
         EXPECT_TRUE(form.isMaximized());
+    }
+    devicetool::ControllerList.reset();
+}
+
+// The main frame's skin controller names "Office2013White": the program
+// takes that skin (Fusion with its palette) once the frame exists.
+TEST(MainForm, TheMainFrameAppliesItsSkinToTheProgram) {
+    tooltest::SettingsScope settings;
+    devicelink::TJovPortSearch search{NoPorts()};
+    devicetool::TFrameServices services;
+    services.portSearch = &search;
+    devicetool::ControllerList = std::make_unique<devicetool::TControllerList>();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    QApplication::setPalette(QPalette(Qt::darkRed));
+    {
+        devicetool::TMainAppFramePXNJOV420 frame(services);
+        const QPalette skin = platform::ui::SkinPalette(QString::fromLatin1(platform::ui::kSkinOffice2013White));
+        EXPECT_EQ(QApplication::style()->name(), QStringLiteral("fusion"));
+        for (const auto role : {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::Highlight}) {
+            SCOPED_TRACE(role);
+            EXPECT_EQ(QApplication::palette().color(role), skin.color(role));
+        }
+        EXPECT_EQ(frame.findChild<QWidget*>(QStringLiteral("pnlMainActions"))->palette().color(QPalette::Button),
+                  skin.color(QPalette::Button));
     }
     devicetool::ControllerList.reset();
 }

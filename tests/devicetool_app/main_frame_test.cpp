@@ -218,4 +218,46 @@ TEST_F(DeviceToolWindow, TheOnlineButtonShowsTheLoggersValues) {
     EXPECT_EQ(frame->currentView(), devicetool::TGUICurView::tgcvMAIN);
 }
 
+// The values of the environment group, as shown.
+QStringList ShownEnvironment(QWidget& frame) {
+    QStringList shown;
+    auto* group = frame.findChild<QWidget*>(QStringLiteral("grbEnvData"));
+    for (const QLabel* label : group->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->objectName() != QStringLiteral("pnlEnvDataLoading")) shown << label->text();
+    }
+    return shown;
+}
+
+// Opening another logger's values brings the loading panel to the front:
+// the values of the logger viewed before are gone until the new ones came.
+TEST_F(DeviceToolWindow, AnotherLoggersValuesHideTheOldOnesUntilTheyArrive) {
+    testsim::SimLogger& second = addLogger(tooltest::kSimSerial + 1);
+    second.updateState([](testsim::SimState& s) { s.device.raw[1] = 2500; });
+    ASSERT_NO_FATAL_FAILURE(connectLoggers());
+    auto* loading = frame->findChild<QLabel*>(QStringLiteral("pnlEnvDataLoading"));
+    auto openValues = [&](devicetool::TfrmDevice& t) {
+        QTest::mouseClick(t.findChild<QToolButton*>(QStringLiteral("btnOnlineView")), Qt::LeftButton);
+    };
+
+    devicetool::TfrmDevice& first = *tileOf(tooltest::kSimSerial);
+    openValues(first);
+    ASSERT_TRUE(waitIdle(first));
+    const QStringList firstValues = ShownEnvironment(*frame);
+    ASSERT_TRUE(firstValues.contains(QStringLiteral("Temperature:"))) << firstValues.join('|').toStdString();
+    EXPECT_FALSE(loading->isVisible());
+
+    devicetool::TfrmDevice& other = *tileOf(tooltest::kSimSerial + 1);
+    openValues(other);
+    EXPECT_EQ(Text(*frame, "SerNumOnline"), QStringLiteral("SN: %1").arg(tooltest::kSimSerial + 1));
+    EXPECT_TRUE(loading->isVisible());
+    EXPECT_TRUE(ShownEnvironment(*frame).isEmpty()) << ShownEnvironment(*frame).join('|').toStdString();
+    SaveScreenshot(*frame, QStringLiteral("devicetool_device_info_loading"));
+
+    ASSERT_TRUE(waitIdle(other));
+    EXPECT_FALSE(loading->isVisible());
+    const QStringList otherValues = ShownEnvironment(*frame);
+    EXPECT_TRUE(otherValues.contains(QStringLiteral("Temperature:"))) << otherValues.join('|').toStdString();
+    EXPECT_NE(otherValues, firstValues);
+}
+
 }  // namespace

@@ -53,6 +53,61 @@ TEST_F(SetupPage, FirstStartShowsTheDesignValues) {
     test::SaveScreenshot(*frame, QStringLiteral("devicetool_setup"));
 }
 
+// The open page locks the boxes: "Select all" changes no selection then.
+TEST_F(SetupPage, SelectAllLeavesTheTilesAloneWhileThePageIsOpen) {
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    auto& selectAll = Child<QPushButton>(*frame, "btnSelectAll");
+    open();
+    EXPECT_FALSE(selectAll.isEnabled());
+    QTest::mouseClick(&selectAll, Qt::LeftButton);
+    frame->btnSelectAllClick();
+    EXPECT_FALSE(tile()->chain().isChecked);
+    EXPECT_EQ(selectAll.text(), QStringLiteral("Select all"));
+
+    QTest::mouseClick(&Child<QPushButton>(page(), "btnSetUpOk"), Qt::LeftButton);
+    EXPECT_TRUE(selectAll.isEnabled());
+    QTest::mouseClick(&selectAll, Qt::LeftButton);
+    EXPECT_TRUE(tile()->chain().isChecked);
+    EXPECT_EQ(selectAll.text(), QStringLiteral("Deselect all"));
+
+    // Nor does a selection go while the page is open.
+    open();
+    frame->btnSelectAllClick();
+    EXPECT_TRUE(tile()->chain().isChecked);
+}
+
+// Switching limit rows on, or to a mode with two limits, moves no column:
+// hidden fields keep their room.
+TEST_F(SetupPage, LimitColumnsStayPutWhenRowsChange) {
+    open();
+    auto left = [&](const char* name) {
+        QWidget& widget = Child<QWidget>(page(), name);
+        return widget.mapTo(&page(), QPoint(0, 0)).x();
+    };
+    Child<QCheckBox>(page(), "tswLimitEnabledT").setChecked(true);
+    Child<QComboBox>(page(), "cmbLimitModeT").setCurrentIndex(0);  // >L1
+    QCoreApplication::sendPostedEvents();
+    const char* const columns[] = {"tswLimitEnabledT", "cmbLimitModeT", "spnLimitP1T"};
+    std::vector<int> before;
+    for (const char* name : columns) before.push_back(left(name));
+    const int switchColumn = left("tswLimitEnabledRH");
+
+    for (const char* row : {"RH", "P", "L", "PosX", "PosY", "PosZ"}) {
+        const std::string suffix(row);
+        Child<QCheckBox>(page(), ("tswLimitEnabled" + suffix).c_str()).setChecked(true);
+        Child<QComboBox>(page(), ("cmbLimitMode" + suffix).c_str()).setCurrentIndex(3);  // <L1 OR >L2
+    }
+    Child<QComboBox>(page(), "cmbLimitModeT").setCurrentIndex(2);  // >L1 AND <L2
+    QCoreApplication::sendPostedEvents();
+    for (std::size_t i = 0; i < std::size(columns); ++i) {
+        SCOPED_TRACE(columns[i]);
+        EXPECT_EQ(left(columns[i]), before[i]);
+    }
+    EXPECT_EQ(left("tswLimitEnabledRH"), switchColumn);
+    EXPECT_EQ(left("spnLimitP2RH"), left("spnLimitP2T"));
+    EXPECT_EQ(left("cmbLimitModePosZ"), left("cmbLimitModeT"));
+}
+
 TEST_F(SetupPage, CancelRestoresTheTextsButKeepsTheLimitRows) {
     open();
     Child<QLineEdit>(page(), "Edit3").setText(QStringLiteral("Changed"));

@@ -4,6 +4,7 @@
 #include "platform/ui/QtDialogService.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -202,6 +203,36 @@ TEST_F(QtDialogServiceTest, SaveDialogOnTheGuiThreadShowsAtOnceAndKeepsExistingF
         EXPECT_FALSE(asked);
         delete overwriteDriver.data();
     }
+}
+
+// A save dialog told that the folder must exist refuses a name in a folder
+// that does not: it says so and stays open for another name.
+TEST_F(QtDialogServiceTest, SaveDialogForAnExistingFolderRefusesAMissingOne) {
+    const QTemporaryDir temporary;
+    const QString folder = temporary.path();
+    QString warning;
+    bool stayedOpen = false;
+    DriveWhenShown<QFileDialog>(window, [&](QFileDialog& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        // The warning runs its own loop inside the file dialog.
+        DriveWhenShown<QMessageBox>(dialog, [&](QMessageBox& box) {
+            warning = box.text();
+            jov::test::SaveScreenshot(box, QStringLiteral("save_dialog_missing_folder"));
+            box.accept();
+        });
+        name->setText("missing/left");
+        QTest::keyClick(name, Qt::Key_Return);
+        stayedOpen = dialog.isVisible();
+        name->setText("left");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    SaveFileQuery query{(folder + "/M_1.j420").toStdString(), "JOV Datei (*.j420)|*.j420", "j420", false, ""};
+    query.folderMustExist = true;
+    EXPECT_EQ(service->saveFileDialog(query).get(), TextAnswer((folder + "/left.j420").toStdString()));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(warning.contains(QDir::toNativeSeparators(folder + "/missing"))) << warning.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + "/missing"));
 }
 
 TEST_F(QtDialogServiceTest, SaveDialogAsksBeforeOverwritingWhenTold) {

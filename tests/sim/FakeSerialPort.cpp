@@ -14,6 +14,18 @@ bool FakeSerialPort::setTimeouts(const platform::SerialTimeouts& timeouts) {
     return true;
 }
 
+bool FakeSerialPort::setDtr(bool on) {
+    if (!isOpen()) return false;
+    line_->modemLineCalls.push_back({ModemLine::Dtr, on});
+    return !line_->failDtr;
+}
+
+bool FakeSerialPort::setRts(bool on) {
+    if (!isOpen()) return false;
+    line_->modemLineCalls.push_back({ModemLine::Rts, on});
+    return !line_->failRts;
+}
+
 bool FakeSerialPort::purge() {
     if (!isOpen() || line_->failPurge) return false;
     ++line_->purges;

@@ -14,6 +14,15 @@
 
 namespace jov::testsim {
 
+enum class ModemLine { Dtr, Rts };
+
+// One request to raise (on) or lower a modem line.
+struct ModemLineCall {
+    ModemLine line;
+    bool on;
+    bool operator==(const ModemLineCall&) const = default;
+};
+
 struct FakeLine {
     // Switches: the named call fails.
     bool failLineSettings = false;
@@ -33,6 +42,7 @@ struct FakeLine {
     std::vector<std::vector<std::uint8_t>> written;
     int baudRate = 0;
     platform::SerialTimeouts timeouts;
+    std::vector<ModemLineCall> modemLineCalls;  // in the order made, failed ones included
     int purges = 0;
     int closes = 0;
     bool open = true;
@@ -47,8 +57,8 @@ public:
     bool setLineSettings(int baudRate) override;
     bool setBufferSizes(std::size_t, std::size_t) override { return isOpen(); }
     bool setTimeouts(const platform::SerialTimeouts& timeouts) override;
-    bool setDtr(bool) override { return isOpen() && !line_->failDtr; }
-    bool setRts(bool) override { return isOpen() && !line_->failRts; }
+    bool setDtr(bool on) override;
+    bool setRts(bool on) override;
     bool clearErrors() override { return isOpen() && !line_->failClearErrors; }
     bool purge() override;
     std::optional<std::size_t> write(std::span<const std::uint8_t> bytes) override;

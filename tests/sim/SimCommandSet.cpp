@@ -194,6 +194,7 @@ SimReplyData activateSection(SimState& s, Request r) {
             d.config = d.pendingConfig;
             d.configOpen = false;
         } else if (r[2] == kSectionPin && d.pinOpen) {
+            if (d.relockOnNewPin && d.pendingPin != d.pin) d.unlocked = false;
             d.pin = d.pendingPin;
             d.pinOpen = false;
         }

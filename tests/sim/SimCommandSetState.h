@@ -160,6 +160,9 @@ struct SimDevice {
     std::uint32_t pendingPin = 0;
     bool pinOpen = false;
     bool unlocked = false;
+    // A firmware that locks itself when its PIN changes: the next unlock
+    // must carry the new PIN.
+    bool relockOnNewPin = false;
 
     std::uint8_t startRecordResult = 1;  // byte 1 of the 2/8 reply
     bool measuring = false;

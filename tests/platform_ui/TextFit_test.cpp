@@ -1,0 +1,164 @@
+// The text-fit walker of the window tests: each kind of text it knows,
+// once with room enough and once cut, in a window of its own.
+#include "tests/gui/TextFit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace jov::test {
+namespace {
+
+struct FitRow {
+    const char* name;
+    // Makes the probe (a child of the window) and sizes it.
+    std::function<void(QWidget& window)> make;
+    bool cut;
+    QString part;  // of the cut text
+};
+
+template <typename T>
+T* Probe(QWidget& window, T* widget) {
+    widget->setParent(&window);
+    widget->setObjectName(QStringLiteral("probe"));
+    widget->move(0, 0);
+    return widget;
+}
+
+QLabel* WrappedLabel(QWidget& window, int height) {
+    auto* label = Probe(window, new QLabel(QStringLiteral("*5 days of standby time reduce the mission time by 1 day")));
+    label->setWordWrap(true);
+    label->resize(120, height);
+    return label;
+}
+
+void Header(QWidget& window, int width) {
+    auto* model = new QStandardItemModel(1, 2, &window);
+    model->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Maximum Acceleration")});
+    auto* view = Probe(window, new QTreeView);
+    view->setModel(model);
+    view->header()->setStretchLastSection(false);
+    view->header()->resizeSection(1, width);
+    view->resize(400, 200);
+}
+
+TEST(TextFit, FindsEveryKindOfCutTextAndPassesTextsThatFit) {
+    const FitRow rows[] = {
+        {"label with room", [](QWidget& w) { Probe(w, new QLabel(QStringLiteral("Temperature (\u00B0C):")))->adjustSize(); },
+         false, {}},
+        {"label cut", [](QWidget& w) { Probe(w, new QLabel(QStringLiteral("Temperature (\u00B0C):")))->resize(40, 30); },
+         true, QStringLiteral("label")},
+        {"wrapped label with room", [](QWidget& w) { WrappedLabel(w, 120); }, false, {}},
+        {"wrapped label cut below", [](QWidget& w) { WrappedLabel(w, 14); }, true, QStringLiteral("label")},
+        {"push button with room",
+         [](QWidget& w) { Probe(w, new QPushButton(QStringLiteral("Open in Joltscope")))->adjustSize(); }, false, {}},
+        {"push button cut", [](QWidget& w) { Probe(w, new QPushButton(QStringLiteral("Open in Joltscope")))->resize(60, 30); },
+         true, QStringLiteral("button")},
+        {"check box cut",
+         [](QWidget& w) { Probe(w, new QCheckBox(QStringLiteral("Use Master PIN with \"Start Mission\"")))->resize(90, 30); },
+         true, QStringLiteral("button")},
+        {"tool button cut",
+         [](QWidget& w) {
+             auto* button = Probe(w, new QToolButton);
+             button->setText(QStringLiteral("Read record and\nstart mission"));
+             button->resize(50, 50);
+         },
+         true, QStringLiteral("button")},
+        {"tool button with room",
+         [](QWidget& w) {
+             auto* button = Probe(w, new QToolButton);
+             button->setText(QStringLiteral("Read record and\nstart mission"));
+             button->adjustSize();
+         },
+         false, {}},
+        {"group box title cut",
+         [](QWidget& w) { Probe(w, new QGroupBox(QStringLiteral("Shock measurement mode")))->resize(70, 60); }, true,
+         QStringLiteral("group box title")},
+        {"group box title with room",
+         [](QWidget& w) { Probe(w, new QGroupBox(QStringLiteral("Shock measurement mode")))->resize(300, 60); }, false,
+         {}},
+        {"combo box text cut",
+         [](QWidget& w) {
+             auto* combo = Probe(w, new QComboBox);
+             combo->addItems({QStringLiteral(">L1"), QStringLiteral(">L1 AND <L2")});
+             combo->setCurrentIndex(1);
+             combo->resize(60, 28);
+         },
+         true, QStringLiteral("combo box")},
+        {"combo box with room",
+         [](QWidget& w) {
+             auto* combo = Probe(w, new QComboBox);
+             combo->addItems({QStringLiteral(">L1"), QStringLiteral(">L1 AND <L2")});
+             combo->setCurrentIndex(1);
+             combo->adjustSize();
+         },
+         false, {}},
+        {"combo box item cut in its list",
+         [](QWidget& w) {
+             auto* combo = Probe(w, new QComboBox);
+             combo->addItems({QStringLiteral("<L1 OR >L2")});
+             combo->adjustSize();
+             combo->view()->setMaximumWidth(40);
+         },
+         true, QStringLiteral("combo item 0")},
+        {"tab cut",
+         [](QWidget& w) {
+             auto* tabs = Probe(w, new QTabBar);
+             tabs->setElideMode(Qt::ElideRight);
+             tabs->setUsesScrollButtons(false);
+             tabs->addTab(QStringLiteral("Shock Table"));
+             tabs->addTab(QStringLiteral("Sensor Table"));
+             tabs->resize(80, 30);
+         },
+         true, QStringLiteral("tab 0")},
+        {"header section cut", [](QWidget& w) { Header(w, 40); }, true, QStringLiteral("header section 1")},
+        {"header section with room", [](QWidget& w) { Header(w, 250); }, false, {}},
+    };
+    for (const FitRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget window;
+        window.resize(400, 300);
+        row.make(window);
+        window.show();
+        const std::vector<CutText> cut = FindCutTexts(window);
+        if (!row.cut) {
+            EXPECT_TRUE(cut.empty()) << Describe(cut);
+            continue;
+        }
+        ASSERT_FALSE(cut.empty());
+        EXPECT_TRUE(cut.front().widget.contains(QStringLiteral("probe"))) << cut.front().widget.toStdString();
+        EXPECT_EQ(cut.front().part, row.part);
+        EXPECT_GT(cut.front().needed, cut.front().room);
+        EXPECT_NE(Describe(cut).find("probe"), std::string::npos);
+    }
+}
+
+// Hidden widgets draw nothing; a combo box's items are measured in its
+// open list, which is closed again.
+TEST(TextFit, HiddenWidgetsAreSkippedAndPopupsClosedAgain) {
+    QWidget window;
+    window.resize(300, 200);
+    auto* hidden = Probe(window, new QLabel(QStringLiteral("Temperature (\u00B0C):")));
+    hidden->resize(20, 20);
+    hidden->hide();
+    auto* combo = new QComboBox(&window);
+    combo->addItems({QStringLiteral(">L1"), QStringLiteral("<L1 OR >L2")});
+    combo->adjustSize();
+    combo->move(0, 100);
+    window.show();
+    EXPECT_TRUE(FindCutTexts(window).empty()) << Describe(FindCutTexts(window));
+    EXPECT_FALSE(combo->view()->isVisible());
+}
+
+}  // namespace
+}  // namespace jov::test

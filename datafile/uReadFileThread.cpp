@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "common/ucExceptions.h"
 #include "common/ucMisc.h"
 #include "datafile/uDataFileFormat.h"
+#include "platform/datetime.h"
+#include "platform/format.h"
 
 namespace jov::datafile {
 namespace {
@@ -91,6 +94,7 @@ private:
     // False when the load must stop (an event grew too long).
     bool ReadBlockContents(TDataFile& file);
     void ReadCreator(TDataFile& file);
+    void ReadStartTime(TDataFile& file);
     void ReadChannelNames(TDataFile& file);
     void ApplyChannelName(std::string_view name, int column);
     bool ReadRecords(TDataFile& file);
@@ -134,9 +138,7 @@ void TRecordReader::ReadBlocks(TDataFile& file) {
 bool TRecordReader::ReadBlockContents(TDataFile& file) {
     switch (static_cast<TDataBlockType>(file.BlockType())) {
         case TDataBlockType::tDBT_CREATOR: ReadCreator(file); break;
-        case TDataBlockType::tDBT_STARTTIME:
-            model_.eventList.StartTime = common::kDateTime2000 + file.ReadDouble();
-            break;
+        case TDataBlockType::tDBT_STARTTIME: ReadStartTime(file); break;
         case TDataBlockType::tDBT_CHANNEL_NAME: ReadChannelNames(file); break;
         case TDataBlockType::tDBT_RECORDS: return ReadRecords(file);
         case TDataBlockType::tDBT_CHANNEL_LIMITS: ReadChannelLimits(file); break;
@@ -149,6 +151,29 @@ bool TRecordReader::ReadBlockContents(TDataFile& file) {
 void TRecordReader::ReadCreator(TDataFile& file) {
     // A later block of another name does not take the acceptance back.
     if (IsAcceptedCreator(file.ReadString())) model_.eventList.ValidCreator = true;
+}
+
+// Every date the viewer shows is the start time plus an offset; a start the
+// date formatters cannot show would give every row and every event a date
+// of nothing (or of 1899), so such a file counts as damaged.
+void TRecordReader::ReadStartTime(TDataFile& file) {
+    const double days = file.ReadDouble();
+    const double startTime = common::kDateTime2000 + days;
+    platform::DateTimeFields fields;
+    if (platform::DecodeDateTime(startTime, fields)) {
+        model_.eventList.StartTime = startTime;
+        return;
+    }
+    std::string reason;
+    if (std::isnan(days)) {
+        reason = "start time is not a number";
+    } else if (std::isinf(days)) {
+        reason = "start time is infinite";
+    } else {
+        reason = "start time " + platform::FloatToStr(days) +
+                 " days after 2000-01-01 lies outside the dates 0001-01-01 to 9999-12-31";
+    }
+    throw EJov(common::JovCode::FileDamaged, reason);
 }
 
 void TRecordReader::ReadChannelNames(TDataFile& file) {

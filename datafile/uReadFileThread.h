@@ -65,7 +65,8 @@ struct TReadFileOptions {
 
 // The load itself, on the calling thread. Throws EJov 1000 (cannot open or
 // check, not a regular file), 1001 (damaged, cut off, too large, more
-// events than a logger memory can produce, a sensor channel named twice),
+// events than a logger memory can produce, a sensor channel named twice, a
+// start time that is not a date from 0001-01-01 to 9999-12-31),
 // 3 (stop requested before a block), and the container's EReadError for
 // blocks shorter than their contents.
 //

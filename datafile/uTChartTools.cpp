@@ -39,10 +39,11 @@ int FindBarCursorIndex(std::span<const double> xValues, int firstDisplayed, int 
     return FindLineCursorIndex(xValues, firstDisplayed, lastVisible, cursorX);
 }
 
-float GetSensorValueAt(const TSensor& sensor, double startTime, double dateTime) {
-    const auto times = sensor.Times();
-    const auto values = sensor.Values();
-    if (times.empty()) return std::numeric_limits<float>::quiet_NaN();
+namespace {
+
+// The index of the sample nearest to dateTime: the first at or after it,
+// unless the one before is strictly nearer. The sensor has samples.
+std::size_t NearestSampleIndex(std::span<const double> times, double startTime, double dateTime) {
     auto dateTimeOf = [&](std::size_t i) { return times[i] / platform::kMsPerDay + startTime; };
     // First sample at or after the moment.
     std::size_t low = 0, high = times.size();
@@ -52,11 +53,35 @@ float GetSensorValueAt(const TSensor& sensor, double startTime, double dateTime)
         else high = middle;
     }
     const std::size_t i = low;
-    if (i == times.size()) return values.back();
-    if (i == 0 || dateTimeOf(i) == dateTime) return values[i];
+    if (i == times.size()) return i - 1;
+    if (i == 0 || dateTimeOf(i) == dateTime) return i;
     const bool earlierIsNearer =
         std::fabs(dateTime - dateTimeOf(i - 1)) < std::fabs(dateTime - dateTimeOf(i));
-    return earlierIsNearer ? values[i - 1] : values[i];
+    return earlierIsNearer ? i - 1 : i;
+}
+
+}  // namespace
+
+float GetSensorValueAt(const TSensor& sensor, double startTime, double dateTime) {
+    const auto times = sensor.Times();
+    if (times.empty()) return std::numeric_limits<float>::quiet_NaN();
+    return sensor.Values()[NearestSampleIndex(times, startTime, dateTime)];
+}
+
+float GetSensorReadingAt(const TSensor& sensor, double startTime, double dateTime, int occurrence) {
+    const auto times = sensor.Times();
+    if (times.empty()) return std::numeric_limits<float>::quiet_NaN();
+    const std::size_t nearest = NearestSampleIndex(times, startTime, dateTime);
+    // The readings at the nearest time, found by halving as the nearest
+    // one was: a file of many readings at one time must not make every
+    // row walk through all of them.
+    const double time = times[nearest];
+    const auto nearestAt = times.begin() + static_cast<std::ptrdiff_t>(nearest);
+    const auto first = static_cast<std::size_t>(std::lower_bound(times.begin(), nearestAt, time) - times.begin());
+    const auto beyond = static_cast<std::size_t>(std::upper_bound(nearestAt, times.end(), time) - times.begin());
+    const std::size_t last = beyond > nearest ? beyond - 1 : nearest;
+    const std::size_t wanted = first + static_cast<std::size_t>(std::max(occurrence, 0));
+    return sensor.Values()[std::min(wanted, last)];
 }
 
 float GetSensorValueAt(int sensorIndex, double dateTime) {

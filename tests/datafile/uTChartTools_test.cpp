@@ -114,6 +114,42 @@ TEST(SensorValueAt, AgreesWithALinearWalkOnIrregularSeries) {
     }
 }
 
+// Two readings at one tick: rows asking at the same moment take them in
+// turn, the first row the first reading; the nearest time is found as for
+// a single row.
+TEST(SensorValueAt, RowsAtOneMomentTakeTheReadingsOfTheNearestTimeInTurn) {
+    TSensor sensor(0, "Temperature");
+    const std::pair<double, float> readings[] = {{0, 10},      {60000, 11},  {60000, 12},
+                                                 {120000, 13}, {180000, 14}, {180000, 15}};
+    for (const auto& [ms, value] : readings) sensor.AddValues(ms, value);
+    const double start = 45000.0;
+    auto at = [&](double ms) { return start + ms / 86400000.0; };
+    struct Case {
+        const char* name;
+        double ms;
+        int occurrence;
+        float value;
+    };
+    const Case cases[] = {
+        {"on the pair, first row", 60000, 0, 11},
+        {"on the pair, second row", 60000, 1, 12},
+        {"on the pair, a third row takes the last", 60000, 2, 12},
+        {"nearer the pair, first row", 70000, 0, 11},
+        {"nearer the pair, second row", 70000, 1, 12},
+        {"nearer a single reading", 110000, 0, 13},
+        {"a second row at a single reading", 110000, 1, 13},
+        {"between the pair and the next: the later", 90000, 1, 13},
+        {"after the last, first row", 500000, 0, 14},
+        {"after the last, second row", 500000, 1, 15},
+        {"before the first", -1000, 1, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetSensorReadingAt(sensor, start, at(c.ms), c.occurrence), c.value);
+    }
+    EXPECT_TRUE(std::isnan(GetSensorReadingAt(TSensor(1, "RH"), start, start, 0)));
+}
+
 TEST(CursorIndex, LastDisplayedPointAtOrLeftOfTheCursor) {
     const std::vector<double> xs = {1, 2, 2, 3, 5, 8, 13};
     struct Case {

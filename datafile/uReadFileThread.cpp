@@ -14,6 +14,7 @@
 #include "common/ucExceptions.h"
 #include "common/ucMisc.h"
 #include "datafile/uDataFileFormat.h"
+#include "datafile/uTChartTools.h"
 #include "platform/datetime.h"
 #include "platform/format.h"
 
@@ -290,7 +291,13 @@ bool TRecordReader::AddRowToEvents(std::span<const std::uint8_t> row, double ms)
     if (cx == 2 || cy == 2 || cz == 2) {
         events.NewEvent();
     } else if (cx == 0 && cy == 0 && cz == 0) {
+        const int eventsBefore = events.Count();
         events.AddValues(ms, std::bit_cast<float>(x), std::bit_cast<float>(y), std::bit_cast<float>(z));
+        // A new event completes the one before: its statistics are worked
+        // out now, while the file is still being inflated.
+        if (events.Count() > eventsBefore && eventsBefore > 0) {
+            KeepEventStatistics(events.GetItem(eventsBefore - 1), model_.missionData);
+        }
         if (events.Count() > kMaxFileEvents) {
             throw EJov(common::JovCode::FileDamaged, "more events than a logger memory can produce");
         }
@@ -365,6 +372,9 @@ void ReadDataFile(const std::string& fileName, const TReadFileModel& model,
         model.sensorList.Compact();
         throw;
     }
+    if (model.eventList.Count() > 0) {
+        KeepEventStatistics(model.eventList.GetItem(model.eventList.Count() - 1), model.missionData);
+    }
     model.eventList.Compact();
     model.sensorList.Compact();
 }
@@ -384,16 +394,12 @@ void TReadFileThread::WaitFor() {
     if (thread_.joinable()) thread_.join();
 }
 
-// Progress messages leave in bursts of this many: every post wakes the
-// window's thread, and one wake per record block cost a load more than
-// interpreting the block's rows. The messages themselves, their values and
-// their order stay; the rest of a burst leaves before the final message.
-constexpr int kProgressBurst = 16;
-
 void TReadFileThread::PostProgressUpTo(int progress) {
+    std::vector<platform::Message> burst;
     for (int value = postedProgress_ + 1; value <= progress; ++value) {
-        platform::PostMessage(FhWindow, WM_READFILE, THREAD_PROGRESS, value);
+        burst.push_back(platform::Message{FhWindow, WM_READFILE, THREAD_PROGRESS, value});
     }
+    if (!burst.empty()) platform::PostMessages(FhWindow, burst);
     postedProgress_ = std::max(postedProgress_, progress);
 }
 

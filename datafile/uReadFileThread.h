@@ -36,6 +36,13 @@ using common::THREAD_PROGRESS;
 // as soon as one event passes it.
 constexpr int kMaxEventSamples = 25000;
 
+// Progress messages leave in bursts of this many, each burst delivered at
+// once: every delivery wakes the window's thread, and one wake per record
+// block cost a load more than interpreting the block's rows. The messages
+// themselves, their values and their order stay; the rest of a burst leaves
+// before the final message.
+constexpr int kProgressBurst = 64;
+
 // The most events a data file of ours can hold. The logger's memory has
 // 32768 pages, and a readout covers at most all of them. The decoder starts
 // an event only at a shock page that does not continue the previous page's

@@ -88,27 +88,59 @@ float GetSensorValueAt(int sensorIndex, double dateTime) {
     return GetSensorValueAt(SensorList.GetItem(sensorIndex), EventList.StartTime, dateTime);
 }
 
-double GetEventDuration(const TEvent& event, const TMissionData& mission) {
-    const double on = mission.bValid ? mission.adxl_level_on : kDefaultShockThreshold;
-    const double off = mission.bValid ? mission.adxl_level_off : kDefaultShockThreshold;
+namespace {
+
+struct TDurationThresholds {
+    double on;
+    double off;
+};
+
+TDurationThresholds ThresholdsOf(const TMissionData& mission) {
+    return mission.bValid ? TDurationThresholds{mission.adxl_level_on, mission.adxl_level_off}
+                          : TDurationThresholds{kDefaultShockThreshold, kDefaultShockThreshold};
+}
+
+// Both statistics in one walk; each sum takes exactly the steps the rules
+// give it, so the results equal those of separate walks.
+TKeptEventStatistics ComputeEventStatistics(const TEvent& event, TDurationThresholds thresholds) {
+    TKeptEventStatistics statistics;
+    statistics.durationOn = thresholds.on;
+    statistics.durationOff = thresholds.off;
     const auto samples = event.Samples();
     bool above = false;
     double mark = 0;
-    double sum = 0;
+    double previousExcess = 0;  // magnitude above 1 g of the sample before
+    double previousOffset = 0;
     for (std::size_t k = 0; k < samples.size(); ++k) {
         const double m = Magnitude(samples[k]);
         const double r = event.OffsetAt(k);  // ms after the event's first sample
         if (!above) {
-            if (m >= on) {
+            if (m >= thresholds.on) {
                 above = true;
                 mark = r;
             }
-        } else if (m < off || k + 1 == samples.size()) {
+        } else if (m < thresholds.off || k + 1 == samples.size()) {
             above = false;
-            sum += r - mark;
+            statistics.duration += r - mark;
         }
+        const double excess = m - 1.0;
+        if (k > 0 && previousExcess > 0 && excess > 0) {
+            statistics.intensity += (previousExcess + excess) * (r - previousOffset) / 2;
+        }
+        previousExcess = excess;
+        previousOffset = r;
     }
-    return sum;
+    statistics.kept = true;
+    return statistics;
+}
+
+}  // namespace
+
+double GetEventDuration(const TEvent& event, const TMissionData& mission) {
+    const TDurationThresholds thresholds = ThresholdsOf(mission);
+    const TKeptEventStatistics& kept = event.KeptStatistics();
+    if (kept.kept && kept.durationOn == thresholds.on && kept.durationOff == thresholds.off) return kept.duration;
+    return ComputeEventStatistics(event, thresholds).duration;
 }
 
 double GetEventDuration(int eventIndex) {
@@ -116,19 +148,13 @@ double GetEventDuration(int eventIndex) {
 }
 
 double GetEventIntensity(const TEvent& event) {
-    const auto samples = event.Samples();
-    if (samples.size() < 2) return 0;
-    double sum = 0;
-    double a = Magnitude(samples[0]) - 1.0;
-    for (std::size_t k = 0; k + 1 < samples.size(); ++k) {
-        const double b = Magnitude(samples[k + 1]) - 1.0;
-        if (a > 0 && b > 0) {
-            const double dt = event.OffsetAt(k + 1) - event.OffsetAt(k);
-            sum += (a + b) * dt / 2;
-        }
-        a = b;
-    }
-    return sum;
+    const TKeptEventStatistics& kept = event.KeptStatistics();
+    if (kept.kept) return kept.intensity;
+    return ComputeEventStatistics(event, ThresholdsOf(TMissionData{})).intensity;
+}
+
+void KeepEventStatistics(TEvent& event, const TMissionData& mission) {
+    event.KeepStatistics(ComputeEventStatistics(event, ThresholdsOf(mission)));
 }
 
 double GetEventIntensity(int eventIndex) { return GetEventIntensity(EventList.GetItem(eventIndex)); }

@@ -49,6 +49,12 @@ double GetEventDuration(int eventIndex);
 double GetEventIntensity(const TEvent& event);
 double GetEventIntensity(int eventIndex);
 
+// Computes both statistics of a complete event in one pass and keeps them
+// in it: GetEventDuration (for these thresholds) and GetEventIntensity then
+// answer from them, with the very same values. The reader does this for each
+// event as soon as the next one starts, beside the inflating of the file.
+void KeepEventStatistics(TEvent& event, const TMissionData& mission);
+
 // first: the first point with x >= x1; last: the point before the first one
 // with x > x2. Both kLineRangeOpen when no point reaches x1; last
 // kLineRangeOpen when no point passes x2.

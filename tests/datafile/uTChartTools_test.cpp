@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace jov::datafile {
@@ -61,6 +62,47 @@ TEST(EventIntensity, TrapezoidAboveOneG) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_NEAR(GetEventIntensity(EventOf(c.samples)), c.intensity, 1e-12);
+    }
+}
+
+// The statistics a load keeps with an event are the values a walk over its
+// samples gives, to the last bit; other thresholds, or a sample added
+// later, are worked out afresh.
+TEST(EventStatistics, KeptValuesEqualAFreshWalk) {
+    TMissionData mission;
+    mission.bValid = true;
+    mission.adxl_level_on = 2.5f;
+    mission.adxl_level_off = 1.75f;
+    std::vector<TEvent> events;
+    std::uint32_t seed = 7;
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(static_cast<int>(seed >> 20) - 2048) / 512.0;
+    };
+    for (int e = 0; e < 6; ++e) {
+        std::vector<std::array<double, 4>> samples;
+        const int count = e == 0 ? 1 : 50 * e;
+        for (int i = 0; i < count; ++i) {
+            const double time = 1000.0 * e + i * (e == 3 ? 0.7 : 0.625);  // one irregular event
+            samples.push_back({time, noise(), noise(), noise()});
+        }
+        events.push_back(EventOf(samples));
+    }
+    TMissionData defaults;
+    for (std::size_t e = 0; e < events.size(); ++e) {
+        SCOPED_TRACE(e);
+        TEvent kept = events[e];
+        KeepEventStatistics(kept, mission);
+        ASSERT_TRUE(kept.KeptStatistics().kept);
+        EXPECT_EQ(GetEventDuration(kept, mission), GetEventDuration(events[e], mission));
+        EXPECT_EQ(GetEventIntensity(kept), GetEventIntensity(events[e]));
+        EXPECT_EQ(GetEventDuration(kept, defaults), GetEventDuration(events[e], defaults));
+        kept.AddValues(1e6, 9, 9, 9);
+        EXPECT_FALSE(kept.KeptStatistics().kept);
+        TEvent grown = events[e];
+        grown.AddValues(1e6, 9, 9, 9);
+        EXPECT_EQ(GetEventIntensity(kept), GetEventIntensity(grown));
+        EXPECT_EQ(GetEventDuration(kept, mission), GetEventDuration(grown, mission));
     }
 }
 

@@ -6,7 +6,8 @@
 // and touches fresh pages at every step, and shrinking it to size copies
 // it once again. The C library keeps large blocks in pages of their own and
 // grows or shrinks them by moving the page mappings, so the values are
-// written once and no page is touched twice.
+// written once and no page is touched twice. The room a large array grows
+// into is mapped at once rather than one page fault at a time.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include <span>
 #include <type_traits>
 #include <utility>
+
+#include "platform/largememory.h"
 
 namespace jov::datafile {
 
@@ -94,7 +97,12 @@ private:
         if (!grown) throw std::bad_alloc();
         (void)data_.release();  // realloc has taken (and possibly freed) the old block
         data_.reset(static_cast<T*>(grown));
+        const std::size_t filledBytes = size_ * sizeof(T);
         capacity_ = capacity;
+        // The new room is about to be filled value by value: map it at once.
+        if (capacity * sizeof(T) >= platform::kLargeFillBytes && capacity > size_) {
+            platform::PrepareForFilling(static_cast<char*>(grown) + filledBytes, (capacity - size_) * sizeof(T));
+        }
     }
 
     std::unique_ptr<T, FreeBytes> data_;

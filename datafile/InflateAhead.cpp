@@ -7,8 +7,13 @@
 namespace jov::datafile {
 namespace {
 
-// One piece is filled while the reader copies out of the other.
-constexpr int kPiecesInTurn = 2;
+// The pieces in turn: one the reader takes bytes out of, one ready for it
+// and one being filled, so a short stall of either thread does not stop the
+// other. A piece of half a megabyte holds about fifty record blocks: the
+// threads hand over (and, when one waits for the other, wake each other)
+// some 250 times in a full logger memory.
+constexpr int kPiecesInTurn = 3;
+constexpr std::size_t kPieceBytes = 512 * 1024;
 
 }  // namespace
 
@@ -73,7 +78,7 @@ bool InflateAheadReader::FirstPiece() {
         return false;
     }
     if (inflater_->MoreMayFollow()) {
-        for (int i = 0; i < kPiecesInTurn; ++i) spare_.push_back(MakePiece(kInflateChunkBytes));
+        for (int i = 0; i < kPiecesInTurn; ++i) spare_.push_back(MakePiece(kPieceBytes));
         thread_ = std::thread([this] { Inflate(); });
     }
     return true;
@@ -82,7 +87,7 @@ bool InflateAheadReader::FirstPiece() {
 bool InflateAheadReader::PieceFromThread() {
     std::unique_lock lock(mutex_);
     // The small first piece is not one of the pieces in turn.
-    if (current_.capacity == kInflateChunkBytes) {
+    if (current_.capacity == kPieceBytes) {
         current_.used = 0;
         spare_.push_back(std::move(current_));
         changed_.notify_all();

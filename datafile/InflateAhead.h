@@ -1,7 +1,8 @@
-// InflateAheadReader: a zlib stream decompressed on a thread of its own, one
-// piece ahead of the reader, so inflating and interpreting the data overlap.
-// Two piece buffers take turns: the inflate thread fills one while the
-// reader takes bytes out of the other; zlib writes straight into them.
+// InflateAheadReader: a zlib stream decompressed on a thread of its own, up
+// to two pieces ahead of the reader, so inflating and interpreting the data
+// overlap. Three piece buffers of half a megabyte take turns: the inflate thread
+// fills them while the reader takes bytes out of the oldest; zlib writes
+// straight into them.
 //
 // A stream whose first piece already holds all of it never starts the
 // thread: small files are read on the calling thread alone.

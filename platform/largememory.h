@@ -5,8 +5,8 @@
 
 namespace jov::platform {
 
-// Blocks from this size on are worth PrepareForFilling.
-constexpr std::size_t kLargeFillBytes = 1u << 20;
+// Blocks from this size (four pages) on are worth PrepareForFilling.
+constexpr std::size_t kLargeFillBytes = 16u << 10;
 
 // Maps the whole pages of [begin, begin + bytes) for writing at once, where
 // the system can: filling a hundred megabytes page by page otherwise costs

@@ -77,7 +77,7 @@ bool InflateAheadReader::NextPiece() {
     if (status_ != InflateStatus::Ok) return false;
     if (!started_) return FirstPiece();
     if (threaded_) return PieceFromThread();
-    return LastPieceOnCaller();
+    return InflateOnCaller();
 }
 
 InflateStatus InflateAheadReader::CheckedEnd(InflateStatus inflaterStatus, std::uint32_t checksum) const {
@@ -91,13 +91,7 @@ InflateStatus InflateAheadReader::CheckedEnd(InflateStatus inflaterStatus, std::
 bool InflateAheadReader::FirstPiece() {
     started_ = true;
     firstPiece_ = std::make_unique_for_overwrite<std::uint8_t[]>(kInflateFirstChunkBytes);
-    position_ = 0;
-    firstUsed_ = inflater_->InflateInto({firstPiece_.get(), kInflateFirstChunkBytes});
-    if (firstUsed_ == 0) {
-        status_ = CheckedEnd(inflater_->status(), callerChecksum_);
-        return false;
-    }
-    callerChecksum_ = AddToChecksum(callerChecksum_, Current());
+    if (!InflateOnCaller()) return false;
     if (inflater_->MoreMayFollow()) {
         pieces_.resize(kPiecesInTurn);
         for (int i = 0; i < kPiecesInTurn; ++i) {
@@ -111,8 +105,10 @@ bool InflateAheadReader::FirstPiece() {
     return true;
 }
 
-// The first piece held the whole stream: only the check of its end is left.
-bool InflateAheadReader::LastPieceOnCaller() {
+// The next piece into the first piece's buffer, on the calling thread: the
+// first piece, and after it (when that held the whole stream) the check of
+// the stream's end.
+bool InflateAheadReader::InflateOnCaller() {
     position_ = 0;
     firstUsed_ = inflater_->InflateInto({firstPiece_.get(), kInflateFirstChunkBytes});
     if (firstUsed_ == 0) {

@@ -59,7 +59,7 @@ private:
     bool NextPiece();
     bool FirstPiece();
     bool PieceFromThread();
-    bool LastPieceOnCaller();
+    bool InflateOnCaller();
     void ReleasePiece(int piece);  // with mutex_ held
     void Inflate();
     void Check(std::uint32_t checksum);

@@ -6,9 +6,10 @@
 // rows (the charts' file), and the dense file whose every shock row also
 // carries the environment values.
 //
-//   dump_bench [ROUNDS [DIR]]   (default 9 rounds per file; the files are
-//                                 written to DIR and kept there, else to a
-//                                 temporary folder)
+//   dump_bench [ROUNDS [DIR [JOVDIAG]]]
+//       default 9 rounds per file; the files are written to DIR and kept
+//       there, else to a temporary folder; a second jovdiag program (an
+//       earlier build, say) is measured in the same rounds beside ours
 //
 // The two take turns on the same file, so a busy machine slows both alike;
 // the figure per file is the median of the rounds' ratios (target <= 1.2).
@@ -57,9 +58,27 @@ struct Round {
     long inflateSwitches = 0;
     double dumpSeconds = 0;
     long dumpSwitches = 0;
+    double otherSeconds = 0;
 };
 
-Round MeasureRound(const BenchFile& file) {
+struct Dump {
+    double seconds = 0;
+    long switches = 0;
+};
+
+Dump MeasureDump(const std::string& program, const BenchFile& file) {
+    const auto begin = Clock::now();
+    const int pid = fixtures::StartProgramSilently({program, "dump", file.path});
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s dump %s failed\n", program.c_str(), file.path.c_str());
+        std::exit(1);
+    }
+    return {Seconds(begin), ContextSwitches(usage)};
+}
+
+Round MeasureRound(const BenchFile& file, const std::string& other) {
     Round round;
     {
         // On a thread of its own, as the dump's reader runs.
@@ -74,16 +93,10 @@ Round MeasureRound(const BenchFile& file) {
         round.inflateSeconds = Seconds(begin);
         round.inflateSwitches = ContextSwitches(after) - ContextSwitches(before);
     }
-    const auto begin = Clock::now();
-    const int pid = fixtures::StartProgramSilently({JOV_JOVDIAG_PROGRAM, "dump", file.path});
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "jovdiag dump %s failed\n", file.path.c_str());
-        std::exit(1);
-    }
-    round.dumpSeconds = Seconds(begin);
-    round.dumpSwitches = ContextSwitches(usage);
+    const Dump dump = MeasureDump(JOV_JOVDIAG_PROGRAM, file);
+    round.dumpSeconds = dump.seconds;
+    round.dumpSwitches = dump.switches;
+    if (!other.empty()) round.otherSeconds = MeasureDump(other, file).seconds;
     return round;
 }
 
@@ -91,6 +104,7 @@ Round MeasureRound(const BenchFile& file) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const std::string other = argc > 3 ? argv[3] : "";
     const fixtures::TempDir temporary;
     const std::filesystem::path dir = argc > 2 ? std::filesystem::path(argv[2]) : temporary.path();
     std::vector<BenchFile> files{
@@ -109,11 +123,12 @@ int main(int argc, char** argv) {
     std::printf("jovdiag dump / streaming inflate (256 KiB chunks, output discarded), median of %d rounds\n",
                 rounds);
     for (const BenchFile& file : files) {
-        MeasureRound(file);  // warms the page cache and the program's pages
-        std::vector<double> ratios, inflate, dump, dumpSwitches, inflateSwitches;
+        MeasureRound(file, other);  // warms the page cache and the programs' pages
+        std::vector<double> ratios, otherRatios, inflate, dump, dumpSwitches, inflateSwitches;
         for (int r = 0; r < rounds; ++r) {
-            const Round round = MeasureRound(file);
+            const Round round = MeasureRound(file, other);
             ratios.push_back(round.dumpSeconds / round.inflateSeconds);
+            otherRatios.push_back(round.otherSeconds / round.inflateSeconds);
             inflate.push_back(round.inflateSeconds);
             dump.push_back(round.dumpSeconds);
             dumpSwitches.push_back(static_cast<double>(round.dumpSwitches));
@@ -123,6 +138,7 @@ int main(int argc, char** argv) {
                     "ratio %.3f  (target <= 1.2)\n",
                     file.name, static_cast<double>(file.contentBytes) / 1e6, Median(inflate) * 1e3,
                     Median(dump) * 1e3, Median(dumpSwitches), Median(inflateSwitches), Median(ratios));
+        if (!other.empty()) std::printf("    the other jovdiag in the same rounds: ratio %.3f\n", Median(otherRatios));
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "datafile/InflateAhead.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -7,13 +9,29 @@
 namespace jov::datafile {
 namespace {
 
-// One piece is filled while the reader copies out of the other.
-constexpr int kPiecesInTurn = 2;
+// The pieces in turn: one the reader takes bytes out of, one ready for it
+// and one being filled, so a short stall of either thread does not stop the
+// other. A piece of half a megabyte holds about fifty record blocks: the
+// threads hand over (and, when one waits for the other, wake each other)
+// some 250 times in a full logger memory.
+constexpr int kPiecesInTurn = 3;
+constexpr std::size_t kPieceBytes = 512 * 1024;
+
+// The reader and the checksum each hold a delivered piece until done.
+constexpr int kPieceHolders = 2;
+
+std::uint32_t AddToChecksum(std::uint32_t checksum, std::span<const std::uint8_t> bytes) {
+    return static_cast<std::uint32_t>(adler32_z(checksum, bytes.data(), bytes.size()));
+}
+
+std::uint32_t EmptyChecksum() { return static_cast<std::uint32_t>(adler32_z(0, nullptr, 0)); }
 
 }  // namespace
 
 InflateAheadReader::InflateAheadReader(std::unique_ptr<ZlibInflateReader> inflater)
-    : inflater_(std::move(inflater)) {}
+    : inflater_(std::move(inflater)), callerChecksum_(EmptyChecksum()) {
+    inflater_->LeaveChecksumToCaller();
+}
 
 InflateAheadReader::~InflateAheadReader() { Stop(); }
 
@@ -24,18 +42,22 @@ void InflateAheadReader::Stop() {
     }
     changed_.notify_all();
     if (thread_.joinable()) thread_.join();
+    if (checker_.joinable()) checker_.join();
 }
 
-InflateAheadReader::Piece InflateAheadReader::MakePiece(std::size_t capacity) {
-    return Piece{std::make_unique_for_overwrite<std::uint8_t[]>(capacity), capacity, 0};
+std::span<const std::uint8_t> InflateAheadReader::Current() const {
+    if (current_ == kNoPiece) return {firstPiece_.get(), firstUsed_};
+    const Piece& piece = pieces_[static_cast<std::size_t>(current_)];
+    return {piece.bytes.get(), piece.used};
 }
 
 std::size_t InflateAheadReader::Read(std::uint8_t* destination, std::size_t count) {
     std::size_t copied = 0;
     while (copied < count) {
-        if (position_ == current_.used && !NextPiece()) break;
-        const std::size_t take = std::min(count - copied, current_.used - position_);
-        std::memcpy(destination + copied, current_.bytes.get() + position_, take);
+        if (position_ == Current().size() && !NextPiece()) break;
+        const auto piece = Current();
+        const std::size_t take = std::min(count - copied, piece.size() - position_);
+        std::memcpy(destination + copied, piece.data() + position_, take);
         position_ += take;
         copied += take;
     }
@@ -43,9 +65,10 @@ std::size_t InflateAheadReader::Read(std::uint8_t* destination, std::size_t coun
 }
 
 std::span<const std::uint8_t> InflateAheadReader::TakeInPlace(std::size_t count) {
-    if (position_ == current_.used && !NextPiece()) return {};
-    if (current_.used - position_ < count) return {};
-    const std::span<const std::uint8_t> bytes(current_.bytes.get() + position_, count);
+    if (position_ == Current().size() && !NextPiece()) return {};
+    const auto piece = Current();
+    if (piece.size() - position_ < count) return {};
+    const std::span<const std::uint8_t> bytes = piece.subspan(position_, count);
     position_ += count;
     return bytes;
 }
@@ -53,53 +76,79 @@ std::span<const std::uint8_t> InflateAheadReader::TakeInPlace(std::size_t count)
 bool InflateAheadReader::NextPiece() {
     if (status_ != InflateStatus::Ok) return false;
     if (!started_) return FirstPiece();
-    if (thread_.joinable()) return PieceFromThread();
-    // The first piece held the whole stream: only the check of its end is left.
-    position_ = 0;
-    current_.used = inflater_->InflateInto({current_.bytes.get(), current_.capacity});
-    if (current_.used == 0) status_ = inflater_->status();
-    return current_.used > 0;
+    if (threaded_) return PieceFromThread();
+    return InflateOnCaller();
 }
 
-// The first piece is inflated on the calling thread; the thread starts only
+InflateStatus InflateAheadReader::CheckedEnd(InflateStatus inflaterStatus, std::uint32_t checksum) const {
+    if (inflaterStatus != InflateStatus::End) return inflaterStatus;
+    const auto trailer = inflater_->StreamChecksum();
+    return trailer && *trailer == checksum ? InflateStatus::End : InflateStatus::Damaged;
+}
+
+// The first piece is inflated on the calling thread; the threads start only
 // when more may follow.
 bool InflateAheadReader::FirstPiece() {
     started_ = true;
-    current_ = MakePiece(kInflateFirstChunkBytes);
-    position_ = 0;
-    current_.used = inflater_->InflateInto({current_.bytes.get(), current_.capacity});
-    if (current_.used == 0) {
-        status_ = inflater_->status();
-        return false;
-    }
+    firstPiece_ = std::make_unique_for_overwrite<std::uint8_t[]>(kInflateFirstChunkBytes);
+    if (!InflateOnCaller()) return false;
     if (inflater_->MoreMayFollow()) {
-        for (int i = 0; i < kPiecesInTurn; ++i) spare_.push_back(MakePiece(kInflateChunkBytes));
+        pieces_.resize(kPiecesInTurn);
+        for (int i = 0; i < kPiecesInTurn; ++i) {
+            pieces_[static_cast<std::size_t>(i)].bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kPieceBytes);
+            spare_.push_back(i);
+        }
+        threaded_ = true;
+        checker_ = std::thread([this, checksum = callerChecksum_] { Check(checksum); });
         thread_ = std::thread([this] { Inflate(); });
     }
     return true;
 }
 
+// The next piece into the first piece's buffer, on the calling thread: the
+// first piece, and after it (when that held the whole stream) the check of
+// the stream's end.
+bool InflateAheadReader::InflateOnCaller() {
+    position_ = 0;
+    firstUsed_ = inflater_->InflateInto({firstPiece_.get(), kInflateFirstChunkBytes});
+    if (firstUsed_ == 0) {
+        status_ = CheckedEnd(inflater_->status(), callerChecksum_);
+        return false;
+    }
+    callerChecksum_ = AddToChecksum(callerChecksum_, Current());
+    return true;
+}
+
+void InflateAheadReader::ReleasePiece(int piece) {
+    Piece& released = pieces_[static_cast<std::size_t>(piece)];
+    if (--released.holders > 0) return;
+    released.used = 0;
+    spare_.push_back(piece);
+    changed_.notify_all();
+}
+
 bool InflateAheadReader::PieceFromThread() {
     std::unique_lock lock(mutex_);
-    // The small first piece is not one of the pieces in turn.
-    if (current_.capacity == kInflateChunkBytes) {
-        current_.used = 0;
-        spare_.push_back(std::move(current_));
-        changed_.notify_all();
-    }
-    current_ = Piece{};
+    if (current_ != kNoPiece) ReleasePiece(current_);
+    current_ = kNoPiece;
+    firstUsed_ = 0;  // the first piece is used up
     position_ = 0;
     changed_.wait(lock, [this] { return !ready_.empty() || finished_; });
     if (!ready_.empty()) {
-        current_ = std::move(ready_.front());
+        current_ = ready_.front();
         ready_.pop_front();
         return true;
     }
-    status_ = finalStatus_;
     if (failure_) {
         status_ = InflateStatus::Damaged;
         std::rethrow_exception(std::exchange(failure_, nullptr));
     }
+    if (finalStatus_ != InflateStatus::End) {
+        status_ = finalStatus_;
+        return false;
+    }
+    changed_.wait(lock, [this] { return checked_; });
+    status_ = CheckedEnd(finalStatus_, checksum_);
     return false;
 }
 
@@ -107,34 +156,65 @@ bool InflateAheadReader::PieceFromThread() {
 // ends or fails, or the reader goes away.
 void InflateAheadReader::Inflate() {
     for (;;) {
-        Piece piece;
+        int index = kNoPiece;
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return stopRequested_ || !spare_.empty(); });
             if (stopRequested_) return;
-            piece = std::move(spare_.back());
+            index = spare_.back();
             spare_.pop_back();
         }
+        Piece& piece = pieces_[static_cast<std::size_t>(index)];
         std::exception_ptr failure;
+        std::size_t used = 0;
         try {
-            piece.used = inflater_->InflateInto({piece.bytes.get(), piece.capacity});
+            used = inflater_->InflateInto({piece.bytes.get(), kPieceBytes});
         } catch (...) {
             failure = std::current_exception();
-            piece.used = 0;
         }
-        const bool last = piece.used == 0;
+        const bool last = used == 0;
         {
             std::lock_guard lock(mutex_);
             if (last) {
                 finished_ = true;
                 finalStatus_ = inflater_->status();
                 failure_ = failure;
+                spare_.push_back(index);
             } else {
-                ready_.push_back(std::move(piece));
+                piece.used = used;
+                piece.holders = kPieceHolders;
+                ready_.push_back(index);
+                unchecked_.push_back(index);
             }
         }
         changed_.notify_all();
         if (last) return;
+    }
+}
+
+// The checksum thread: adds every delivered piece, in stream order, to the
+// checksum of the bytes before it, until the inflate thread has delivered
+// its last piece.
+void InflateAheadReader::Check(std::uint32_t checksum) {
+    for (;;) {
+        int index = kNoPiece;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return stopRequested_ || !unchecked_.empty() || finished_; });
+            if (stopRequested_) return;
+            if (unchecked_.empty()) {
+                checksum_ = checksum;
+                checked_ = true;
+                changed_.notify_all();
+                return;
+            }
+            index = unchecked_.front();
+            unchecked_.pop_front();
+        }
+        const Piece& piece = pieces_[static_cast<std::size_t>(index)];
+        checksum = AddToChecksum(checksum, {piece.bytes.get(), piece.used});
+        std::lock_guard lock(mutex_);
+        ReleasePiece(index);
     }
 }
 

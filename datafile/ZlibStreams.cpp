@@ -98,6 +98,27 @@ ZlibInflateReader::ZlibInflateReader(int windowBits, Source source, std::uint64_
 
 ZlibInflateReader::~ZlibInflateReader() = default;
 
+void ZlibInflateReader::LeaveChecksumToCaller() {
+    if (inflateValidate(&state_->stream, 0) == Z_OK) callerChecks_ = true;
+}
+
+void ZlibInflateReader::NoteConsumed(std::span<const std::uint8_t> consumed) {
+    const std::size_t take = std::min(consumed.size(), lastConsumed_.size());
+    std::memmove(lastConsumed_.data(), lastConsumed_.data() + take, lastConsumed_.size() - take);
+    std::memcpy(lastConsumed_.data() + lastConsumed_.size() - take, consumed.data() + consumed.size() - take, take);
+}
+
+// At the stream's end zlib has consumed exactly the stream: the trailer is
+// the last four bytes it took, most significant first.
+void ZlibInflateReader::KeepTrailer() {
+    if (!callerChecks_) return;
+    const z_stream& stream = state_->stream;
+    NoteConsumed({in_.bytes.get(), static_cast<std::size_t>(stream.next_in - in_.bytes.get())});
+    std::uint32_t checksum = 0;
+    for (std::uint8_t byte : lastConsumed_) checksum = (checksum << 8) | byte;
+    streamChecksum_ = checksum;
+}
+
 std::span<std::uint8_t> ZlibInflateReader::NextFill(Chunk& chunk) {
     if (!chunk.bytes) {
         chunk.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kFirstReadChunkBytes);
@@ -154,6 +175,7 @@ std::size_t ZlibInflateReader::InflateInto(std::span<std::uint8_t> out) {
         produced = out.size() - stream.avail_out;
         if (result == Z_STREAM_END) {
             streamEnded_ = true;
+            KeepTrailer();
             break;
         }
         if (result != Z_OK && result != Z_BUF_ERROR) {
@@ -172,6 +194,8 @@ std::size_t ZlibInflateReader::InflateInto(std::span<std::uint8_t> out) {
 
 bool ZlibInflateReader::FillInput() {
     if (inputEnded_) return false;
+    // Everything of the last fill was consumed (else no fill is due).
+    if (callerChecks_ && in_.filled) NoteConsumed({in_.bytes.get(), lastFillBytes_});
     const std::span<std::uint8_t> in = NextFill(in_);
     std::size_t count = 0;
     try {
@@ -186,6 +210,7 @@ bool ZlibInflateReader::FillInput() {
     }
     state_->stream.next_in = in.data();
     state_->stream.avail_in = static_cast<uInt>(count);
+    lastFillBytes_ = count;
     return true;
 }
 

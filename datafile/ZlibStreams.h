@@ -2,10 +2,12 @@
 // z_stream is always released, also when a caller gives up half way.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -79,6 +81,14 @@ public:
     // False once the stream has ended or failed: at most a final status
     // check remains.
     bool MoreMayFollow() const { return status_ == InflateStatus::Ok && !streamEnded_ && !pendingFault_; }
+    // Leaves the Adler-32 check of the data to the caller, who computes it
+    // over the delivered bytes (on another thread, say) and compares it with
+    // StreamChecksum(): zlib then neither computes nor checks it. Call before
+    // the first byte is inflated.
+    void LeaveChecksumToCaller();
+    // The checksum the stream's trailer holds, once the stream has ended
+    // (with LeaveChecksumToCaller); until then nothing.
+    std::optional<std::uint32_t> StreamChecksum() const { return streamChecksum_; }
     InflateStatus status() const { return status_; }
     std::uint64_t totalOut() const { return totalOut_; }
 
@@ -86,6 +96,8 @@ private:
     bool Refill();
     bool FillInput();
     void CheckNothingFollows();
+    void NoteConsumed(std::span<const std::uint8_t> consumed);
+    void KeepTrailer();
 
     struct State;
     std::unique_ptr<State> state_;
@@ -109,6 +121,12 @@ private:
     std::size_t outEnd_ = 0;
     bool inputEnded_ = false;
     bool streamEnded_ = false;
+    bool callerChecks_ = false;
+    std::size_t lastFillBytes_ = 0;
+    // The last four input bytes inflate consumed: the trailer once the
+    // stream has ended, also where it straddles two input fills.
+    std::array<std::uint8_t, 4> lastConsumed_{};
+    std::optional<std::uint32_t> streamChecksum_;
     bool pendingFault_ = false;
     InflateStatus status_ = InflateStatus::Ok;
 };

@@ -56,6 +56,7 @@ void TEvent::KeepTimesExplicitly() {
 }
 
 void TEvent::AddValues(double time, float x, float y, float z) {
+    kept_.kept = false;
     if (samples_.empty()) {
         startTime_ = time;
     } else if (!times_.empty()) {
@@ -107,8 +108,14 @@ std::size_t TEvent::MemoryBytes() const {
 void TEventList::AddValues(double time, float x, float y, float z) {
     if (FNewEvent) {
         FNewEvent = false;
-        if (!events_.empty()) events_.back().Compact();
-        events_.emplace_back(Count());
+        // The events of one file are much alike: room for as many samples
+        // as the last one had spares the copies of growing step by step.
+        std::size_t expected = 0;
+        if (!events_.empty()) {
+            events_.back().Compact();
+            expected = static_cast<std::size_t>(events_.back().Count());
+        }
+        events_.emplace_back(Count()).Reserve(expected);
     }
     if (!events_.empty()) events_.back().AddValues(time, x, y, z);
 }

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/GrowableArray.h"
+
 namespace jov::datafile {
 
 // One shock sample as the viewer reads it.
@@ -32,6 +34,17 @@ struct TEventSample {
     float zvalue;
 };
 static_assert(sizeof(TEventSample) == 12);
+
+// The statistics of a complete event, kept so that the tables, charts and
+// exports do not walk its samples again (uTChartTools computes and reads
+// them). The duration holds for the thresholds it was computed with.
+struct TKeptEventStatistics {
+    bool kept = false;
+    double durationOn = 0;   // g
+    double durationOff = 0;  // g
+    double duration = 0;     // ms
+    double intensity = 0;    // g*ms
+};
 
 // Which axis and sign gave an event's largest absolute value.
 enum class TMaxAxis : std::uint8_t { None, XPos, XNeg, YPos, YNeg, ZPos, ZNeg };
@@ -61,8 +74,13 @@ public:
     bool HasRegularTimes() const { return times_.empty(); }
     std::string_view MaxAxis() const { return MaxAxisText(FMaxAxis); }
     TMaxAxis MaxAxisCode() const { return FMaxAxis; }
+    // Room for this many samples, taken before they arrive.
+    void Reserve(std::size_t samples) { samples_.reserve(samples); }
     // Releases spare capacity once the event is complete.
     void Compact();
+    // Statistics stored with the samples; adding a sample drops them.
+    const TKeptEventStatistics& KeptStatistics() const { return kept_; }
+    void KeepStatistics(const TKeptEventStatistics& statistics) { kept_ = statistics; }
     std::size_t MemoryBytes() const;
 
     int ID;
@@ -76,9 +94,10 @@ private:
 
     double startTime_ = 0;
     std::int64_t stepTicks_ = 0;  // regular step; 0 before the second sample
-    std::vector<TEventSample> samples_;
-    std::vector<double> times_;   // every time, once the steps are irregular
+    TGrowableArray<TEventSample> samples_;
+    TGrowableArray<double> times_;  // every time, once the steps are irregular
     TMaxAxis FMaxAxis = TMaxAxis::None;
+    TKeptEventStatistics kept_;
 };
 
 class TEventList {

@@ -1,6 +1,6 @@
 // Sensor series of a loaded file (temperatures, humidity, light, pressure,
 // battery, position): the viewer's sensor list. Each series keeps its times
-// and values in two contiguous arrays.
+// and values in two contiguous arrays that grow without copying.
 #pragma once
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/GrowableArray.h"
 #include "datafile/uEvents.h"
 
 namespace jov::datafile {
@@ -40,8 +41,8 @@ public:
     float P2 = 0;
 
 private:
-    std::vector<double> times_;
-    std::vector<float> values_;
+    TGrowableArray<double> times_;
+    TGrowableArray<float> values_;
 };
 
 class TSensorList {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -13,6 +14,9 @@
 #include "common/ucExceptions.h"
 #include "common/ucMisc.h"
 #include "datafile/uDataFileFormat.h"
+#include "datafile/uTChartTools.h"
+#include "platform/datetime.h"
+#include "platform/format.h"
 
 namespace jov::datafile {
 namespace {
@@ -91,6 +95,7 @@ private:
     // False when the load must stop (an event grew too long).
     bool ReadBlockContents(TDataFile& file);
     void ReadCreator(TDataFile& file);
+    void ReadStartTime(TDataFile& file);
     void ReadChannelNames(TDataFile& file);
     void ApplyChannelName(std::string_view name, int column);
     bool ReadRecords(TDataFile& file);
@@ -134,9 +139,7 @@ void TRecordReader::ReadBlocks(TDataFile& file) {
 bool TRecordReader::ReadBlockContents(TDataFile& file) {
     switch (static_cast<TDataBlockType>(file.BlockType())) {
         case TDataBlockType::tDBT_CREATOR: ReadCreator(file); break;
-        case TDataBlockType::tDBT_STARTTIME:
-            model_.eventList.StartTime = common::kDateTime2000 + file.ReadDouble();
-            break;
+        case TDataBlockType::tDBT_STARTTIME: ReadStartTime(file); break;
         case TDataBlockType::tDBT_CHANNEL_NAME: ReadChannelNames(file); break;
         case TDataBlockType::tDBT_RECORDS: return ReadRecords(file);
         case TDataBlockType::tDBT_CHANNEL_LIMITS: ReadChannelLimits(file); break;
@@ -149,6 +152,29 @@ bool TRecordReader::ReadBlockContents(TDataFile& file) {
 void TRecordReader::ReadCreator(TDataFile& file) {
     // A later block of another name does not take the acceptance back.
     if (IsAcceptedCreator(file.ReadString())) model_.eventList.ValidCreator = true;
+}
+
+// Every date the viewer shows is the start time plus an offset; a start the
+// date formatters cannot show would give every row and every event a date
+// of nothing (or of 1899), so such a file counts as damaged.
+void TRecordReader::ReadStartTime(TDataFile& file) {
+    const double days = file.ReadDouble();
+    const double startTime = common::kDateTime2000 + days;
+    platform::DateTimeFields fields;
+    if (platform::DecodeDateTime(startTime, fields)) {
+        model_.eventList.StartTime = startTime;
+        return;
+    }
+    std::string reason;
+    if (std::isnan(days)) {
+        reason = "start time is not a number";
+    } else if (std::isinf(days)) {
+        reason = "start time is infinite";
+    } else {
+        reason = "start time " + platform::FloatToStr(days) +
+                 " days after 2000-01-01 lies outside the dates 0001-01-01 to 9999-12-31";
+    }
+    throw EJov(common::JovCode::FileDamaged, reason);
 }
 
 void TRecordReader::ReadChannelNames(TDataFile& file) {
@@ -265,7 +291,13 @@ bool TRecordReader::AddRowToEvents(std::span<const std::uint8_t> row, double ms)
     if (cx == 2 || cy == 2 || cz == 2) {
         events.NewEvent();
     } else if (cx == 0 && cy == 0 && cz == 0) {
+        const int eventsBefore = events.Count();
         events.AddValues(ms, std::bit_cast<float>(x), std::bit_cast<float>(y), std::bit_cast<float>(z));
+        // A new event completes the one before: its statistics are worked
+        // out now, while the file is still being inflated.
+        if (events.Count() > eventsBefore && eventsBefore > 0) {
+            KeepEventStatistics(events.GetItem(eventsBefore - 1), model_.missionData);
+        }
         if (events.Count() > kMaxFileEvents) {
             throw EJov(common::JovCode::FileDamaged, "more events than a logger memory can produce");
         }
@@ -340,6 +372,9 @@ void ReadDataFile(const std::string& fileName, const TReadFileModel& model,
         model.sensorList.Compact();
         throw;
     }
+    if (model.eventList.Count() > 0) {
+        KeepEventStatistics(model.eventList.GetItem(model.eventList.Count() - 1), model.missionData);
+    }
     model.eventList.Compact();
     model.sensorList.Compact();
 }
@@ -359,16 +394,12 @@ void TReadFileThread::WaitFor() {
     if (thread_.joinable()) thread_.join();
 }
 
-// Progress messages leave in bursts of this many: every post wakes the
-// window's thread, and one wake per record block cost a load more than
-// interpreting the block's rows. The messages themselves, their values and
-// their order stay; the rest of a burst leaves before the final message.
-constexpr int kProgressBurst = 16;
-
 void TReadFileThread::PostProgressUpTo(int progress) {
+    std::vector<platform::Message> burst;
     for (int value = postedProgress_ + 1; value <= progress; ++value) {
-        platform::PostMessage(FhWindow, WM_READFILE, THREAD_PROGRESS, value);
+        burst.push_back(platform::Message{FhWindow, WM_READFILE, THREAD_PROGRESS, value});
     }
+    if (!burst.empty()) platform::PostMessages(FhWindow, burst);
     postedProgress_ = std::max(postedProgress_, progress);
 }
 

@@ -36,6 +36,13 @@ using common::THREAD_PROGRESS;
 // as soon as one event passes it.
 constexpr int kMaxEventSamples = 25000;
 
+// Progress messages leave in bursts of this many, each burst delivered at
+// once: every delivery wakes the window's thread, and one wake per record
+// block cost a load more than interpreting the block's rows. The messages
+// themselves, their values and their order stay; the rest of a burst leaves
+// before the final message.
+constexpr int kProgressBurst = 64;
+
 // The most events a data file of ours can hold. The logger's memory has
 // 32768 pages, and a readout covers at most all of them. The decoder starts
 // an event only at a shock page that does not continue the previous page's
@@ -65,7 +72,8 @@ struct TReadFileOptions {
 
 // The load itself, on the calling thread. Throws EJov 1000 (cannot open or
 // check, not a regular file), 1001 (damaged, cut off, too large, more
-// events than a logger memory can produce, a sensor channel named twice),
+// events than a logger memory can produce, a sensor channel named twice, a
+// start time that is not a date from 0001-01-01 to 9999-12-31),
 // 3 (stop requested before a block), and the container's EReadError for
 // blocks shorter than their contents.
 //

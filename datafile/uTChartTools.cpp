@@ -39,10 +39,11 @@ int FindBarCursorIndex(std::span<const double> xValues, int firstDisplayed, int 
     return FindLineCursorIndex(xValues, firstDisplayed, lastVisible, cursorX);
 }
 
-float GetSensorValueAt(const TSensor& sensor, double startTime, double dateTime) {
-    const auto times = sensor.Times();
-    const auto values = sensor.Values();
-    if (times.empty()) return std::numeric_limits<float>::quiet_NaN();
+namespace {
+
+// The index of the sample nearest to dateTime: the first at or after it,
+// unless the one before is strictly nearer. The sensor has samples.
+std::size_t NearestSampleIndex(std::span<const double> times, double startTime, double dateTime) {
     auto dateTimeOf = [&](std::size_t i) { return times[i] / platform::kMsPerDay + startTime; };
     // First sample at or after the moment.
     std::size_t low = 0, high = times.size();
@@ -52,38 +53,94 @@ float GetSensorValueAt(const TSensor& sensor, double startTime, double dateTime)
         else high = middle;
     }
     const std::size_t i = low;
-    if (i == times.size()) return values.back();
-    if (i == 0 || dateTimeOf(i) == dateTime) return values[i];
+    if (i == times.size()) return i - 1;
+    if (i == 0 || dateTimeOf(i) == dateTime) return i;
     const bool earlierIsNearer =
         std::fabs(dateTime - dateTimeOf(i - 1)) < std::fabs(dateTime - dateTimeOf(i));
-    return earlierIsNearer ? values[i - 1] : values[i];
+    return earlierIsNearer ? i - 1 : i;
+}
+
+}  // namespace
+
+float GetSensorValueAt(const TSensor& sensor, double startTime, double dateTime) {
+    const auto times = sensor.Times();
+    if (times.empty()) return std::numeric_limits<float>::quiet_NaN();
+    return sensor.Values()[NearestSampleIndex(times, startTime, dateTime)];
+}
+
+float GetSensorReadingAt(const TSensor& sensor, double startTime, double dateTime, int occurrence) {
+    const auto times = sensor.Times();
+    if (times.empty()) return std::numeric_limits<float>::quiet_NaN();
+    const std::size_t nearest = NearestSampleIndex(times, startTime, dateTime);
+    // The readings at the nearest time, found by halving as the nearest
+    // one was: a file of many readings at one time must not make every
+    // row walk through all of them.
+    const double time = times[nearest];
+    const auto nearestAt = times.begin() + static_cast<std::ptrdiff_t>(nearest);
+    const auto first = static_cast<std::size_t>(std::lower_bound(times.begin(), nearestAt, time) - times.begin());
+    const auto beyond = static_cast<std::size_t>(std::upper_bound(nearestAt, times.end(), time) - times.begin());
+    const std::size_t last = beyond > nearest ? beyond - 1 : nearest;
+    const std::size_t wanted = first + static_cast<std::size_t>(std::max(occurrence, 0));
+    return sensor.Values()[std::min(wanted, last)];
 }
 
 float GetSensorValueAt(int sensorIndex, double dateTime) {
     return GetSensorValueAt(SensorList.GetItem(sensorIndex), EventList.StartTime, dateTime);
 }
 
-double GetEventDuration(const TEvent& event, const TMissionData& mission) {
-    const double on = mission.bValid ? mission.adxl_level_on : kDefaultShockThreshold;
-    const double off = mission.bValid ? mission.adxl_level_off : kDefaultShockThreshold;
+namespace {
+
+struct TDurationThresholds {
+    double on;
+    double off;
+};
+
+TDurationThresholds ThresholdsOf(const TMissionData& mission) {
+    return mission.bValid ? TDurationThresholds{mission.adxl_level_on, mission.adxl_level_off}
+                          : TDurationThresholds{kDefaultShockThreshold, kDefaultShockThreshold};
+}
+
+// Both statistics in one walk; each sum takes exactly the steps the rules
+// give it, so the results equal those of separate walks.
+TKeptEventStatistics ComputeEventStatistics(const TEvent& event, TDurationThresholds thresholds) {
+    TKeptEventStatistics statistics;
+    statistics.durationOn = thresholds.on;
+    statistics.durationOff = thresholds.off;
     const auto samples = event.Samples();
     bool above = false;
     double mark = 0;
-    double sum = 0;
+    double previousExcess = 0;  // magnitude above 1 g of the sample before
+    double previousOffset = 0;
     for (std::size_t k = 0; k < samples.size(); ++k) {
         const double m = Magnitude(samples[k]);
         const double r = event.OffsetAt(k);  // ms after the event's first sample
         if (!above) {
-            if (m >= on) {
+            if (m >= thresholds.on) {
                 above = true;
                 mark = r;
             }
-        } else if (m < off || k + 1 == samples.size()) {
+        } else if (m < thresholds.off || k + 1 == samples.size()) {
             above = false;
-            sum += r - mark;
+            statistics.duration += r - mark;
         }
+        const double excess = m - 1.0;
+        if (k > 0 && previousExcess > 0 && excess > 0) {
+            statistics.intensity += (previousExcess + excess) * (r - previousOffset) / 2;
+        }
+        previousExcess = excess;
+        previousOffset = r;
     }
-    return sum;
+    statistics.kept = true;
+    return statistics;
+}
+
+}  // namespace
+
+double GetEventDuration(const TEvent& event, const TMissionData& mission) {
+    const TDurationThresholds thresholds = ThresholdsOf(mission);
+    const TKeptEventStatistics& kept = event.KeptStatistics();
+    if (kept.kept && kept.durationOn == thresholds.on && kept.durationOff == thresholds.off) return kept.duration;
+    return ComputeEventStatistics(event, thresholds).duration;
 }
 
 double GetEventDuration(int eventIndex) {
@@ -91,19 +148,13 @@ double GetEventDuration(int eventIndex) {
 }
 
 double GetEventIntensity(const TEvent& event) {
-    const auto samples = event.Samples();
-    if (samples.size() < 2) return 0;
-    double sum = 0;
-    double a = Magnitude(samples[0]) - 1.0;
-    for (std::size_t k = 0; k + 1 < samples.size(); ++k) {
-        const double b = Magnitude(samples[k + 1]) - 1.0;
-        if (a > 0 && b > 0) {
-            const double dt = event.OffsetAt(k + 1) - event.OffsetAt(k);
-            sum += (a + b) * dt / 2;
-        }
-        a = b;
-    }
-    return sum;
+    const TKeptEventStatistics& kept = event.KeptStatistics();
+    if (kept.kept) return kept.intensity;
+    return ComputeEventStatistics(event, ThresholdsOf(TMissionData{})).intensity;
+}
+
+void KeepEventStatistics(TEvent& event, const TMissionData& mission) {
+    event.KeepStatistics(ComputeEventStatistics(event, ThresholdsOf(mission)));
 }
 
 double GetEventIntensity(int eventIndex) { return GetEventIntensity(EventList.GetItem(eventIndex)); }

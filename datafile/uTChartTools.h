@@ -29,6 +29,12 @@ int FindBarCursorIndex(std::span<const double> xValues, int firstDisplayed, int 
 // sample the first value, after the last the last value. NaN for a sensor
 // without samples.
 float GetSensorValueAt(const TSensor& sensor, double startTime, double dateTime);
+// The reading for the `occurrence`-th (from 0) of several rows that ask at
+// the same moment: the nearest time is found as above, and where the sensor
+// has several readings at that time (a file can hold two at one tick) each
+// row gets its own: the first row the first reading, the second the second,
+// and so on (the last reading for rows beyond them). NaN without samples.
+float GetSensorReadingAt(const TSensor& sensor, double startTime, double dateTime, int occurrence);
 // The same on the global lists (sensor index in SensorList).
 float GetSensorValueAt(int sensorIndex, double dateTime);
 
@@ -42,6 +48,12 @@ double GetEventDuration(int eventIndex);
 // both neighbouring samples exceed 1 g; 0 for fewer than two samples.
 double GetEventIntensity(const TEvent& event);
 double GetEventIntensity(int eventIndex);
+
+// Computes both statistics of a complete event in one pass and keeps them
+// in it: GetEventDuration (for these thresholds) and GetEventIntensity then
+// answer from them, with the very same values. The reader does this for each
+// event as soon as the next one starts, beside the inflating of the file.
+void KeepEventStatistics(TEvent& event, const TMissionData& mission);
 
 // first: the first point with x >= x1; last: the point before the first one
 // with x > x2. Both kLineRangeOpen when no point reaches x1; last

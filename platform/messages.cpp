@@ -49,12 +49,26 @@ bool PostMessage(WindowHandle handle, std::uint32_t msg, std::intptr_t wParam, s
     return true;
 }
 
-void QueueReceiver::deliver(const Message& message) {
+bool PostMessages(WindowHandle handle, std::span<const Message> messages) {
+    std::vector<Message> addressed(messages.begin(), messages.end());
+    for (Message& message : addressed) message.handle = handle;
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    auto it = reg.receivers.find(handle);
+    if (it == reg.receivers.end()) return false;
+    it->second->deliverAll(addressed);
+    return true;
+}
+
+void QueueReceiver::deliver(const Message& message) { deliverAll(std::span<const Message>(&message, 1)); }
+
+void QueueReceiver::deliverAll(std::span<const Message> messages) {
+    if (messages.empty()) return;
     bool wasEmpty = false;
     {
         std::lock_guard lock(mutex_);
         wasEmpty = queue_.empty();
-        queue_.push_back(message);
+        queue_.insert(queue_.end(), messages.begin(), messages.end());
     }
     // The owner only waits on an empty queue: waking it for every message of
     // a burst would cost a thread switch each.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace jov::platform {
@@ -35,6 +36,11 @@ class MessageReceiver {
 public:
     virtual ~MessageReceiver() = default;
     virtual void deliver(const Message& message) = 0;
+    // Several messages in order, as one batch: a receiver whose owner waits
+    // may wake it once for all of them.
+    virtual void deliverAll(std::span<const Message> messages) {
+        for (const Message& message : messages) deliver(message);
+    }
 };
 
 // Registers a receiver; the returned handle stays valid until
@@ -46,12 +52,17 @@ void UnregisterReceiver(WindowHandle handle);
 // False when no receiver is registered under the handle (the message is
 // dropped, as a post to a destroyed window is).
 bool PostMessage(WindowHandle handle, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam);
+// Posts the messages in order, as PostMessage would one after the other (the
+// handle is the one given, whatever the messages carry), but in one
+// delivery, so the receiver's owner is woken once for the burst.
+bool PostMessages(WindowHandle handle, std::span<const Message> messages);
 
 // A thread-safe queue of messages that its owner drains on its own thread,
 // standing in for a window's message loop.
 class QueueReceiver : public MessageReceiver {
 public:
     void deliver(const Message& message) override;
+    void deliverAll(std::span<const Message> messages) override;
 
     // Waits until a message is queued or the time-out ends; the oldest message
     // or nothing.

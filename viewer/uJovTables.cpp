@@ -194,10 +194,15 @@ int BuildShockRows(MemTable& table, const TJovTablesInput& input, const TShockLa
     const double start = input.events.StartTime;
     int maxIntensityEvent = 0;
     double maxIntensity = 0;
+    // Events at one date-time take the readings of that moment in turn.
+    double previousDateTime = NAN;
+    int occurrence = 0;
     table.Reserve(static_cast<std::size_t>(input.events.Count()));
     for (int i = 0; i < input.events.Count(); ++i) {
         const datafile::TEvent& event = input.events.GetItem(i);
         const double dateTime = SampleDateTime(start, event.GetStartTime());
+        occurrence = dateTime == previousDateTime ? occurrence + 1 : 0;
+        previousDateTime = dateTime;
         const double intensity = datafile::GetEventIntensity(event);
         table.Append();
         table.SetInteger(0, i);
@@ -208,7 +213,8 @@ int BuildShockRows(MemTable& table, const TJovTablesInput& input, const TShockLa
         float temperature = NAN;
         float humidity = NAN;
         for (const auto& [sensorIndex, field] : sensorFields.fieldOfSensor) {
-            const float value = datafile::GetSensorValueAt(input.sensors.GetItem(sensorIndex), start, dateTime);
+            const float value =
+                datafile::GetSensorReadingAt(input.sensors.GetItem(sensorIndex), start, dateTime, occurrence);
             SetSingleOrNull(table, field, value);
             if (sensorIndex == sensorFields.temperatureSensor) temperature = value;
             if (sensorIndex == sensorFields.humiditySensor) humidity = value;
@@ -308,16 +314,22 @@ void BuildSensorFields(MemTable& table, const TSensorFlags& flags, const TJovTab
 }
 
 // A sensor's walk through its samples in step with the reference times.
+// Rows pair readings of the same time: the k-th reading of a time in the
+// reference sensor with the k-th reading of that time here. For the aligned
+// rows the device tool writes (every channel of a record in one row, two
+// records at one tick in two rows) that is the pairing by position.
 struct TAlignedSensor {
     const TSensor* sensor = nullptr;
     int field = MemTable::kNoField;
-    std::size_t next = 0;
+    std::size_t next = 0;  // the first sample at or after the current time
 
-    // The sample at exactly `time`, NaN when the sensor has none there.
-    float At(double time) {
+    // The `occurrence`-th sample (from 0) at exactly `time`, NaN when the
+    // sensor has no such sample.
+    float At(double time, std::size_t occurrence) {
         const auto times = sensor->Times();
         while (next < times.size() && times[next] < time) ++next;
-        if (next < times.size() && times[next] == time) return sensor->Values()[next];
+        const std::size_t at = next + occurrence;
+        if (at < times.size() && times[at] == time) return sensor->Values()[at];
         return NAN;
     }
 };
@@ -340,14 +352,16 @@ void BuildSensorRows(MemTable& table, const TJovTablesInput& input, const std::v
     const TSensor& ref = input.sensors.GetItem(reference);
     const auto times = ref.Times();
     table.Reserve(times.size());
+    std::size_t occurrence = 0;  // of times[p] among the reference's readings
     for (std::size_t p = 0; p < times.size(); ++p) {
+        occurrence = p > 0 && times[p - 1] == times[p] ? occurrence + 1 : 0;
         table.Append();
         table.SetInteger(0, static_cast<std::int32_t>(p));
         table.SetDateTime(1, SampleDateTime(input.events.StartTime, times[p]));
         float t = NAN;
         float rh = NAN;
         for (TAlignedSensor& sensor : aligned) {
-            const float value = sensor.At(times[p]);
+            const float value = sensor.At(times[p], occurrence);
             SetSingleOrNull(table, sensor.field, value);
             if (&sensor == temperature) t = value;
             if (&sensor == humidity) rh = value;

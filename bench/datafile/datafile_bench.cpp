@@ -24,7 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "bench/HeapBytes.h"
+#include "bench/MallocBytes.h"
+#include "bench/StreamingInflate.h"
 #include "common/ucExceptions.h"
 #include "datafile/uDataFile1V0.h"
 #include "datafile/uDataFileFormat.h"
@@ -34,7 +35,7 @@
 #include "tests/fixtures/FullMemoryFile.h"
 #include "tests/fixtures/LoggerFileFixtures.h"
 
-// ---- heap accounting: live and peak bytes of operator new ------------------
+// ---- heap accounting: live and peak bytes of the allocator ------------------
 
 using jov::bench::gLiveBytes;
 using jov::bench::gPeakBytes;
@@ -90,27 +91,7 @@ void Timed(benchmark::State& state, int slot, F&& body) {
 // A streaming inflate of the file that keeps no output: the floor any load
 // of the file stands on.
 std::size_t StreamingInflate(const std::string& path) {
-    static std::vector<std::uint8_t> in(256 * 1024), out(256 * 1024);
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    z_stream z{};
-    inflateInit2(&z, 15);
-    int result = Z_OK;
-    std::size_t total = 0;
-    while (result != Z_STREAM_END) {
-        if (z.avail_in == 0) {
-            const ssize_t got = ::read(fd, in.data(), in.size());
-            if (got <= 0) break;
-            z.next_in = in.data();
-            z.avail_in = static_cast<uInt>(got);
-        }
-        z.next_out = out.data();
-        z.avail_out = static_cast<uInt>(out.size());
-        result = inflate(&z, Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END) break;
-        total += out.size() - z.avail_out;
-    }
-    inflateEnd(&z);
-    ::close(fd);
+    const std::size_t total = jov::bench::StreamingInflate(path);
     if (total != Content().size()) std::abort();
     return total;
 }

@@ -1,18 +1,26 @@
 // The readout of a 2000-page record (operation 12) from the simulated
 // logger at 230400 baud, with the logger pacing its replies to the line
-// speed (10 bits a byte). The figure that matters is the readout time
-// against the pure wire time of the page bytes (pages x 264 x 10 / 230400):
-// what is left is protocol overhead (request frames, reply framing) and
-// turnaround. The target is a ratio of at most 1.10.
+// speed (10 bits a byte), as jovsim does by default. The figure that matters
+// is the readout time against the pure wire time of the page bytes (pages x
+// 264 x 10 / 230400): what is left is protocol overhead (request frames,
+// reply framing) and turnaround. The target is a ratio of at most 1.10.
 //
 // The time runs from the first progress message (posted just before the
 // first page request) to the final message of the operation, so detection,
 // unlock and serial number check at 9600 baud are not counted; the return
 // to 9600 and the closing exchange (one short exchange) are.
+//
+// Then 8 and 16 loggers, each on a line of its own, are read at once (a
+// 500-page record each, the whole operation 12 timed) against one of them
+// read alone in the same run: each line has its own wire time, so the ratio
+// stays near 1 unless the readers hold each other up.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +41,7 @@ using namespace jov;
 using Steady = std::chrono::steady_clock;
 
 constexpr std::uint32_t kRecordPages = 2000;
+constexpr std::uint32_t kParallelRecordPages = 500;
 constexpr double kBaud = 230400;
 constexpr double kBitsPerByte = 10;
 constexpr double kWireSeconds = kRecordPages * fixtures::kLoggerPageSize * kBitsPerByte / kBaud;
@@ -68,10 +77,10 @@ private:
 };
 
 // Environment pages with twelve channels, as full as the decoder reads them.
-testsim::SimMemoryImage RecordImage() {
+testsim::SimMemoryImage RecordImage(std::uint32_t recordPages) {
     std::vector<fixtures::LoggerPage> pages;
-    pages.reserve(kRecordPages);
-    for (std::uint32_t i = 0; i < kRecordPages; ++i) {
+    pages.reserve(recordPages);
+    for (std::uint32_t i = 0; i < recordPages; ++i) {
         fixtures::EnvironmentPage page;
         page.header.time = 800000000 + i * 480;
         page.mask = 0x0FFF;
@@ -80,7 +89,7 @@ testsim::SimMemoryImage RecordImage() {
         }
         pages.push_back(fixtures::BuildEnvironmentPage(page));
     }
-    testsim::SimMemoryImage image(kRecordPages);
+    testsim::SimMemoryImage image(recordPages);
     image.writeRecord(0, pages);
     return image;
 }
@@ -88,57 +97,86 @@ testsim::SimMemoryImage RecordImage() {
 struct Run {
     bool done = false;
     int code = 0;
-    double seconds = 0;
+    double seconds = 0;       // from the first progress message to the final message
+    double wholeSeconds = 0;  // from the start of the operation to its final message
 };
 
-Run RunOperation(BenchController& controller, platform::Clock& clock, testsim::SimLogger& sim, int op) {
-    auto window = std::make_shared<platform::QueueReceiver>();
-    platform::ScopedReceiver registration(window);
-    auto param = std::make_unique<devicelink::TTransferComParamJOV420>();
-    param->nCommand = op;
-    param->sParam = sim.portPath();
-    // The logger's line: every byte written reaches the logger before the
-    // port is purged or reopened, as on a real line.
-    auto opener = [&sim, &clock](const std::string& name, int baud, std::uint8_t mode) -> devicelink::TComHandle {
-        return sim.linkPort(devicelink::OpenComPort(name, baud, mode, clock));
-    };
-    controller.setTransfer(std::make_unique<devicelink::TTransferComJOV420>(std::move(param), clock, opener));
-    if (!controller.startTransfer(registration.handle(), 0)) return {};
-    platform::Message message;
-    std::optional<Steady::time_point> firstProgress;
-    while (window->waitNext(message, std::chrono::seconds(120))) {
-        if (message.wParam != devicelink::THREAD_PROGRESS) break;
-        if (!firstProgress) firstProgress = Steady::now();
+// One simulated logger on a line of its own and the controller that reads
+// it, with the configuration read and the record chosen, ready for op 12.
+class LoggerUnderRead {
+public:
+    explicit LoggerUnderRead(std::uint32_t recordPages) : sim_(InitialState()) {
+        testsim::LoadMemory(sim_, RecordImage(recordPages));
+        if (!Start(1) || !Finish().done) return;
+        controller_.getRecInfoList()->Add(controller_.getREF_RecInfo()());
+        controller_.getRecInfoList()->getItem(0)->setInfo(0, recordPages - 1, 0, 0, 0);
+        sim_.setThrottle(true);
+        ready_ = true;
     }
-    const auto end = Steady::now();
-    controller.finishTransfer();
-    Run run;
-    run.done = message.wParam == devicelink::THREAD_DONE;
-    run.code = static_cast<int>(message.lParam);
-    if (firstProgress) run.seconds = std::chrono::duration<double>(end - *firstProgress).count();
-    return run;
-}
+    bool ready() const { return ready_; }
 
-void BM_ReadoutOfARecordAt230400(benchmark::State& state) {
-    testsim::SimState initial;
-    initial.version = 0x0103;  // page pairs
-    testsim::SimLogger sim(initial);
-    testsim::LoadMemory(sim, RecordImage());
+    bool Start(int op) {
+        window_ = std::make_shared<platform::QueueReceiver>();
+        registration_.emplace(window_);
+        auto param = std::make_unique<devicelink::TTransferComParamJOV420>();
+        param->nCommand = op;
+        param->sParam = sim_.portPath();
+        // The logger's line: every byte written reaches the logger before
+        // the port is purged or reopened, as on a real line.
+        auto opener = [this](const std::string& name, int baud, std::uint8_t mode) -> devicelink::TComHandle {
+            return sim_.linkPort(devicelink::OpenComPort(name, baud, mode, clock_));
+        };
+        controller_.buffers().clearAll();
+        controller_.setTransfer(std::make_unique<devicelink::TTransferComJOV420>(std::move(param), clock_, opener));
+        started_ = Steady::now();
+        return controller_.startTransfer(registration_->handle(), 0);
+    }
+
+    Run Finish() {
+        platform::Message message;
+        std::optional<Steady::time_point> firstProgress;
+        while (window_->waitNext(message, std::chrono::seconds(120))) {
+            if (message.wParam != devicelink::THREAD_PROGRESS) break;
+            if (!firstProgress) firstProgress = Steady::now();
+        }
+        const auto end = Steady::now();
+        controller_.finishTransfer();
+        registration_.reset();
+        Run run;
+        run.done = message.wParam == devicelink::THREAD_DONE;
+        run.code = static_cast<int>(message.lParam);
+        if (firstProgress) run.seconds = std::chrono::duration<double>(end - *firstProgress).count();
+        run.wholeSeconds = std::chrono::duration<double>(end - started_).count();
+        return run;
+    }
+
+private:
+    static testsim::SimState InitialState() {
+        testsim::SimState initial;
+        initial.version = 0x0103;  // page pairs
+        return initial;
+    }
+
+    testsim::SimLogger sim_;
     // The fixed waits of the operation (baud change, measurement) are not
     // what is measured; the line and the logger run in real time.
-    platform::FakeClock clock;
-    BenchController controller;
-    if (!RunOperation(controller, clock, sim, 1).done) {
+    platform::FakeClock clock_;
+    BenchController controller_;
+    std::shared_ptr<platform::QueueReceiver> window_;
+    std::optional<platform::ScopedReceiver> registration_;
+    Steady::time_point started_{};
+    bool ready_ = false;
+};
+
+void BM_ReadoutOfARecordAt230400(benchmark::State& state) {
+    LoggerUnderRead logger(kRecordPages);
+    if (!logger.ready()) {
         state.SkipWithError("configuration read failed");
         return;
     }
-    controller.getRecInfoList()->Add(controller.getREF_RecInfo()());
-    controller.getRecInfoList()->getItem(0)->setInfo(0, kRecordPages - 1, 0, 0, 0);
-    sim.setThrottle(true);
     double seconds = 0;
     for (auto _ : state) {
-        controller.buffers().clearAll();
-        const Run run = RunOperation(controller, clock, sim, 12);
+        const Run run = logger.Start(12) ? logger.Finish() : Run{};
         if (!run.done) {
             state.SkipWithError(("readout failed, code " + std::to_string(run.code)).c_str());
             return;
@@ -150,8 +188,60 @@ void BM_ReadoutOfARecordAt230400(benchmark::State& state) {
     state.counters["wire_s"] = kWireSeconds;
     state.counters["readout_s"] = seconds;
     state.counters["ratio"] = seconds / kWireSeconds;
+    std::printf("one read-out / its wire time: %.3f  (%.2f s for %.2f s of page bytes; target <= 1.10)\n",
+                seconds / kWireSeconds, seconds, kWireSeconds);
 }
 BENCHMARK(BM_ReadoutOfARecordAt230400)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The slowest of `loggers` read-outs started together, whole operations.
+std::optional<double> ReadAtOnce(std::vector<std::unique_ptr<LoggerUnderRead>>& loggers) {
+    for (auto& logger : loggers) {
+        if (!logger->Start(12)) return std::nullopt;
+    }
+    double slowest = 0;
+    bool allDone = true;
+    for (auto& logger : loggers) {
+        const Run run = logger->Finish();
+        allDone = allDone && run.done;
+        slowest = std::max(slowest, run.wholeSeconds);
+    }
+    if (!allDone) return std::nullopt;
+    return slowest;
+}
+
+void BM_LoggersReadAtOnce(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::vector<std::unique_ptr<LoggerUnderRead>> loggers;
+    for (std::size_t i = 0; i < count; ++i) {
+        loggers.push_back(std::make_unique<LoggerUnderRead>(kParallelRecordPages));
+        if (!loggers.back()->ready()) {
+            state.SkipWithError("configuration read failed");
+            return;
+        }
+    }
+    std::vector<std::unique_ptr<LoggerUnderRead>> alone;
+    alone.push_back(std::move(loggers.back()));
+    loggers.pop_back();
+    for (auto _ : state) {
+        const auto one = ReadAtOnce(alone);
+        loggers.push_back(std::move(alone.back()));
+        alone.pop_back();
+        const auto all = ReadAtOnce(loggers);
+        alone.push_back(std::move(loggers.back()));
+        loggers.pop_back();
+        if (!one || !all) {
+            state.SkipWithError("a read-out failed");
+            return;
+        }
+        state.SetIterationTime(*all);
+        state.counters["alone_s"] = *one;
+        state.counters["at_once_s"] = *all;
+        state.counters["ratio"] = *all / *one;
+        std::printf("%zu loggers read at once / one alone: %.3f  (%.2f s against %.2f s, %u pages each)\n", count,
+                    *all / *one, *all, *one, kParallelRecordPages);
+    }
+}
+BENCHMARK(BM_LoggersReadAtOnce)->Arg(8)->Arg(16)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -105,6 +105,51 @@ TEST(InflateAhead, DeliversWhatThePlainReaderDelivers) {
     }
 }
 
+// The checksum is worked out beside the inflating: a stream of many pieces
+// whose trailer or whose data (with a valid deflate stream) disagrees with
+// it ends Damaged after every byte, and only a matching one ends cleanly,
+// wherever the trailer falls among the input reads.
+TEST(InflateAhead, TheChecksumBesideTheInflatingDecidesTheEnd) {
+    const Bytes content = ManyPiecesOfContent();
+    Bytes otherContent = content;
+    otherContent[content.size() / 2] ^= 1;
+    const Bytes stream = fixtures::CompressZlib(content);
+    // The other content's deflate data under this content's trailer.
+    Bytes swapped = fixtures::CompressZlib(otherContent);
+    std::copy(stream.end() - 4, stream.end(), swapped.end() - 4);
+    constexpr std::size_t kWhole = 0;
+    struct Case {
+        const char* name;
+        Bytes stream;
+        std::size_t cutBefore;  // no input read reaches past this many bytes from the end
+        InflateStatus status;
+    };
+    const Case cases[] = {
+        {"whole stream", stream, kWhole, InflateStatus::End},
+        {"trailer split over reads", stream, 2, InflateStatus::End},
+        {"trailer in reads of one byte", stream, 1, InflateStatus::End},
+        {"bad checksum", fixtures::WithBadChecksum(stream), kWhole, InflateStatus::Damaged},
+        {"data of another content", swapped, kWhole, InflateStatus::Damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Reads stop short of the last `cutBefore` bytes; those come one
+        // read at a time.
+        auto source = [&c, at = std::size_t{0}](std::uint8_t* buffer, std::size_t capacity) mutable {
+            const std::size_t cut = c.stream.size() - c.cutBefore;
+            std::size_t count = std::min(capacity, c.stream.size() - at);
+            if (c.cutBefore != kWhole) count = at < cut ? std::min(count, cut - at) : std::min<std::size_t>(count, 1);
+            std::copy_n(c.stream.begin() + static_cast<std::ptrdiff_t>(at), count, buffer);
+            at += count;
+            return count;
+        };
+        InflateAheadReader ahead(std::make_unique<ZlibInflateReader>(15, source, kNoLimit));
+        const Delivered got = ReadAll(ahead);
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_EQ(got.bytes.size(), content.size());
+    }
+}
+
 TEST(InflateAhead, TakesInPlaceWithinAPieceAndCopiesAcrossPieces) {
     const Bytes content = ManyPiecesOfContent();
     const Bytes stream = fixtures::CompressZlib(content);
@@ -175,16 +220,17 @@ TEST(InflateAhead, ASmallStreamIsReadWithoutAThread) {
     EXPECT_EQ(ThreadsOfThisProcess(), before);
 }
 
-// The inflate thread waits for a free piece while nobody reads; going away
-// then stops and joins it at once.
-TEST(InflateAhead, GoingAwayHalfWayStopsTheThread) {
+// The inflate thread waits for a free piece while nobody reads, the
+// checksum thread for the next piece; going away then stops and joins both
+// at once.
+TEST(InflateAhead, GoingAwayHalfWayStopsTheThreads) {
     const Bytes stream = fixtures::CompressZlib(ManyPiecesOfContent());
     const int before = ThreadsOfThisProcess();
     {
         InflateAheadReader ahead(PlainReader(stream, kNoLimit));
         std::uint8_t first[70000];
         ASSERT_EQ(ahead.Read(first, sizeof first), sizeof first);
-        EXPECT_EQ(ThreadsOfThisProcess(), before + 1);
+        EXPECT_EQ(ThreadsOfThisProcess(), before + 2);
     }
     EXPECT_EQ(ThreadsOfThisProcess(), before);
 }

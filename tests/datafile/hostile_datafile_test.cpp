@@ -1,7 +1,8 @@
 // The reader against hostile data files: paths that are not regular files
 // (refused at once with code 1000 naming the type, never waited on), files
 // that would amplify into gigabytes of events or sensor series (refused
-// with code 1001 or loaded within the memory bound). Reading never changes
+// with code 1001 or loaded within the memory bound), start times no date can
+// show (refused with code 1001 and the reason). Reading never changes
 // anything: the folder keeps every entry's type, mode and bytes.
 #include <gtest/gtest.h>
 
@@ -17,10 +18,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 
+#include "common/ucConvert.h"
 #include "common/ucExceptions.h"
+#include "platform/datetime.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/ProgramRunner.h"
 #include "tests/fixtures/ReaderHarness.h"
@@ -235,6 +239,56 @@ TEST(HostileDataFile, ASmallFileOfEndlessEventsStaysSmallInMemory) {
     EXPECT_EQ(run.exitCode, 2);
     if (kMeasuresMemory) {
         EXPECT_LT(run.maxRssKiB, 64 * 1024) << "peak RSS in KiB";
+    }
+}
+
+// Block 2 holds days after 2000-01-01 as a double: whatever it says must be
+// a date the formatters can show (0001-01-01 to 9999-12-31, to the
+// millisecond), or every date of the file would show as nothing or as 1899.
+TEST(HostileDataFile, StartTimesNoDateCanShowAreRefusedAsDamaged) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const double from2000 = common::kDateTime2000;
+    struct Case {
+        const char* name;
+        double days;
+        const char* reason;  // empty: the file loads with this start time
+    };
+    const Case cases[] = {
+        {"the year 2000 itself", 0.0, ""},
+        {"a day in 2024", 8892.25, ""},
+        {"the day the date count starts", -from2000, ""},
+        {"the first day of year 1", platform::EncodeDate(1, 1, 1) - from2000, ""},
+        {"noon of the last day of 9999", platform::EncodeDate(9999, 12, 31) + 0.5 - from2000, ""},
+        {"not a number", kNaN, "start time is not a number"},
+        {"negative not a number", -kNaN, "start time is not a number"},
+        {"infinite", kInfinity, "start time is infinite"},
+        {"minus infinite", -kInfinity, "start time is infinite"},
+        {"the day after 9999", platform::EncodeDate(9999, 12, 31) + 1 - from2000, "lies outside the dates"},
+        {"the day before year 1", platform::EncodeDate(1, 1, 1) - 1 - from2000, "lies outside the dates"},
+        {"the largest double", std::numeric_limits<double>::max(), "lies outside the dates"},
+        {"the most negative double", std::numeric_limits<double>::lowest(), "lies outside the dates"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("start.j420");
+        WriteContent(path, AcceptedContent().Block(2, PayloadBuilder().Double(c.days)));
+        const auto outcome = LoadWithReader(path);
+        const auto dump = fixtures::RunJovdiag({"dump", path});
+        if (std::string_view(c.reason).empty()) {
+            EXPECT_EQ(outcome.result, THREAD_DONE);
+            EXPECT_EQ(outcome.model->eventList.StartTime, from2000 + c.days);
+            EXPECT_EQ(dump.exitCode, 0) << dump.err;
+            EXPECT_EQ(dump.out.find(R"({"result":"done")"), 0u) << dump.out;
+            continue;
+        }
+        EXPECT_EQ(outcome.result, THREAD_ERROR);
+        EXPECT_EQ(outcome.code, common::JovCode::FileDamaged);
+        EXPECT_NE(outcome.errorText.find(c.reason), std::string::npos) << outcome.errorText;
+        EXPECT_EQ(dump.exitCode, 2);
+        EXPECT_EQ(dump.out.find(R"({"result":"error","code":1001,)"), 0u) << dump.out;
+        EXPECT_NE(dump.err.find(c.reason), std::string::npos) << dump.err;
     }
 }
 

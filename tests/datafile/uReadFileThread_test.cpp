@@ -9,6 +9,7 @@
 
 #include "common/ucExceptions.h"
 #include "datafile/uDataFileFormat.h"
+#include "datafile/uTChartTools.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/LoggerFileFixtures.h"
 #include "tests/fixtures/ReaderHarness.h"
@@ -130,6 +131,44 @@ TEST(ReadFile, RowsSplitIntoEventsAtBreaks) {
     EXPECT_TRUE(outcome.model->channels.HasAccX);
     EXPECT_TRUE(outcome.model->channels.HasAccY);
     EXPECT_TRUE(outcome.model->channels.HasAccZ);
+}
+
+// Each event leaves the load with its statistics worked out beside the
+// reading, equal to a walk over the loaded samples, whether the mission's
+// thresholds came before the records or after them.
+TEST(ReadFile, EventsLeaveTheLoadWithTheirStatistics) {
+    PayloadBuilder rows;
+    for (int event = 0; event < 3; ++event) {
+        rows = Row(rows, event * 1e-5, {kBreak, kBreak, kBreak});
+        for (int i = 0; i < 40; ++i) {
+            const float g = static_cast<float>((i * 7 + event * 3) % 11);
+            rows = Row(rows, event * 1e-5 + (i + 1) * 1e-8, {Bits(g), Bits(1.5f), Bits(-g / 2)});
+        }
+    }
+    for (const bool missionFirst : {true, false}) {
+        SCOPED_TRACE(missionFirst ? "mission before the records" : "mission after the records");
+        ContainerContent content = AcceptedContent();
+        content.Block(6, NamesPayload({"ACC x", "ACC y", "ACC z"}));
+        if (missionFirst) content.Block(27, MissionPayload("JOV420"));
+        content.Block(8, rows);
+        if (!missionFirst) content.Block(27, MissionPayload("JOV420"));
+        TempDir dir;
+        const auto outcome = LoadWithReader(WriteZlib(dir, content));
+        ASSERT_EQ(outcome.result, THREAD_DONE);
+        const auto& events = outcome.model->eventList;
+        ASSERT_EQ(events.Count(), 3);
+        for (const TEvent& event : events.Items()) {
+            EXPECT_TRUE(event.KeptStatistics().kept);
+            TEvent walked(event.ID);
+            for (int i = 0; i < event.Count(); ++i) {
+                const TEventValue v = event.GetItem(i);
+                walked.AddValues(v.time, v.xvalue, v.yvalue, v.zvalue);
+            }
+            EXPECT_EQ(GetEventDuration(event, outcome.model->missionData),
+                      GetEventDuration(walked, outcome.model->missionData));
+            EXPECT_EQ(GetEventIntensity(event), GetEventIntensity(walked));
+        }
+    }
 }
 
 TEST(ReadFile, MissingAxisCountsAsNoValue) {
@@ -352,8 +391,8 @@ TEST(ReadFile, EveryRecordBlockIsReportedBeforeTheFinalMessage) {
     };
     const Case cases[] = {
         {"fewer blocks than a burst", 5, false, THREAD_DONE},
-        {"several bursts and a rest", 53, false, THREAD_DONE},
-        {"failing block after two bursts", 37, true, THREAD_ERROR},
+        {"several bursts and a rest", 3 * kProgressBurst + 5, false, THREAD_DONE},
+        {"failing block after two bursts", 2 * kProgressBurst + 5, true, THREAD_ERROR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace jov::datafile {
@@ -64,6 +65,47 @@ TEST(EventIntensity, TrapezoidAboveOneG) {
     }
 }
 
+// The statistics a load keeps with an event are the values a walk over its
+// samples gives, to the last bit; other thresholds, or a sample added
+// later, are worked out afresh.
+TEST(EventStatistics, KeptValuesEqualAFreshWalk) {
+    TMissionData mission;
+    mission.bValid = true;
+    mission.adxl_level_on = 2.5f;
+    mission.adxl_level_off = 1.75f;
+    std::vector<TEvent> events;
+    std::uint32_t seed = 7;
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(static_cast<int>(seed >> 20) - 2048) / 512.0;
+    };
+    for (int e = 0; e < 6; ++e) {
+        std::vector<std::array<double, 4>> samples;
+        const int count = e == 0 ? 1 : 50 * e;
+        for (int i = 0; i < count; ++i) {
+            const double time = 1000.0 * e + i * (e == 3 ? 0.7 : 0.625);  // one irregular event
+            samples.push_back({time, noise(), noise(), noise()});
+        }
+        events.push_back(EventOf(samples));
+    }
+    TMissionData defaults;
+    for (std::size_t e = 0; e < events.size(); ++e) {
+        SCOPED_TRACE(e);
+        TEvent kept = events[e];
+        KeepEventStatistics(kept, mission);
+        ASSERT_TRUE(kept.KeptStatistics().kept);
+        EXPECT_EQ(GetEventDuration(kept, mission), GetEventDuration(events[e], mission));
+        EXPECT_EQ(GetEventIntensity(kept), GetEventIntensity(events[e]));
+        EXPECT_EQ(GetEventDuration(kept, defaults), GetEventDuration(events[e], defaults));
+        kept.AddValues(1e6, 9, 9, 9);
+        EXPECT_FALSE(kept.KeptStatistics().kept);
+        TEvent grown = events[e];
+        grown.AddValues(1e6, 9, 9, 9);
+        EXPECT_EQ(GetEventIntensity(kept), GetEventIntensity(grown));
+        EXPECT_EQ(GetEventDuration(kept, mission), GetEventDuration(grown, mission));
+    }
+}
+
 TEST(SensorValueAt, NearestSampleWithTiesToTheLater) {
     TSensor sensor(0, "Temperature");
     const double start = 45000.0;
@@ -112,6 +154,42 @@ TEST(SensorValueAt, AgreesWithALinearWalkOnIrregularSeries) {
         const double at = start + ms / 86400000.0;
         ASSERT_EQ(GetSensorValueAt(sensor, start, at), linear(at)) << ms;
     }
+}
+
+// Two readings at one tick: rows asking at the same moment take them in
+// turn, the first row the first reading; the nearest time is found as for
+// a single row.
+TEST(SensorValueAt, RowsAtOneMomentTakeTheReadingsOfTheNearestTimeInTurn) {
+    TSensor sensor(0, "Temperature");
+    const std::pair<double, float> readings[] = {{0, 10},      {60000, 11},  {60000, 12},
+                                                 {120000, 13}, {180000, 14}, {180000, 15}};
+    for (const auto& [ms, value] : readings) sensor.AddValues(ms, value);
+    const double start = 45000.0;
+    auto at = [&](double ms) { return start + ms / 86400000.0; };
+    struct Case {
+        const char* name;
+        double ms;
+        int occurrence;
+        float value;
+    };
+    const Case cases[] = {
+        {"on the pair, first row", 60000, 0, 11},
+        {"on the pair, second row", 60000, 1, 12},
+        {"on the pair, a third row takes the last", 60000, 2, 12},
+        {"nearer the pair, first row", 70000, 0, 11},
+        {"nearer the pair, second row", 70000, 1, 12},
+        {"nearer a single reading", 110000, 0, 13},
+        {"a second row at a single reading", 110000, 1, 13},
+        {"between the pair and the next: the later", 90000, 1, 13},
+        {"after the last, first row", 500000, 0, 14},
+        {"after the last, second row", 500000, 1, 15},
+        {"before the first", -1000, 1, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetSensorReadingAt(sensor, start, at(c.ms), c.occurrence), c.value);
+    }
+    EXPECT_TRUE(std::isnan(GetSensorReadingAt(TSensor(1, "RH"), start, start, 0)));
 }
 
 TEST(CursorIndex, LastDisplayedPointAtOrLeftOfTheCursor) {

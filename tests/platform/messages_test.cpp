@@ -19,6 +19,24 @@ TEST(Messages, PostReachesOnlyItsReceiverInOrder) {
     EXPECT_EQ(second->messages(), (std::vector<Message>{{b.handle(), WM_USER + 2, 0, -1}}));
 }
 
+// A burst posted at once arrives as the same posts one by one would, in
+// the queue and in a receiver that only knows single deliveries.
+TEST(Messages, ABurstArrivesInOrderAddressedToItsReceiver) {
+    auto queue = std::make_shared<QueueReceiver>();
+    auto recording = std::make_shared<RecordingReceiver>();
+    ScopedReceiver a(queue), b(recording);
+    const std::vector<Message> burst{{kNoWindow, WM_USER, 11, 1}, {b.handle(), WM_USER, 11, 2}, {7, WM_USER + 1, 3, 3}};
+    EXPECT_TRUE(PostMessage(a.handle(), WM_USER, 0, 0));
+    EXPECT_TRUE(PostMessages(a.handle(), burst));
+    EXPECT_TRUE(PostMessages(b.handle(), burst));
+    const std::vector<Message> expected{{a.handle(), WM_USER, 0, 0}, {a.handle(), WM_USER, 11, 1},
+                                        {a.handle(), WM_USER, 11, 2}, {a.handle(), WM_USER + 1, 3, 3}};
+    EXPECT_EQ(queue->takeAll(), expected);
+    EXPECT_EQ(recording->messages(), (std::vector<Message>{{b.handle(), WM_USER, 11, 1}, {b.handle(), WM_USER, 11, 2},
+                                                           {b.handle(), WM_USER + 1, 3, 3}}));
+    EXPECT_FALSE(PostMessages(kNoWindow, burst));
+}
+
 TEST(Messages, PostToUnknownOrRemovedHandleIsDropped) {
     auto receiver = std::make_shared<RecordingReceiver>();
     WindowHandle handle;

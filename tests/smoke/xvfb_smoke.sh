@@ -85,7 +85,7 @@ settings=$XDG_DOCUMENTS_DIR/JOV/settings
 
 # The simulated logger; it ends when its input (the fifo) closes.
 mkfifo "$work/jovsim.in"
-"$jovsim" --sn 421337 <"$work/jovsim.in" >"$work/jovsim.ports" &
+"$jovsim" --sn 421337 --no-throttle <"$work/jovsim.in" >"$work/jovsim.ports" &
 sim=$!
 pids+=("$sim")
 exec 3>"$work/jovsim.in"

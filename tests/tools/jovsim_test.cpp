@@ -1,18 +1,21 @@
 // The jovsim program as a user runs it: it prints the paths of its loggers,
 // jovdiag finds them and reads the mission out into a data file that holds
-// what the mission was built from, and it ends when its input closes or on
-// SIGTERM.
+// what the mission was built from, it answers at the pace of the line
+// unless told not to, and it ends when its input closes or on SIGTERM.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/ucCheck.h"
+#include "platform/serial.h"
 #include "tests/fixtures/ProgramRunner.h"
 #include "tools/jovsim/SimMission.h"
 
@@ -83,7 +86,7 @@ private:
 };
 
 TEST(Jovsim, TwoLoggersAreFoundAndTheMissionReadsOutAsBuilt) {
-    JovsimProcess sim({"--sn", "5001", "--name", "Truck", "--count", "2"});
+    JovsimProcess sim({"--sn", "5001", "--name", "Truck", "--count", "2", "--no-throttle"});
     const std::string first = sim.readLine();
     const std::string second = sim.readLine();
     ASSERT_FALSE(first.empty());
@@ -114,6 +117,70 @@ TEST(Jovsim, TwoLoggersAreFoundAndTheMissionReadsOutAsBuilt) {
 
     sim.closeInput();
     EXPECT_EQ(sim.wait(), 0);
+}
+
+// Echo requests sent back to back at 9600 baud, as a tool would send them;
+// the replies in order, and the time from the write to the last reply.
+struct EchoRun {
+    std::vector<std::uint8_t> replies;
+    std::chrono::duration<double> took{};
+};
+
+EchoRun SendEchoes(const std::string& port, int requests) {
+    EchoRun run;
+    auto line = platform::OpenSerialPort(port);
+    if (!line || !line->setLineSettings(9600) ||
+        !line->setTimeouts({std::chrono::milliseconds(1), std::chrono::milliseconds(5000), {}, {}})) {
+        return run;
+    }
+    std::vector<std::uint8_t> frames;
+    for (int i = 0; i < requests; ++i) {
+        std::uint8_t frame[8] = {0x80, static_cast<std::uint8_t>(i), 1, 2, 3, 4, 5, 0};
+        frame[7] = common::CalcCrc8(frame, 7);
+        frames.insert(frames.end(), frame, frame + 8);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    if (line->write(frames) != frames.size()) return run;
+    run.replies.resize(frames.size());
+    std::size_t got = 0;
+    while (got < run.replies.size()) {
+        const auto n = line->read(std::span(run.replies).subspan(got));
+        if (!n || *n == 0) break;
+        got += *n;
+    }
+    run.took = std::chrono::steady_clock::now() - begin;
+    run.replies.resize(got);
+    return run;
+}
+
+// A request and its reply take 16 bytes of 10 bits on the line: a logger
+// that answers at the line's pace needs at least that long for each. Only
+// this lower bound is checked (a busy machine makes any run slower, never
+// faster), and --no-throttle gives the same replies.
+TEST(Jovsim, AnswersAtTheLinesPaceUnlessToldNotTo) {
+    constexpr int kRequests = 20;
+    constexpr double kWireSeconds = kRequests * 16 * 10 / 9600.0;
+    std::vector<std::uint8_t> paced;
+    for (const bool throttled : {true, false}) {
+        SCOPED_TRACE(throttled ? "default" : "--no-throttle");
+        JovsimProcess sim(throttled ? std::vector<std::string>{"--empty"}
+                                    : std::vector<std::string>{"--empty", "--no-throttle"});
+        const std::string port = sim.readLine();
+        ASSERT_FALSE(port.empty());
+        const EchoRun run = SendEchoes(port, kRequests);
+        ASSERT_EQ(run.replies.size(), static_cast<std::size_t>(kRequests * 8));
+        for (int i = 0; i < kRequests; ++i) {
+            EXPECT_EQ(run.replies[static_cast<std::size_t>(i) * 8 + 1], i + 1);  // echoed test byte plus one
+        }
+        if (throttled) {
+            EXPECT_GE(run.took.count(), kWireSeconds);
+            paced = run.replies;
+        } else {
+            EXPECT_EQ(run.replies, paced);
+        }
+        sim.closeInput();
+        EXPECT_EQ(sim.wait(), 0);
+    }
 }
 
 TEST(Jovsim, EndsOnSigtermAndRefusesBadOptions) {

@@ -1,6 +1,7 @@
 // jovdiag tables: the program run on fixture files, its JSON compared whole.
 #include <gtest/gtest.h>
 
+#include "common/ucMisc.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/LoggerFileFixtures.h"
 #include "tests/fixtures/ProgramRunner.h"
@@ -67,6 +68,44 @@ TEST(JovdiagTables, WithoutABandEveryRowIsShown) {
               std::string::npos);
     EXPECT_NE(run.out.find(R"("ID":0,"Date/Time":36526,"Temperature":20.5,"Humidity":40,)"), std::string::npos);
     EXPECT_NE(run.out.find(R"("alarms":["Humidity"])"), std::string::npos);  // 40 < 45
+}
+
+// A logger that wrote two records at one tick: the file holds two rows of
+// that time, each with its own temperature and humidity, and two shocks
+// start at that very tick. Each table row shows its own reading.
+TEST(JovdiagTables, TwoReadingsAtOneTickShowInRowsOfTheirOwn) {
+    constexpr std::int64_t kSecond = 1024 * 1000;
+    fixtures::LoggerFileSpec fileSpec;
+    auto temperature = fixtures::MakeChannel(11);
+    auto humidity = fixtures::MakeChannel(12);
+    temperature.Add(0, 20).Add(kSecond, 21).Add(kSecond, 23).Add(2 * kSecond, 22);
+    humidity.Add(0, 40).Add(kSecond, 50).Add(kSecond, 60).Add(2 * kSecond, 45);
+    fileSpec.channels = {fixtures::MakeChannel(0), fixtures::MakeChannel(1), fixtures::MakeChannel(2),
+                         temperature, humidity};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        auto& channel = fileSpec.channels[axis];
+        for (int shock = 0; shock < 2; ++shock) {
+            channel.AddBits(kSecond, common::SingleEventBreakBits).Add(kSecond, axis == 2 ? 3.0f + shock : 0.0f);
+        }
+    }
+    fileSpec.startTick = 0;
+    TempDir dir;
+    const std::string path = dir.File("pair.j420");
+    fixtures::WriteLoggerDataFile(path, fileSpec);
+    const auto run = RunJovdiag({"tables", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto rowOf = [&](const char* table, int id) {
+        const std::string key = std::string("\"") + table + "\":[";
+        const std::size_t from = run.out.find(key);
+        if (from == std::string::npos) return std::string();
+        const std::size_t at = run.out.find("{\"ID\":" + std::to_string(id) + ",", from);
+        return at == std::string::npos ? std::string() : run.out.substr(at, run.out.find('}', at) - at + 1);
+    };
+    EXPECT_NE(rowOf("sensors", 1).find(R"("Temperature":21,"Humidity":50,)"), std::string::npos) << run.out;
+    EXPECT_NE(rowOf("sensors", 2).find(R"("Temperature":23,"Humidity":60,)"), std::string::npos) << run.out;
+    EXPECT_NE(rowOf("sensors", 3).find(R"("Temperature":22,"Humidity":45,)"), std::string::npos) << run.out;
+    EXPECT_NE(rowOf("shocks", 0).find(R"("Temperature":21,"Humidity":50,)"), std::string::npos) << run.out;
+    EXPECT_NE(rowOf("shocks", 1).find(R"("Temperature":23,"Humidity":60,)"), std::string::npos) << run.out;
 }
 
 TEST(JovdiagTables, ExitStatusTellsShownRejectedAndError) {

@@ -168,6 +168,32 @@ TEST(JovTables, SensorRowsFollowTheReferenceSensorByTime) {
     EXPECT_EQ(SensorsReferenceIndex(lists.sensors), 2);
 }
 
+// Two readings at one tick: every row shows its own. The k-th reading of a
+// time in the reference pairs with the k-th reading of that time elsewhere
+// (a sensor without a second reading there leaves its field empty), and
+// events at one date-time take the nearest time's readings in turn.
+TEST(JovTables, ReadingsAtOneTickEachKeepTheirOwnRow) {
+    Lists lists;
+    lists.Event(60000, 3).Event(60000, 4).Event(61000, 5);
+    lists.Sensor("Temperature", {{0, 20}, {60000, 21}, {60000, 23}, {120000, 22}});
+    lists.Sensor("RH", {{0, 40}, {60000, 50}, {60000, 60}, {120000, 45}});
+    lists.Sensor("Pressure", {{0, 1000}, {60000, 1001}, {120000, 1002}});
+    TJovTables tables;
+    lists.Load(tables);
+    using Values = std::vector<std::optional<double>>;
+    const MemTable& sensors = tables.cldsSensorsGridTemp;
+    EXPECT_EQ(Column(sensors, "ID"), (Values{0, 1, 2, 3}));
+    EXPECT_EQ(Column(sensors, "Temperature"), (Values{20, 21, 23, 22}));
+    EXPECT_EQ(Column(sensors, "Humidity"), (Values{40, 50, 60, 45}));
+    EXPECT_EQ(Column(sensors, "Pressure"), (Values{1000, 1001, std::nullopt, 1002}));
+    const auto dew = Column(sensors, "Dew Point");
+    ASSERT_EQ(dew.size(), 4u);
+    EXPECT_FLOAT_EQ(static_cast<float>(*dew[2]), RoundDewPoint(DewPoint(23, 60)));
+    EXPECT_EQ(Column(tables.CLDS, "Temperature"), (Values{21, 23, 21}));
+    EXPECT_EQ(Column(tables.CLDS, "Humidity"), (Values{50, 60, 50}));
+    EXPECT_EQ(Column(tables.CLDS, "Pressure"), (Values{1001, 1001, 1001}));
+}
+
 TEST(JovTables, OnlyBatteryAndMarkerLeaveTheSensorsTableWithoutRows) {
     Lists lists;
     lists.Sensor("Battery", {{0, 3.5f}}).Sensor("Marker", {{0, 1}});

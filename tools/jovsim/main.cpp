@@ -4,7 +4,12 @@
 // or SIGTERM/SIGINT arrives. Offer the paths to the programs through
 // JOV_SERIAL_PORTS (colon-separated).
 //
-//   jovsim [--sn N] [--name TEXT] [--count K] [--empty]
+// The loggers answer at the pace of the line: a reply leaves when the
+// request and the reply would have crossed the line at the rate the tool
+// set (10 bits a byte), so a read-out takes as long as on a real cable.
+// --no-throttle answers at once, for tests that must run fast.
+//
+//   jovsim [--sn N] [--name TEXT] [--count K] [--empty] [--no-throttle]
 //          [--faults drop=P,corrupt=P]
 #include <poll.h>
 #include <signal.h>
@@ -31,12 +36,13 @@ struct Options {
     std::string name = "JOVSIM";
     int count = 1;
     bool empty = false;
+    bool throttle = true;
     double dropPercent = 0;
     double corruptPercent = 0;
 };
 
 constexpr const char* kUsage =
-    "usage: jovsim [--sn N] [--name TEXT] [--count K] [--empty] [--faults drop=P,corrupt=P]\n";
+    "usage: jovsim [--sn N] [--name TEXT] [--count K] [--empty] [--no-throttle] [--faults drop=P,corrupt=P]\n";
 
 std::optional<double> Percent(std::string_view text) {
     const double value = platform::StrToFloatDef(text, -1);
@@ -73,6 +79,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--empty") {
             options.empty = true;
+        } else if (arg == "--no-throttle") {
+            options.throttle = false;
         } else if (arg == "--sn" && hasValue) {
             const auto serial = platform::StrToInt64Def(argv[++i], -1);
             if (serial <= 0 || serial > 0xFFFFFF) return std::nullopt;  // the logger keeps 24 bits
@@ -108,6 +116,7 @@ std::unique_ptr<testsim::SimLogger> StartLogger(const Options& options, int inde
     faults.corruptPercent = options.corruptPercent;
     faults.randomSeed = static_cast<std::uint32_t>(index + 1);
     logger->setFaults(faults);
+    logger->setThrottle(options.throttle);
     return logger;
 }
 

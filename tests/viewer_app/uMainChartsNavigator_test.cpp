@@ -38,16 +38,19 @@ TEST_F(NavigatorTest, DraggingTheBandByMouseRefiltersTheGridAndMovesTheEventsCha
     ASSERT_EQ(Band(), (BandSpan{DataStart(), DataStart() + kHour}));
     EXPECT_EQ(ShockRows(), 1);  // the shock at 10 min
     ExpectChartsShow(Band());
-    QSignalSpy changed(navigator, &TMainChartsNavigator::bandChanged);
+    int bandChanges = 0;
+    const auto watch = window->State().Subscribe([&](TStateChanges changes) {
+        if (changes.Has(TStateChange::Band)) ++bandChanges;
+    });
 
     const double from = Pixel(DataStart() + 0.5 * kHour);
     const double to = Pixel(DataStart() + 2.0 * kHour);  // to [1.5 h, 2.5 h]
     Drag(chart, {from, MidY()}, {to, MidY()});
-    EXPECT_GE(changed.count(), 1);
+    EXPECT_GE(bandChanges, 1);
     EXPECT_NEAR(Band().end - Band().start, kHour, 1e-9);
     EXPECT_NEAR(Band().start, DataStart() + 1.5 * kHour, 0.05 * kHour);
     EXPECT_EQ(ShockRows(), 1);  // the shock at 2 h now
-    EXPECT_EQ(window->Tables()->EventIds().WindowEventIDs, std::vector<int>{1});
+    EXPECT_EQ(window->State().EventIds().WindowEventIDs, std::vector<int>{1});
     ExpectChartsShow(Band());
     EXPECT_FALSE(navigator->Model().SavedSpanValid());
 }
@@ -104,7 +107,7 @@ TEST_F(NavigatorTest, BadgeAfterStepForwardAndZoomReset) {
     EXPECT_EQ(events->Synced(), std::optional<bool>(false));
     EXPECT_TRUE(navigator->NavigatorBandUnSyncedView()->active());
     EXPECT_EQ(navigator->NavigatorBandUnSyncedView()->span(), events->ViewRange());
-    EXPECT_EQ(window->Load()->Pipeline().Navigator().Band, Band());  // the band stays
+    EXPECT_EQ(window->State().Band(), Band());  // the band stays
 
     Trigger("actNavFwd");  // any band operation synchronises again
     events->Chart1()->replot();
@@ -232,14 +235,14 @@ TEST_F(NavigatorTest, SelectingAnEventOutsideTheWindowMovesTheBand) {
     Trigger("actNavSetIntHour");
     const double eventTime = window->Load()->Pipeline().Chart().Shocks.x[3];
     ASSERT_GT(eventTime, Band().end);
-    window->Tables()->ShowShockEvent(3);
+    window->State().SelectEvent(3);
     window->Tables()->Actions().MoveViewToSelectedShockEvent(3);
     EXPECT_LE(Band().start, eventTime);
     EXPECT_GE(Band().end, eventTime);
     EXPECT_NEAR(Band().end - Band().start, kHour, 1e-9);
     ExpectChartsShow(Band());
-    EXPECT_EQ(window->Tables()->Selection().SelectedEvent, 3);
-    EXPECT_EQ(window->Tables()->EventIds().WindowEventIDs, std::vector<int>{3});
+    EXPECT_EQ(window->State().SelectedEvent(), 3);
+    EXPECT_EQ(window->State().EventIds().WindowEventIDs, std::vector<int>{3});
 }
 
 TEST_F(NavigatorTest, SensorsPanelStepsShiftAnUnsyncedChartElseTheBand) {
@@ -376,7 +379,9 @@ TEST_F(NavigatorTest, FilterModeDrawsOnlyTheFilteredShocks) {
     QAction* filter = window->Tables()->FilterActiveAction();
     filter->trigger();
     ASSERT_TRUE(filter->isChecked());
-    window->Tables()->EventIds().FilterEventIDs = {1, 3};
+    TWindowEventIds ids = window->State().EventIds();
+    ids.FilterEventIDs = {1, 3};
+    window->State().SetEventIds(ids);
     chart->replot();
     const QImage image = chart->grab().toImage();
     jov::test::SaveScreenshot(*navigator, "viewer_navigator_filter_mode");

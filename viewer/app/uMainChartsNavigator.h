@@ -3,8 +3,10 @@
 // band that is the viewer's visible time window. The band rules live in
 // NavigatorBand; this widget draws the band with its shading, turns mouse
 // drags, buttons and the sync requests of the charts into those rules, and
-// announces every new window (bandChanged) so the grids re-filter and the
-// charts show it.
+// hands every new window to the window's state, where the grids and the
+// charts see it. It follows the state in turn: a shown file fills it, and
+// the selection, the filter and the marker time place its shock cursor and
+// marker line.
 #pragma once
 
 #include <QWidget>
@@ -36,8 +38,6 @@ public:
 
     // A shown file: series, ranges, display switches and the first band.
     void FileShown();
-    // The selected event's marker line and cursor; nullopt hides them.
-    void PositionSelection(std::optional<QPointF> event);
 
     // INavigatorBand: the band dragged there by the window (as a user's drag).
     platform::BandSpan Band() const override { return model_.Band(); }
@@ -87,12 +87,13 @@ public:
     QAction* Action(const QString& name) const;
 
 signals:
-    // The window after every band operation: the charts show exactly it.
-    void bandChanged(double start, double end);
     // The sensors chart is not synchronised: its bottom axis becomes [start, end].
     void sensorsChartShiftRequested(double start, double end);
 
 private:
+    void OnStateChanged(TStateChanges changes);
+    // The selection's cursor and the marker line as the state has them.
+    void ShowSelection();
     void SetUpChart();
     void SetUpBands();
     QWidget* NewToolColumn();
@@ -103,7 +104,7 @@ private:
     void ShockPointStyle(int index, platform::ui::PointStyle& style);
     NavigatorExtent Extent();
     // After every operation: the band and its shading drawn, the hatched
-    // band off, the pipeline's window set, the window announced.
+    // band off, the state's band set.
     void Commit();
     void ShowShading();
     void BandDragging();
@@ -123,7 +124,7 @@ private:
     platform::ui::Chart* chart_ = nullptr;
     platform::ui::PointSeries* shocks_ = nullptr;
     std::array<QCPAxis*, 5> customAxes_{};
-    std::array<platform::ui::LineSeries*, kSensorSeriesCount> sensors_{};
+    std::array<platform::ui::LineSeries*, kSensorItemCount> sensors_{};  // by TSensorItem, None empty
     platform::ui::ColourBand* band_ = nullptr;
     platform::ui::ColourBand* bandLeft_ = nullptr;
     platform::ui::ColourBand* bandRight_ = nullptr;
@@ -134,6 +135,7 @@ private:
     QMenu* radmnuNavigatorInterval_ = nullptr;
     QAction* actNavShocks_ = nullptr;
     QAction* actNavSensors_ = nullptr;
+    TViewerState::TSubscription subscription_;
 };
 
 }  // namespace jov::viewer::app

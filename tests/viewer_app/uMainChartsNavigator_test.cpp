@@ -245,25 +245,33 @@ TEST_F(NavigatorTest, SelectingAnEventOutsideTheWindowMovesTheBand) {
     EXPECT_EQ(window->State().EventIds().WindowEventIDs, std::vector<int>{3});
 }
 
+// The sensors panel's step buttons.
 TEST_F(NavigatorTest, SensorsPanelStepsShiftAnUnsyncedChartElseTheBand) {
     Trigger("actNavSetIntAll");
     Trigger("actNavSetIntHour");
-    QSignalSpy shift(navigator, &TMainChartsNavigator::sensorsChartShiftRequested);
     const BandSpan band = Band();
+    TSensorsChart* sensors = window->SensorsChart();
+    platform::ui::Chart* plot = sensors->ChartAllSensors();
+    const auto click = [sensors](const char* name) { sensors->findChild<QToolButton*>(name)->click(); };
+    // The steps act only in the Overview view.
+    click("btnToolsNavigatorRwdSensors");
+    ExpectBand(band);
+    window->actSetViewOverviewExecute();
+
     const BandSpan other{band.start + kHour, band.end + kHour};
-    navigator->btnToolsNavigatorFwdSensorsClick(other);
-    ASSERT_EQ(shift.count(), 1);
-    EXPECT_DOUBLE_EQ(shift[0][0].toDouble(), other.end);
-    EXPECT_DOUBLE_EQ(shift[0][1].toDouble(), other.end + kHour);
+    plot->setAxisRange(plot->xAxis, other.start, other.end);
+    plot->replot();
+    click("btnToolsNavigatorFwdSensors");
+    plot->replot();
+    const QCPRange shifted = plot->axisLimits(plot->xAxis);
+    EXPECT_DOUBLE_EQ(shifted.lower, other.end);
+    EXPECT_DOUBLE_EQ(shifted.upper, other.end + kHour);
     EXPECT_EQ(Band(), band);
 
-    navigator->btnToolsNavigatorFwdSensorsClick(band);
+    Trigger("actNavSetIntHour");  // the chart shows the band again
+    click("btnToolsNavigatorFwdSensors");
     ExpectBand({band.end, band.end + kHour});
-    // Step back acts only in the Overview view.
-    navigator->btnToolsNavigatorRwdSensorsClick(Band());
-    ExpectBand({band.end, band.end + kHour});
-    window->actSetViewOverviewExecute();
-    navigator->btnToolsNavigatorRwdSensorsClick(Band());
+    click("btnToolsNavigatorRwdSensors");
     ExpectBand(band);
 }
 

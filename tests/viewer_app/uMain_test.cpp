@@ -222,8 +222,7 @@ TEST_F(ViewerWindowTest, CommandLineFileOpensOnceAbsoluteAfterShow) {
     std::vector<std::string> opened;
     int prepared = 0;
     window->SetOpenDataFileSteps({.PrepareLoading = [&] { ++prepared; },
-                                  .BeforeRecentLists = [&](const std::string& name) { opened.push_back(name); },
-                                  .AfterRecentLists = {}});
+                                  .AfterRecentLists = [&](const std::string& name) { opened.push_back(name); }});
     EXPECT_TRUE(opened.empty());
     ShowAndWait(*window);
     EXPECT_EQ(opened, std::vector<std::string>{file});
@@ -239,7 +238,6 @@ TEST_F(ViewerWindowTest, EmptyCommandLineArgumentLeavesTheWindowIdle) {
     auto window = NewWindow({""});
     int steps = 0;
     window->SetOpenDataFileSteps({.PrepareLoading = [&] { ++steps; },
-                                  .BeforeRecentLists = [&](const std::string&) { ++steps; },
                                   .AfterRecentLists = [&](const std::string&) { ++steps; }});
     ShowAndWait(*window);
     EXPECT_EQ(steps, 0);

@@ -324,7 +324,6 @@ void TJovMainForm::dxBarSaveUserLayoutClick() {
 
 bool TJovMainForm::OpenDataFile(const std::string& file) {
     if (file.empty() || state_.IsLoading()) return false;
-    if (openSteps_.BeforeRecentLists) openSteps_.BeforeRecentLists(file);
     recent_.AddToRecentLists(file);
     ShowRecentGalleries();
     if (openSteps_.AfterRecentLists) openSteps_.AfterRecentLists(file);

@@ -83,8 +83,8 @@ public:
     TActiveView ActiveView() const;
 
     // The common open routine. False for an empty name, and while a file
-    // loads: then nothing changes. Otherwise the load steps before and after
-    // the recent lists run around AddToRecentLists (see TOpenDataFileSteps).
+    // loads: then nothing changes. Otherwise AddToRecentLists, then the
+    // load step after it (see TOpenDataFileSteps).
     bool OpenDataFile(const std::string& file);
     // An open entry with its file name: the loading preparation, then
     // OpenDataFile; refused, changing nothing, while a file loads.
@@ -93,9 +93,8 @@ public:
     // What a load does besides the recent lists; empty until the load
     // pipeline attaches itself.
     struct TOpenDataFileSteps {
-        std::function<void()> PrepareLoading;                        // the open entries' preparation
-        std::function<void(const std::string&)> BeforeRecentLists;  // reset of the window for the file
-        std::function<void(const std::string&)> AfterRecentLists;   // starts the reader
+        std::function<void()> PrepareLoading;                       // the open entries' preparation
+        std::function<void(const std::string&)> AfterRecentLists;  // starts the reader
     };
     void SetOpenDataFileSteps(TOpenDataFileSteps steps) { openSteps_ = std::move(steps); }
 

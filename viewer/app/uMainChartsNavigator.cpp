@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "platform/ui/DockLayout.h"
+#include "viewer/app/ChartPainting.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainCharts.h"
 #include "viewer/app/uMainChartsEvents.h"
@@ -31,14 +32,6 @@ constexpr int kShockHalfSize = 2;
 constexpr double kEmphasisedWidth = 3;
 const QColor kShockColour(130, 155, 254);
 const QColor kUnsyncedColour(0, 51, 204);
-
-QVector<QCPGraphData> GraphData(const TSeriesPoints& points) {
-    QVector<QCPGraphData> data;
-    const std::size_t count = std::min(points.x.size(), points.y.size());
-    data.reserve(static_cast<qsizetype>(count));
-    for (std::size_t i = 0; i < count; ++i) data.append({points.x[i], points.y[i]});
-    return data;
-}
 
 }  // namespace
 
@@ -266,7 +259,7 @@ void TMainChartsNavigator::FillSeries(const TChartData& chartData, const TLoadCo
         if (!HasTwin(info)) continue;
         platform::ui::LineSeries* series = sensors_[SensorSlot(info.item)];
         const TSeriesPoints& points = chartData.Navigator[SensorSlot(info.item)];
-        series->setPoints(GraphData(points));
+        series->setPoints(GraphPoints(points));
         chart_->setLegendEntryVisible(series, !points.x.empty());
     }
 }
@@ -440,26 +433,6 @@ void TMainChartsNavigator::ActNavSyncViewExecute() {
     if (!view) return;
     model_.SyncFrom(*view, false, Extent());
     Commit();
-}
-
-void TMainChartsNavigator::SensorsStep(bool forward, BandSpan sensorsView) {
-    if (!(sensorsView == model_.Band())) {
-        const BandSpan shifted = ShiftView(sensorsView, forward);
-        emit sensorsChartShiftRequested(shifted.start, shifted.end);
-        return;
-    }
-    if (forward) {
-        actNavFwdExecute();
-    } else {
-        actNavRwdExecute();
-    }
-}
-
-void TMainChartsNavigator::btnToolsNavigatorFwdSensorsClick(BandSpan sensorsView) { SensorsStep(true, sensorsView); }
-
-void TMainChartsNavigator::btnToolsNavigatorRwdSensorsClick(BandSpan sensorsView) {
-    if (window_.State().IsLoading() || window_.ActiveView() != TActiveView::Overview) return;
-    SensorsStep(false, sensorsView);
 }
 
 // Queued: the request comes from another chart's drawing.

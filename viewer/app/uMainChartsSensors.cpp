@@ -80,15 +80,6 @@ int LineCursorIndex(const QCPGraphDataContainer& data, const QCPRange& visible, 
     return std::clamp(LastAtOrLeft(points, x, keyOf), first, last);
 }
 
-// The points of a chart data series, each written once.
-QVector<QCPGraphData> GraphPoints(const TSeriesPoints& source) {
-    const std::size_t count = std::min(source.x.size(), source.y.size());
-    QVector<QCPGraphData> points;
-    points.reserve(static_cast<qsizetype>(count));
-    for (std::size_t p = 0; p < count; ++p) points.append(QCPGraphData(source.x[p], source.y[p]));
-    return points;
-}
-
 }  // namespace
 
 TSensorsChart::TSensorsChart(TJovMainForm& window, QWidget* parent) : QWidget(parent), window_(window) {

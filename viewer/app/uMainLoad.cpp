@@ -49,7 +49,6 @@ TMainLoad::TMainLoad(TJovMainForm& form)
     connect(&progressTimer_, &QTimer::timeout, this, &TMainLoad::PaintProgress);
     connect(form.MessageWindow(), &platform::ui::MessageWindow::received, this, &TMainLoad::OnMessage);
     form.SetOpenDataFileSteps({.PrepareLoading = [this] { PrepareLoading(); },
-                               .BeforeRecentLists = {},
                                .AfterRecentLists = [this](const std::string& file) { AfterRecentLists(file); }});
     form.SetStopHook([this] { pipeline_->StopReading(); });
     connect(form.actFileOpen, &QAction::triggered, this, &TMainLoad::actFileOpenExecute);

@@ -261,7 +261,7 @@ void TTablesPanel::ApplyColumnStyles(TTableGrid grid) {
             style.allowance = rule.allowance;
             style.allowanceWithIcon = rule.allowanceWithIcon;
         }
-        if (rule.alarm != TAlarmSensor::None) {
+        if (rule.alarm != TSensorItem::None) {
             style.alarm = [this, kind](double value) {
                 return CellShowsAlarm(kind, static_cast<float>(value), load_.Pipeline().Sensors(), state_.Channels(),
                                       state_.Flags());

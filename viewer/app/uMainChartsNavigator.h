@@ -54,12 +54,6 @@ public:
     void SyncWithNavigatorClick(platform::BandSpan view);
     // "Sync View": the chart of the active view, no question.
     void ActNavSyncViewExecute();
-    // The sensors panel's step buttons with the sensors chart's view: a view
-    // other than the band is shifted (sensorsChartShiftRequested), else the
-    // band steps. The back button does nothing while loading or outside the
-    // Overview view.
-    void btnToolsNavigatorFwdSensorsClick(platform::BandSpan sensorsView);
-    void btnToolsNavigatorRwdSensorsClick(platform::BandSpan sensorsView);
     // A legend click on the series at `position` (-1: outside every entry).
     void ChartNavigatorClickLegend(int position);
     // The hatched band of a chart that shows another range than the band.
@@ -77,6 +71,9 @@ public:
     platform::ui::ColourBand* NavigatorBandUnSyncedView() const { return bandUnsynced_; }
     platform::ui::ColourBand* ChartNavShockBand() const { return shockBand_; }
     platform::ui::PointSeries* SeriesNavShocks() const { return shocks_; }
+    // The event marker line and the selected event's cursor.
+    platform::ui::ColourLine* ChartLineNav() const { return lineNav_; }
+    platform::ui::ScopeCursor* ChartCursorShockNav() const { return cursorShockNav_; }
     // A sensor series by legend position (1..12, 8 is never built).
     platform::ui::LineSeries* SensorSeriesAt(int position) const;
     // The twin of a sensor shown on the sensors chart takes its new colour;
@@ -85,10 +82,6 @@ public:
     const NavigatorBand& Model() const { return model_; }
     int LastLegendIndex() const { return lastLegendIndex_; }
     QAction* Action(const QString& name) const;
-
-signals:
-    // The sensors chart is not synchronised: its bottom axis becomes [start, end].
-    void sensorsChartShiftRequested(double start, double end);
 
 private:
     void OnStateChanged(TStateChanges changes);
@@ -110,7 +103,6 @@ private:
     void BandDragging();
     void BandResizing();
     void BandResized();
-    void SensorsStep(bool forward, platform::BandSpan sensorsView);
     void PopUpIntervalMenu();
 
     TJovMainForm& window_;

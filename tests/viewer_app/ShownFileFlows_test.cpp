@@ -21,6 +21,7 @@
 #include "platform/ui/MemTableModel.h"
 #include "platform/ui/MemTableView.h"
 #include "platform/ui/Ribbon.h"
+#include "tests/gui/GuiTestSupport.h"
 #include "tests/viewer_app/MainLoadTest.h"
 #include "viewer/app/uMainCharts.h"
 #include "viewer/app/uMainChartsEvents.h"
@@ -136,7 +137,9 @@ TEST_F(ShownFileFlowTest, SelectingAnEventMovesTheMarkerLinesOfAllThreeCharts) {
     EXPECT_EQ(State().SelectedEvent(), 2);
     ExpectMarkerLinesAt(Data().Shocks.x[2]);
     window->actSetViewOverviewExecute();
+    window->AssignSensorToAxis(TSensorAxis::LeftInner, TSensorItem::Temp);
     EXPECT_TRUE(window->SensorsChart()->ChartLineOV()->active());
+    jov::test::SaveScreenshot(*window, "viewer_overview_selected_event_line");
 }
 
 TEST_F(ShownFileFlowTest, AClickInTheSensorsChartMovesAllThreeMarkerLines) {
@@ -181,6 +184,8 @@ TEST_F(ShownFileFlowTest, ADateFormatChangeReachesTheGridsOfTheShownFile) {
                 platform::FormatDateTime(row.format + " hh:nn:ss.z", table.DateTimeAt(table.ViewRow(0), field));
             EXPECT_EQ(model->data(model->index(0, field)).toString().toStdString(), expected);
         }
+        jov::test::SaveScreenshot(*window->findChild<QWidget*>("dxDockPanelMissionDetails"),
+                                  QString("viewer_shock_grid_date_format_%1").arg(row.formatIndex));
         // The tables the exports and the cards read follow as well.
         const TJovTables& tables = window->Load()->Pipeline().Tables();
         EXPECT_EQ(tables.ClientDataSet1.FieldDef(tables.ClientDataSet1.FieldByName("Date/Time")).DisplayFormat,
@@ -212,6 +217,7 @@ TEST_F(ShownFileFlowTest, ADbcOrIntensityFormatChangeRelabelsTheShockPoints) {
                       ShockLabel(Data().ShockDurations[slot], Data().ShockIntensities[slot], window->Settings()));
         }
     }
+    jov::test::SaveScreenshot(*events, "viewer_shock_events_relabelled");
     // The readout shows the point's new texts.
     events->ValueCursor()->setX(Data().Shocks.x[1] + 1.0 / 86400);
     events->Chart1()->replot();

@@ -129,9 +129,6 @@ public:
 
     [[nodiscard]] TSubscription Subscribe(TListener listener);
 
-    // The variables by the names the viewer's rules use.
-    const datafile::TViewerVariables& Variables() const { return v_; }
-
     // --- the load ----------------------------------------------------------
     TLoadState LoadState() const { return loadState_; }
     bool IsLoading() const { return v_.IsLoading; }
@@ -152,7 +149,6 @@ public:
     const datafile::TLoadedChannels& Channels() const { return v_.Channels; }
     TSensorFlags Flags() const;
     bool Has(TSensorItem item) const;
-    const std::vector<std::string>& SensorNames() const { return sensorNames_; }
     std::span<const double> EventDateTimes() const { return eventDateTimes_; }
     int EventCount() const { return static_cast<int>(eventDateTimes_.size()); }
     // A1Name..A4Name.
@@ -208,10 +204,9 @@ public:
     // intensity format, which the shock point labels show.
     void NumberFormatChanged(bool shockLabels);
 
+private:
     // The file and its selection as a fresh window has them.
     void Reset();
-
-private:
     void Notify(TStateChanges changes);
     void SetFlags(const TSensorFlags& flags);
     void ForgetFile(TLoadState state, bool loading, const std::string& fileName);

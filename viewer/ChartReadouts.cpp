@@ -25,8 +25,10 @@ ReadoutFormats ReadoutFormatsOf(const TViewerSettings& settings) {
             std::string(TViewerSettings::NumberFormatText(settings.IntensityDecimals))};
 }
 
+std::string ChartDateTimeFormat(std::string_view dateFormat) { return std::string(dateFormat) + " hh:nn:ss"; }
+
 std::string ReadoutDateTime(const ReadoutFormats& formats, platform::TDateTime time) {
-    return platform::FormatDateTime(formats.dateFormat + " hh:nn:ss", time);
+    return platform::FormatDateTime(ChartDateTimeFormat(formats.dateFormat), time);
 }
 
 std::vector<ReadoutRun> EventsReadout(int eventId, platform::TDateTime time, double acceleration,

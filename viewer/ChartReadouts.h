@@ -41,7 +41,11 @@ struct ReadoutFormats {
 // The formats the settings select.
 ReadoutFormats ReadoutFormatsOf(const TViewerSettings& settings);
 
-// "<date format> hh:nn:ss" of a time.
+// The date-time format of the charts' time axes and readouts:
+// "<date format> hh:nn:ss".
+std::string ChartDateTimeFormat(std::string_view dateFormat);
+
+// A time in ChartDateTimeFormat.
 std::string ReadoutDateTime(const ReadoutFormats& formats, platform::TDateTime time);
 
 // The events chart's readout of the event left of the cursor. `label` is the

@@ -8,17 +8,8 @@ constexpr int kGridColumnWidth = 80;
 }  // namespace
 
 std::string_view SensorReadoutMask(TSensorItem item, const TViewerSettings& settings) {
-    switch (item) {
-        case TSensorItem::Battery: return TViewerSettings::NumberFormatText(settings.BatteryDecimals);
-        case TSensorItem::Light: return TViewerSettings::NumberFormatText(settings.LightDecimals);
-        case TSensorItem::Pressure: return TViewerSettings::NumberFormatText(settings.PressureDecimals);
-        case TSensorItem::RH: return TViewerSettings::NumberFormatText(settings.HumidityDecimals);
-        case TSensorItem::Temp: return TViewerSettings::NumberFormatText(settings.TemperatureDecimals);
-        case TSensorItem::A1: return TViewerSettings::NumberFormatText(settings.A1Decimals);
-        case TSensorItem::A2: return TViewerSettings::NumberFormatText(settings.A2Decimals);
-        case TSensorItem::A3: return TViewerSettings::NumberFormatText(settings.A3Decimals);
-        default: return {};
-    }
+    const auto decimals = SensorInfoOf(item).readoutDecimals;
+    return decimals ? TViewerSettings::NumberFormatText(settings.*decimals) : std::string_view();
 }
 
 SeriesLook SensorSeriesLook(bool parked, bool pointsChecked) {

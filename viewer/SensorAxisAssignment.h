@@ -1,8 +1,8 @@
 // Which sensor the sensors chart shows on which of its four value axes, and
-// the rules around it: the sensor table (item values and texts, axis titles,
-// colour options, alarm lines, navigator twins), the assignment of a sensor
-// to an axis with the reset of the axis that showed it before, the colour
-// option changes and the pixel windows in which an axis takes mouse clicks.
+// the rules around it (the sensors' facts are SensorTable's): the axis
+// titles and colours, the assignment of a sensor to an axis with the reset
+// of the axis that showed it before, the colour option changes and the
+// pixel windows in which an axis takes mouse clicks.
 #pragma once
 
 #include <array>
@@ -14,34 +14,14 @@
 #include <vector>
 
 #include "platform/colors.h"
+#include "viewer/SensorTable.h"
 #include "viewer/ViewerSettings.h"
 
 namespace jov::viewer {
 
-// Item values of the assignment controls.
-enum class TSensorItem : std::uint8_t { None, Temp, TempP, TempRH, Pressure, RH, Light, Battery, A1, A2, A3, A4 };
-inline constexpr int kSensorItemCount = 12;
-
 enum class TSensorAxis : std::uint8_t { LeftInner, LeftOuter, RightInner, RightOuter };
 inline constexpr std::array<TSensorAxis, 4> kSensorAxes{TSensorAxis::LeftInner, TSensorAxis::LeftOuter,
                                                         TSensorAxis::RightInner, TSensorAxis::RightOuter};
-
-// The eight colour options of the sensors (three temperatures share one,
-// A4 uses A3's).
-enum class TSensorColourOption : std::uint8_t { Temp, Pressure, RH, Light, Battery, A1, A2, A3 };
-
-struct SensorInfo {
-    TSensorItem item;
-    std::string_view itemText;    // the control's item text
-    std::string_view axisTitle;   // empty for A1..A4: their display names
-    int aNameIndex;               // 0..3 for A1..A4, else -1
-    TSensorColourOption colourOption;
-    bool hasNearestTool;          // follows colour option changes
-    bool hasAlarmLines;           // an alarm line pair (min, max)
-    bool alarmLinesFollowColour;  // alarm lines take colour option changes
-    int navigatorPosition;        // the navigator twin's series position
-    std::string_view menuCaption; // the assignment menu button's caption
-};
 
 // The assignment menu of each axis: these buttons in this order, A1..A3 in
 // the sub-menu "Position", "None" last (TempP, TempRH and A4 have buttons
@@ -52,11 +32,6 @@ inline constexpr std::array<TSensorItem, 6> kAssignmentMenuTop{
 inline constexpr std::array<TSensorItem, 3> kAssignmentMenuPosition{TSensorItem::A1, TSensorItem::A2,
                                                                      TSensorItem::A3};
 inline constexpr std::string_view kAssignmentPositionMenu = "Position";
-
-// The table entry of a sensor item (None included).
-const SensorInfo& SensorInfoOf(TSensorItem item);
-// The item with this control text, if any.
-std::optional<TSensorItem> SensorItemOfText(std::string_view text);
 
 // The axis title of a sensor; A1..A4 take their current display names.
 std::string SensorAxisTitle(TSensorItem item, const std::array<std::string, 4>& aNames);

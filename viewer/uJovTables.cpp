@@ -559,4 +559,17 @@ TJovTablesResult LoadJovFileData(TJovTables& tables, const TJovTablesInput& inpu
     return result;
 }
 
+void SetDateTimeFormats(TJovTables& tables, std::string_view dateFormat) {
+    const auto set = [dateFormat](MemTable& table, std::string_view field, std::string_view timePart) {
+        const int index = table.FindField(field);
+        if (index >= 0) table.SetDisplayFormat(index, std::string(dateFormat) + std::string(timePart));
+    };
+    for (MemTable* table : {&tables.CLDS, &tables.ClientDataSet4, &tables.cldsSensorsGridTemp,
+                            &tables.cldsSensorsGridBattery}) {
+        set(*table, fields::DateTime, kTimeWithMs);
+    }
+    set(tables.ClientDataSet1, fields::DateTime, kTimeWithoutMs);
+    set(tables.ClientDataSet2, "Date and Time", kTimeWithoutMs);
+}
+
 }  // namespace jov::viewer

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "datafile/uEvents.h"
+#include "datafile/uGlobalSharedVariables.h"
 #include "datafile/uMissionData.h"
 #include "datafile/uOtherSensors.h"
 #include "platform/clock.h"
@@ -28,21 +29,9 @@ struct TJovTables {
     platform::MemTable cldsSensorsGridBattery;  // battery readings (closed without battery)
 };
 
-// The eleven sensor-present flags: a sensor with at least one sample sets
-// the flag of its name.
-struct TSensorFlags {
-    bool HasTemperature = false;
-    bool HasTemperatureP = false;
-    bool HasTemperatureRH = false;
-    bool HasRH = false;
-    bool HasPressure = false;
-    bool HasLight = false;
-    bool HasBattery = false;
-    bool HasA1 = false;
-    bool HasA2 = false;
-    bool HasA3 = false;
-    bool HasA4 = false;
-
+// The eleven sensor-present flags: a sensor that holds at least one sample
+// sets the flag of its name.
+struct TSensorFlags : datafile::TSensorPresence {
     // Any sensor the navigator's sensor strip shows (battery alone does not).
     bool AnyNavigatorSensor() const;
     bool operator==(const TSensorFlags&) const = default;
@@ -82,6 +71,11 @@ constexpr auto kRowProgressInterval = std::chrono::milliseconds(40);
 TJovTablesResult LoadJovFileData(TJovTables& tables, const TJovTablesInput& input,
                                  const TJovTablesOptions& options, const TProgressSink& progress = {},
                                  platform::Clock& clock = platform::SystemClock::instance());
+
+// A new date format while the tables are shown: the date-time fields display
+// with it (with milliseconds where a table's build gave them); a table
+// without the field is skipped.
+void SetDateTimeFormats(TJovTables& tables, std::string_view dateFormat);
 
 // Dew point in degrees C from T in degrees C and RH in %; NaN where the
 // formula has no value (RH <= 0, T at the pole, non-finite input).

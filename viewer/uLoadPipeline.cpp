@@ -93,20 +93,6 @@ std::string WindowCaption(std::string_view versionText, std::string_view fileNam
     return caption;
 }
 
-TSensorSeries SensorSeriesOf(std::string_view name) {
-    if (name == sensornames::Temperature) return TSensorSeries::Temp;
-    if (name == sensornames::TemperatureP) return TSensorSeries::TempP;
-    if (name == sensornames::TemperatureRH) return TSensorSeries::TempRH;
-    if (name == sensornames::Light) return TSensorSeries::Light;
-    if (name == sensornames::Pressure) return TSensorSeries::Pressure;
-    if (name == sensornames::Battery) return TSensorSeries::Battery;
-    if (name == sensornames::RH) return TSensorSeries::Humidity;
-    for (std::size_t a = 0; a < 4; ++a) {
-        if (name == sensornames::A[a]) return static_cast<TSensorSeries>(static_cast<int>(TSensorSeries::A1) + a);
-    }
-    return TSensorSeries::Count;
-}
-
 TSensorAlarmLines AlarmLinesFor(int alarmMode, float P1, float P2) {
     TSensorAlarmLines lines;
     lines.Upper = {alarmMode >= 1 && alarmMode <= 4, P1};
@@ -114,10 +100,16 @@ TSensorAlarmLines AlarmLinesFor(int alarmMode, float P1, float P2) {
     return lines;
 }
 
-TLoadPipeline::TLoadPipeline(ILoadWindow& window, platform::WindowHandle handle, const TViewerSettings& settings,
-                             std::string versionText, platform::Clock& clock)
+std::string ShockLabel(double dbc, double intensity, const TViewerSettings& settings) {
+    return platform::FormatFloat(TViewerSettings::NumberFormatText(settings.DBCDecimals), dbc) + " - " +
+           platform::FormatFloat(TViewerSettings::NumberFormatText(settings.IntensityDecimals), intensity);
+}
+
+TLoadPipeline::TLoadPipeline(ILoadWindow& window, platform::WindowHandle handle, TViewerState& state,
+                             const TViewerSettings& settings, std::string versionText, platform::Clock& clock)
     : window_(window),
       handle_(handle),
+      state_(state),
       settings_(settings),
       versionText_(std::move(versionText)),
       clock_(clock),
@@ -131,9 +123,9 @@ bool TLoadPipeline::OpenDataFile(const std::string& file) {
     chart_ = {};
     choices_ = {};
     referenceDateTimes_.clear();
-    currentFileName_ = std::filesystem::path(file).filename().string();
-    caption_ = WindowCaption(versionText_, currentFileName_);
-    state_ = TLoadState::Reading;
+    const std::string fileName = std::filesystem::path(file).filename().string();
+    caption_ = WindowCaption(versionText_, fileName);
+    state_.LoadStarted(fileName);
     Progress("Reading file data...", 0);
     reader_ = std::make_unique<datafile::TReadFileThread>(
         handle_, file,
@@ -179,7 +171,7 @@ void TLoadPipeline::ReaderDone() {
         RejectDataFile(true);
         return;
     }
-    state_ = TLoadState::Building;
+    state_.BuildStarted();
     try {
         Build();
     } catch (const std::exception& error) {
@@ -209,9 +201,8 @@ void TLoadPipeline::Build() {
 }
 
 void TLoadPipeline::RejectDataFile(bool withBox) {
-    state_ = TLoadState::Idle;
     caption_ = WindowCaption(versionText_);
-    currentFileName_ = "None";
+    state_.LoadEnded();
     if (withBox) window_.ShowErrorBox(RejectedFileText());
 }
 
@@ -223,9 +214,9 @@ void TLoadPipeline::BuildChartData() {
 void TLoadPipeline::FillChartSeries() {
     const double start = model_->eventList.StartTime;
     for (const TSensor& sensor : model_->sensorList.Items()) {
-        const TSensorSeries which = SensorSeriesOf(sensor.Name);
-        if (which == TSensorSeries::Count) continue;
-        TSeriesPoints& series = chart_.Sensors[static_cast<std::size_t>(which)];
+        const std::optional<TSensorItem> which = SensorItemOfName(sensor.Name);
+        if (!which) continue;
+        TSeriesPoints& series = chart_.Sensors[SensorSlot(*which)];
         const auto times = sensor.Times();
         const auto values = sensor.Values();
         series.x.reserve(series.x.size() + times.size());
@@ -235,13 +226,14 @@ void TLoadPipeline::FillChartSeries() {
             series.y.push_back(values[i]);
         }
     }
-    const std::string dbcMask(TViewerSettings::NumberFormatText(settings_.DBCDecimals));
-    const std::string intensityMask(TViewerSettings::NumberFormatText(settings_.IntensityDecimals));
     for (const TEvent& event : model_->eventList.Items()) {
+        const double dbc = datafile::GetEventDuration(event, model_->missionData);
+        const double intensity = datafile::GetEventIntensity(event);
         chart_.Shocks.x.push_back(start + event.GetStartTime() / kMsPerDay);
         chart_.Shocks.y.push_back(event.Max);
-        chart_.ShockLabels.push_back(platform::FormatFloat(dbcMask, datafile::GetEventDuration(event, model_->missionData)) +
-                                     " - " + platform::FormatFloat(intensityMask, datafile::GetEventIntensity(event)));
+        chart_.ShockDurations.push_back(dbc);
+        chart_.ShockIntensities.push_back(intensity);
+        chart_.ShockLabels.push_back(ShockLabel(dbc, intensity, settings_));
     }
     const int reference = SensorsReferenceIndex(model_->sensorList);
     if (reference >= 0) {
@@ -258,7 +250,7 @@ void TLoadPipeline::FillChartSeries() {
 
 void TLoadPipeline::ReduceNavigator() {
     const double xScale = PixelScale(plotSize_.width, choices_.Extent.end - choices_.Extent.start);
-    for (std::size_t s = 0; s < kSensorSeriesCount; ++s) {
+    for (std::size_t s = 0; s < chart_.Sensors.size(); ++s) {
         const TSeriesPoints& full = chart_.Sensors[s];
         TSeriesPoints& nav = chart_.Navigator[s];
         if (full.x.size() <= kNavigatorReduceAbove) {
@@ -284,21 +276,12 @@ void TLoadPipeline::UpdateAlarmLines() {
     chart_.SelectedEventAlarmMax = {mission.bValid, mission.bValid ? mission.adxl_level_on : 0.0};
     chart_.SelectedEventAlarmMin = {mission.bValid, mission.bValid ? -mission.adxl_level_on : 0.0};
     const TSensorFlags& flags = tablesResult_.Flags;
-    const datafile::TLoadedChannels& channels = model_->channels;
-    const std::array<std::pair<bool, int>, static_cast<std::size_t>(TAlarmLineSensor::Count)> sources{{
-        {flags.HasRH, channels.RHIndex},
-        {flags.HasLight, channels.LightIndex},
-        {flags.HasPressure, channels.PressureIndex},
-        {flags.HasTemperature, channels.TemperatureIndex},
-        {flags.HasA1, channels.A1Index},
-        {flags.HasA2, channels.A2Index},
-        {flags.HasA3, channels.A3Index},
-    }};
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        const auto [present, index] = sources[i];
-        if (!present || index < 0 || index >= model_->sensorList.Count()) continue;
+    for (const SensorInfo& info : SensorTable()) {
+        if (!info.hasAlarmLines || !(flags.*info.present)) continue;
+        const int index = model_->channels.*info.channelIndex;
+        if (index < 0 || index >= model_->sensorList.Count()) continue;
         const TSensor& sensor = model_->sensorList.GetItem(index);
-        chart_.SensorAlarms[i] = AlarmLinesFor(sensor.AlarmMode, sensor.P1, sensor.P2);
+        chart_.SensorAlarms[SensorSlot(info.item)] = AlarmLinesFor(sensor.AlarmMode, sensor.P1, sensor.P2);
     }
 }
 
@@ -308,13 +291,9 @@ void TLoadPipeline::FileLoadComplete() {
     choices_.SensorsViewAvailable = SensorsViewAvailable(names);
     const TSensorFlags& flags = tablesResult_.Flags;
     choices_.NavigatorSensorsShown = flags.AnyNavigatorSensor();
-    const std::array<bool, 11> present{flags.HasTemperature, flags.HasTemperatureP, flags.HasTemperatureRH,
-                                       flags.HasPressure,    flags.HasRH,           flags.HasLight,
-                                       flags.HasBattery,     flags.HasA1,           flags.HasA2,
-                                       flags.HasA3,          flags.HasA4};
     choices_.AxisSelectorValues = {0};
-    for (std::size_t v = 0; v < present.size(); ++v) {
-        if (present[v]) choices_.AxisSelectorValues.push_back(static_cast<int>(v) + 1);
+    for (const SensorInfo& info : SensorTable()) {
+        if (info.present && flags.*info.present) choices_.AxisSelectorValues.push_back(static_cast<int>(info.item));
     }
     const platform::BandSpan extent = choices_.Extent;
     choices_.Band = extent;
@@ -328,13 +307,20 @@ void TLoadPipeline::FileLoadComplete() {
     const datafile::TLoadedChannels& channels = model_->channels;
     choices_.NoShockChannels = !(channels.HasAccX && channels.HasAccY && channels.HasAccZ);
     choices_.OpenInShockView = !choices_.NoShockChannels;
-    navigator_.ResetForLoad(choices_.Band);
-    state_ = TLoadState::Shown;
+    state_.ShowFile({.FileName = state_.CurrentFileName(),
+                     .Channels = channels,
+                     .Flags = flags,
+                     .SensorNames = std::move(names),
+                     .EventDateTimes = chart_.Shocks.x,
+                     .MaxIntensityEvent = tablesResult_.MaxIntensityEvent,
+                     .NoShockChannels = choices_.NoShockChannels,
+                     .ANames = settings_.ANames,
+                     .Band = choices_.Band});
 }
 
 TNavigatorSeries TLoadPipeline::NavigatorSeries() const {
     return {chart_.Shocks.x, referenceDateTimes_,
-            chart_.Sensors[static_cast<std::size_t>(TSensorSeries::Battery)].x};
+            chart_.Sensors[SensorSlot(TSensorItem::Battery)].x};
 }
 
 }  // namespace jov::viewer

@@ -17,13 +17,13 @@
 #include "platform/chartgeometry.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "viewer/SensorTable.h"
 #include "viewer/ViewerSettings.h"
+#include "viewer/ViewerState.h"
 #include "viewer/uJovTables.h"
 #include "viewer/uNavigatorFilter.h"
 
 namespace jov::viewer {
-
-enum class TLoadState { Idle, Reading, Building, Shown };
 
 // Whether the viewer shows what the reader read.
 enum class TAcceptance { Accepted, InvalidCreator, EventTooLong };
@@ -55,12 +55,6 @@ struct TSeriesPoints {
     std::vector<double> y;
 };
 
-// The sensor line series of the overview and the navigator, by name.
-enum class TSensorSeries { Temp, TempP, TempRH, Light, Pressure, Battery, A1, A2, A3, A4, Humidity, Count };
-constexpr std::size_t kSensorSeriesCount = static_cast<std::size_t>(TSensorSeries::Count);
-// The series of a sensor name; Count for names without a series ("Marker").
-TSensorSeries SensorSeriesOf(std::string_view sensorName);
-
 // Navigator line series of more points than this are reduced.
 constexpr std::size_t kNavigatorReduceAbove = 1000;
 
@@ -77,17 +71,25 @@ struct TSensorAlarmLines {
     TAlarmLine Lower;
     bool operator==(const TSensorAlarmLines&) const = default;
 };
-enum class TAlarmLineSensor { RH, Light, Pressure, Temperature, A1, A2, A3, Count };
 TSensorAlarmLines AlarmLinesFor(int alarmMode, float P1, float P2);
+
+// A shock point's label: the DBC and the intensity in their formats, " - " between.
+std::string ShockLabel(double dbc, double intensity, const TViewerSettings& settings);
+
+// The sensors' series by TSensorItem (the None slot stays empty).
+using TSensorSeriesArray = std::array<TSeriesPoints, kSensorItemCount>;
 
 struct TChartData {
     TSeriesPoints Shocks;                  // one point per event: start date-time, maximum acceleration
-    std::vector<std::string> ShockLabels;  // DBC " - " intensity
-    std::array<TSeriesPoints, kSensorSeriesCount> Sensors;
-    std::array<TSeriesPoints, kSensorSeriesCount> Navigator;  // reduced above kNavigatorReduceAbove
+    std::vector<double> ShockDurations;    // DBC (ms) of each event
+    std::vector<double> ShockIntensities;  // intensity (g ms) of each event
+    std::vector<std::string> ShockLabels;  // ShockLabel of each event
+    TSensorSeriesArray Sensors;
+    TSensorSeriesArray Navigator;  // reduced above kNavigatorReduceAbove
     TAlarmLine SelectedEventAlarmMax;
     TAlarmLine SelectedEventAlarmMin;
-    std::array<TSensorAlarmLines, static_cast<std::size_t>(TAlarmLineSensor::Count)> SensorAlarms;
+    // By TSensorItem; active only for sensors with alarm lines.
+    std::array<TSensorAlarmLines, kSensorItemCount> SensorAlarms;
 };
 
 // What FileLoadComplete decides.
@@ -109,10 +111,12 @@ struct TNavigatorPlotSize {
     double height = 100;
 };
 
+// Writes whether a load runs and what a completed load shows into `state`.
 class TLoadPipeline {
 public:
-    TLoadPipeline(ILoadWindow& window, platform::WindowHandle handle, const TViewerSettings& settings,
-                  std::string versionText, platform::Clock& clock = platform::SystemClock::instance());
+    TLoadPipeline(ILoadWindow& window, platform::WindowHandle handle, TViewerState& state,
+                  const TViewerSettings& settings, std::string versionText,
+                  platform::Clock& clock = platform::SystemClock::instance());
     // Stops and joins a running reader.
     ~TLoadPipeline();
     TLoadPipeline(const TLoadPipeline&) = delete;
@@ -127,10 +131,10 @@ public:
     // reading); the state returns to Idle.
     void StopReading();
 
-    TLoadState State() const { return state_; }
-    bool IsLoading() const { return state_ == TLoadState::Reading || state_ == TLoadState::Building; }
+    TLoadState State() const { return state_.LoadState(); }
+    bool IsLoading() const { return state_.IsLoading(); }
     const std::string& Caption() const { return caption_; }
-    const std::string& CurrentFileName() const { return currentFileName_; }
+    const std::string& CurrentFileName() const { return state_.CurrentFileName(); }
     void SetNavigatorPlotSize(TNavigatorPlotSize size) { plotSize_ = size; }
     void SetReaderOptions(datafile::TReadFileOptions options) { readerOptions_ = options; }
 
@@ -143,8 +147,6 @@ public:
     const TJovTablesResult& TablesResult() const { return tablesResult_; }
     const TChartData& Chart() const { return chart_; }
     const TLoadCompleteChoices& Choices() const { return choices_; }
-    // The navigator window, reset to the initial band at each load.
-    TNavigatorState& Navigator() { return navigator_; }
     // The date-times the navigator filters go by.
     TNavigatorSeries NavigatorSeries() const;
 
@@ -172,15 +174,14 @@ private:
 
     ILoadWindow& window_;
     platform::WindowHandle handle_;
+    TViewerState& state_;
     const TViewerSettings& settings_;
     std::string versionText_;
     platform::Clock& clock_;
     TNavigatorPlotSize plotSize_;
     datafile::TReadFileOptions readerOptions_;
 
-    TLoadState state_ = TLoadState::Idle;
     std::string caption_;
-    std::string currentFileName_ = "None";
     std::unique_ptr<Model> model_ = std::make_unique<Model>();
     std::unique_ptr<datafile::TReadFileThread> reader_;  // after the model it fills
     TJovTables tables_;
@@ -189,7 +190,6 @@ private:
     std::vector<double> referenceDateTimes_;
     std::vector<double> batteryDateTimes_;
     TLoadCompleteChoices choices_;
-    TNavigatorState navigator_;
     // Final messages of stopped readers still on their way: every reader
     // posts exactly one, and it belongs to no load of ours.
     int staleFinals_ = 0;

@@ -42,18 +42,6 @@ std::string IdRangeFilter(TIdRange range) {
     return "ID >= " + platform::IntToStr(range.first) + " AND ID <= " + platform::IntToStr(range.last);
 }
 
-void TNavigatorState::ResetForLoad(platform::BandSpan band) {
-    Band = band;
-    LastBandStart = -1.0;
-    LastBandEnd = -1.0;
-    NavigatorMovedBySelection = false;
-}
-
-void TSelectionModel::ShowShockEvent(int index) {
-    state_.SelectedEvent = index;
-    state_.RestoreSelection = false;
-}
-
 TSelectionStep AutomaticSelection(TIdRange range, std::span<const double> eventDateTimes, double bandEnd,
                                   bool filterActive, bool movedBySelection, const TWindowEventIds& ids) {
     TSelectionStep step;
@@ -87,24 +75,29 @@ std::vector<int> ViewIds(const MemTable& table) {
 }
 
 bool TNavigatorFilter::Recompute(const TNavigatorSeries& series, bool sensorsPanelVisible) {
-    if (state_.Band.start == state_.LastBandStart && state_.Band.end == state_.LastBandEnd) return false;
-    state_.LastBandStart = state_.Band.start;
-    state_.LastBandEnd = state_.Band.end;
+    TNavigatorState& memory = state_.NavigatorMemory();
+    const platform::BandSpan band = state_.Band();
+    if (band.start == memory.LastBandStart && band.end == memory.LastBandEnd) return false;
+    const TViewerState::TBatch batch(state_);
+    memory.LastBandStart = band.start;
+    memory.LastBandEnd = band.end;
     tables_.cldsSensorsGridTemp.SetFiltered(false);
     tables_.cldsSensorsGridBattery.SetFiltered(false);
     if (!series.events.empty()) {
-        const TIdRange range = ShockIdRange(series.events, state_.Band);
-        FilterShockTable(range);
-        ReadFilteredIds();
-        Select(AutomaticSelection(range, series.events, state_.LastBandEnd, selection_.FilterActive,
-                                  state_.NavigatorMovedBySelection, ids_));
+        const TIdRange range = ShockIdRange(series.events, band);
+        TWindowEventIds ids;
+        ids.WindowEventIDs = FilterShockTable(range);
+        ReadFilteredIds(ids);
+        state_.SetEventIds(std::move(ids));
+        Select(AutomaticSelection(range, series.events, memory.LastBandEnd, state_.Selection().FilterActive,
+                                  memory.NavigatorMovedBySelection, state_.EventIds()));
     }
     ApplySensorsFilter(series, sensorsPanelVisible);
     ApplyBatteryFilter(series);
     return true;
 }
 
-void TNavigatorFilter::FilterShockTable(TIdRange range) {
+std::vector<int> TNavigatorFilter::FilterShockTable(TIdRange range) {
     MemTable& shocks = tables_.ClientDataSet4;
     std::optional<int> keep;
     if (range.first != -1 && shocks.CursorPosition()) {
@@ -115,41 +108,44 @@ void TNavigatorFilter::FilterShockTable(TIdRange range) {
     shocks.SetFiltered(false);
     shocks.SetFilter(IdRangeFilter(range));
     shocks.SetFiltered(true);
-    ids_.WindowEventIDs = range.first == -1 ? std::vector<int>{} : ViewIds(shocks);
+    std::vector<int> inside = range.first == -1 ? std::vector<int>{} : ViewIds(shocks);
     if (keep) shocks.Locate(fields::ID, *keep);
     shocks.EnableControls();
+    return inside;
 }
 
-void TNavigatorFilter::ReadFilteredIds() {
+void TNavigatorFilter::ReadFilteredIds(TWindowEventIds& ids) {
     MemTable& filtered = tables_.CLDS;
     filtered.SetFiltered(false);
     filtered.SetFilter("");
-    ids_.FilterEventIDs = ViewIds(filtered);
-    ids_.FilterWindowEventIDs = ViewIds(filtered);
+    ids.FilterEventIDs = ViewIds(filtered);
+    ids.FilterWindowEventIDs = ViewIds(filtered);
 }
 
 void TNavigatorFilter::Select(const TSelectionStep& step) {
     if (step.kind == TSelectionStep::Kind::None) return;
     if (step.clearMovedBySelection) {
-        state_.NavigatorMovedBySelection = false;
-        tables_.ClientDataSet4.Locate(fields::ID, selection_.SelectedEvent);
+        state_.NavigatorMemory().NavigatorMovedBySelection = false;
+        tables_.ClientDataSet4.Locate(fields::ID, state_.SelectedEvent());
     }
-    if (step.kind == TSelectionStep::Kind::Select) selector_.ShowShockEvent(step.event);
-    MemTable& table = selection_.FilterActive ? tables_.CLDS : tables_.ClientDataSet4;
-    table.Locate(fields::ID, selection_.SelectedEvent);
+    if (step.kind == TSelectionStep::Kind::Select) state_.SelectEvent(step.event);
+    MemTable& table = state_.Selection().FilterActive ? tables_.CLDS : tables_.ClientDataSet4;
+    table.Locate(fields::ID, state_.SelectedEvent());
 }
 
 void TNavigatorFilter::ApplySensorsFilter(const TNavigatorSeries& series, bool sensorsPanelVisible) {
     MemTable& sensors = tables_.cldsSensorsGridTemp;
     if (series.reference.empty() || sensors.PhysicalRowCount() == 0 || !sensorsPanelVisible) return;
-    if (state_.LastBandStart < 0 && state_.LastBandEnd < 0) return;  // no band seen yet
-    FilterKeepingRow(sensors, ReadingIdRange(series.reference, {state_.LastBandStart, state_.LastBandEnd}));
+    const TNavigatorState& memory = state_.NavigatorMemory();
+    if (memory.LastBandStart < 0 && memory.LastBandEnd < 0) return;  // no band seen yet
+    FilterKeepingRow(sensors, ReadingIdRange(series.reference, {memory.LastBandStart, memory.LastBandEnd}));
 }
 
 void TNavigatorFilter::ApplyBatteryFilter(const TNavigatorSeries& series) {
     MemTable& battery = tables_.cldsSensorsGridBattery;
     if (!battery.Active() || battery.PhysicalRowCount() == 0) return;
-    FilterKeepingRow(battery, ReadingIdRange(series.battery, {state_.LastBandStart, state_.LastBandEnd}));
+    const TNavigatorState& memory = state_.NavigatorMemory();
+    FilterKeepingRow(battery, ReadingIdRange(series.battery, {memory.LastBandStart, memory.LastBandEnd}));
 }
 
 }  // namespace jov::viewer

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/chartgeometry.h"
+#include "viewer/ViewerState.h"
 #include "viewer/uJovTables.h"
 
 namespace jov::viewer {
@@ -27,48 +28,6 @@ TIdRange ShockIdRange(std::span<const double> eventDateTimes, platform::BandSpan
 TIdRange ReadingIdRange(std::span<const double> readingDateTimes, platform::BandSpan band);
 // "ID >= first AND ID <= last".
 std::string IdRangeFilter(TIdRange range);
-
-// The state the navigator keeps between recomputations.
-struct TNavigatorState {
-    platform::BandSpan Band;
-    double LastBandStart = -1.0;
-    double LastBandEnd = -1.0;
-    bool NavigatorMovedBySelection = false;
-    // What a new load starts from: the next recomputation runs whatever the band.
-    void ResetForLoad(platform::BandSpan band);
-};
-
-// The shared event-ID lists, in the row order of their tables.
-struct TWindowEventIds {
-    std::vector<int> WindowEventIDs;        // shocks inside the band
-    std::vector<int> FilterEventIDs;        // every row of the filtered shock table
-    std::vector<int> FilterWindowEventIDs;  // the same IDs, read again
-};
-
-// The selected event and the filter switch's memory.
-struct TSelectionState {
-    int SelectedEvent = 0;
-    int EventBeforeFilter = 0;
-    bool RestoreSelection = false;
-    bool FilterActive = false;
-};
-
-// Selecting a shock event; the charts extend it with their markers.
-class IShockEventSelector {
-public:
-    virtual ~IShockEventSelector() = default;
-    virtual void ShowShockEvent(int index) = 0;
-};
-
-// The plain selector: the selected event, nothing drawn.
-class TSelectionModel : public IShockEventSelector {
-public:
-    explicit TSelectionModel(TSelectionState& state) : state_(state) {}
-    void ShowShockEvent(int index) override;
-
-private:
-    TSelectionState& state_;
-};
 
 // What the automatic selection after a recomputation does.
 struct TSelectionStep {
@@ -92,14 +51,12 @@ struct TNavigatorSeries {
     std::span<const double> battery;    // the battery sensor
 };
 
-// Applies the band to the tables. Recompute runs when the band differs from
-// the one last seen; the sensors filter also runs on its own when its panel
-// appears.
+// Applies the state's band to the tables. Recompute runs when the band
+// differs from the one last seen; the sensors filter also runs on its own
+// when its panel appears. The event lists and the selection go to the state.
 class TNavigatorFilter {
 public:
-    TNavigatorFilter(TJovTables& tables, TNavigatorState& state, TWindowEventIds& ids, TSelectionState& selection,
-                     IShockEventSelector& selector)
-        : tables_(tables), state_(state), ids_(ids), selection_(selection), selector_(selector) {}
+    TNavigatorFilter(TJovTables& tables, TViewerState& state) : tables_(tables), state_(state) {}
 
     // True when the band had moved and everything was recomputed.
     bool Recompute(const TNavigatorSeries& series, bool sensorsPanelVisible);
@@ -107,15 +64,12 @@ public:
     void ApplyBatteryFilter(const TNavigatorSeries& series);
 
 private:
-    void FilterShockTable(TIdRange range);
-    void ReadFilteredIds();
+    std::vector<int> FilterShockTable(TIdRange range);
+    void ReadFilteredIds(TWindowEventIds& ids);
     void Select(const TSelectionStep& step);
 
     TJovTables& tables_;
-    TNavigatorState& state_;
-    TWindowEventIds& ids_;
-    TSelectionState& selection_;
-    IShockEventSelector& selector_;
+    TViewerState& state_;
 };
 
 // A table's rows in view order, as IDs.

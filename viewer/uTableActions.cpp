@@ -46,7 +46,7 @@ void TTableActions::AfterMove(TTableGrid grid) {
     switch (grid) {
         case TTableGrid::Shocks:
         case TTableGrid::FilteredShocks:
-            if (const auto id = CurrentId(grid)) selector_.ShowShockEvent(*id);
+            if (const auto id = CurrentId(grid)) state_.SelectEvent(*id);
             break;
         case TTableGrid::Sensors: cursor_.SyncSensorsCursorWithGrid(); break;
         case TTableGrid::Battery: BatteryCursor(false); break;
@@ -55,7 +55,7 @@ void TTableActions::AfterMove(TTableGrid grid) {
 
 void TTableActions::BatteryCursor(bool repaint) {
     MemTable& battery = tables_.cldsSensorsGridBattery;
-    if (!hasBattery_ || !Usable(battery)) return;
+    if (!state_.Has(TSensorItem::Battery) || !Usable(battery)) return;
     cursor_.SetValueCursor(battery.AsDateTime(battery.FieldByName(fields::DateTime)), repaint);
 }
 
@@ -70,8 +70,8 @@ void TTableActions::KeyUp(TTableGrid grid, int key) {
         return;
     }
     AfterMove(grid);
-    if (grid == TTableGrid::Shocks) tables_.CLDS.Locate(fields::ID, selection_.SelectedEvent);
-    if (grid == TTableGrid::FilteredShocks) tables_.ClientDataSet4.Locate(fields::ID, selection_.SelectedEvent);
+    if (grid == TTableGrid::Shocks) tables_.CLDS.Locate(fields::ID, state_.SelectedEvent());
+    if (grid == TTableGrid::FilteredShocks) tables_.ClientDataSet4.Locate(fields::ID, state_.SelectedEvent());
 }
 
 void TTableActions::Wheel(TTableGrid grid, bool down) {
@@ -83,7 +83,7 @@ void TTableActions::Wheel(TTableGrid grid, bool down) {
         return;
     }
     AfterMove(grid);
-    if (grid == TTableGrid::Shocks) LocateBoth(selection_.SelectedEvent);
+    if (grid == TTableGrid::Shocks) LocateBoth(state_.SelectedEvent());
 }
 
 void TTableActions::ClickRow(TTableGrid grid, std::size_t position) {
@@ -111,7 +111,7 @@ int TTableActions::TitleClick(TTableGrid grid, int column, std::string_view fiel
     const TGridKind kind = grid == TTableGrid::Sensors  ? TGridKind::Sensors
                            : grid == TTableGrid::Battery ? TGridKind::Battery
                                                          : TGridKind::Shocks;
-    const auto pair = SortPairFor(kind, fieldName, aNames_);
+    const auto pair = SortPairFor(kind, fieldName, state_.ANames());
     std::vector<MemTable*> affected;
     if (kind == TGridKind::Shocks) {
         affected = {&tables_.CLDS, &tables_.ClientDataSet4};
@@ -127,13 +127,13 @@ int TTableActions::TitleClick(TTableGrid grid, int column, std::string_view fiel
 }
 
 void TTableActions::ShockTableStep(int step) {
-    const TTableGrid moved = selection_.FilterActive ? TTableGrid::FilteredShocks : TTableGrid::Shocks;
+    const TTableGrid moved = state_.Selection().FilterActive ? TTableGrid::FilteredShocks : TTableGrid::Shocks;
     MemTable& table = TableOf(moved);
     if (!Usable(table)) return;
     table.MoveBy(step);
     AfterMove(moved);
-    MemTable& other = TableOf(selection_.FilterActive ? TTableGrid::Shocks : TTableGrid::FilteredShocks);
-    other.Locate(fields::ID, selection_.SelectedEvent);
+    MemTable& other = TableOf(state_.Selection().FilterActive ? TTableGrid::Shocks : TTableGrid::FilteredShocks);
+    other.Locate(fields::ID, state_.SelectedEvent());
 }
 
 void TTableActions::FilteredStep(int step) {
@@ -141,22 +141,22 @@ void TTableActions::FilteredStep(int step) {
     if (!Usable(table)) return;
     table.MoveBy(step);
     AfterMove(TTableGrid::FilteredShocks);
-    LocateBoth(selection_.SelectedEvent);
+    LocateBoth(state_.SelectedEvent());
 }
 
 void TTableActions::EventIdStep(int step) {
-    if (!selection_.FilterActive) {
-        const int id = selection_.SelectedEvent + step;
+    if (!state_.Selection().FilterActive) {
+        const int id = state_.SelectedEvent() + step;
         if (!Usable(tables_.ClientDataSet4) || !tables_.ClientDataSet4.Locate(fields::ID, id)) return;
-        selector_.ShowShockEvent(id);
+        state_.SelectEvent(id);
         LocateBoth(id);
         return;
     }
     if (!Usable(tables_.CLDS)) return;
-    const int count = static_cast<int>(eventDateTimes_.size());
-    for (int id = selection_.SelectedEvent + step; id >= 0 && id < count; id += step) {
+    const int count = state_.EventCount();
+    for (int id = state_.SelectedEvent() + step; id >= 0 && id < count; id += step) {
         if (!tables_.CLDS.Locate(fields::ID, id)) continue;
-        selector_.ShowShockEvent(id);
+        state_.SelectEvent(id);
         LocateBoth(id);
         return;
     }
@@ -195,32 +195,40 @@ std::optional<platform::BandSpan> TTableActions::BandAround(double t) const {
 }
 
 void TTableActions::MoveViewToSelectedShockEvent(int selectedShock) {
-    if (selectedShock >= 0 && static_cast<std::size_t>(selectedShock) < eventDateTimes_.size()) {
-        if (const auto moved = BandAround(eventDateTimes_[static_cast<std::size_t>(selectedShock)])) {
-            navigator_.NavigatorMovedBySelection = true;
+    const std::span<const double> eventDateTimes = state_.EventDateTimes();
+    if (selectedShock >= 0 && static_cast<std::size_t>(selectedShock) < eventDateTimes.size()) {
+        if (const auto moved = BandAround(eventDateTimes[static_cast<std::size_t>(selectedShock)])) {
+            state_.NavigatorMemory().NavigatorMovedBySelection = true;
             band_.DragBandTo(*moved);
         }
     }
-    selector_.ShowShockEvent(selectedShock);
+    state_.SelectEvent(selectedShock);
     LocateBoth(selectedShock);
 }
 
+TFilterView FilterViewFor(bool filterActive) {
+    if (filterActive) return {"Shocks Filtered", true, false, true};
+    return {"Shocks", false, true, true};
+}
+
+// The state hears the switch once, with the selection it ends with.
 TFilterView TTableActions::ToggleFilter() {
-    selection_.FilterActive = !selection_.FilterActive;
-    TFilterView view;
-    if (selection_.FilterActive) {
-        view = {"Shocks Filtered", true, false, true};
-        const auto& ids = ids_.FilterWindowEventIDs;
-        if (std::find(ids.begin(), ids.end(), selection_.SelectedEvent) == ids.end()) {
-            selection_.EventBeforeFilter = selection_.SelectedEvent;
-            if (const auto id = CurrentId(TTableGrid::FilteredShocks)) selector_.ShowShockEvent(*id);
-            selection_.RestoreSelection = true;
+    const TViewerState::TBatch batch(state_);
+    const bool active = !state_.Selection().FilterActive;
+    state_.SetFilterActive(active);
+    TFilterView view = FilterViewFor(active);
+    if (active) {
+        const auto& ids = state_.EventIds().FilterWindowEventIDs;
+        if (std::find(ids.begin(), ids.end(), state_.SelectedEvent()) == ids.end()) {
+            state_.SetEventBeforeFilter(state_.SelectedEvent());
+            if (const auto id = CurrentId(TTableGrid::FilteredShocks)) state_.SelectEvent(*id);
+            state_.SetRestoreSelection(true);
             view.SelectionMarkersActive = false;
         }
         return view;
     }
-    view = {"Shocks", false, true, true};
-    selector_.ShowShockEvent(selection_.RestoreSelection ? selection_.EventBeforeFilter : selection_.SelectedEvent);
+    const TSelectionState& selection = state_.Selection();
+    state_.SelectEvent(selection.RestoreSelection ? selection.EventBeforeFilter : selection.SelectedEvent);
     return view;
 }
 

@@ -1,7 +1,8 @@
 // What the four table views do with keys, the wheel, clicks, title clicks,
 // the prev/next buttons and the "Filter Active" switch, without widgets:
-// the views forward their input here, and the selection, the navigator band
-// and the sensors chart's cursor are reached through interfaces.
+// the views forward their input here; the selection and the filter go to
+// the viewer's state, the navigator band and the sensors chart's cursor are
+// reached through interfaces.
 #pragma once
 
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "platform/chartgeometry.h"
 #include "viewer/uJovTables.h"
+#include "viewer/ViewerState.h"
 #include "viewer/uNavigatorFilter.h"
 #include "viewer/uTableRules.h"
 
@@ -56,6 +58,10 @@ struct TFilterView {
     bool SelectionMarkersActive = true;
 };
 
+// The shock dock as the filter switch leaves it (the selection markers are
+// the switch's own decision).
+TFilterView FilterViewFor(bool filterActive);
+
 // Virtual key codes of the arrow keys.
 constexpr int kKeyLeft = 37;
 constexpr int kKeyUp = 38;
@@ -69,18 +75,13 @@ struct TSortedColumns {
     int Battery = -1;
 };
 
+// Works on the shown file of `state`: its event times, battery, A names,
+// selection and filter go through the state.
 class TTableActions {
 public:
-    TTableActions(TJovTables& tables, TSelectionState& selection, TNavigatorState& navigator,
-                  const TWindowEventIds& ids, IShockEventSelector& selector, INavigatorBand& band,
-                  ISensorsCursor& cursor)
-        : tables_(tables), selection_(selection), navigator_(navigator), ids_(ids), selector_(selector),
-          band_(band), cursor_(cursor) {}
+    TTableActions(TJovTables& tables, TViewerState& state, INavigatorBand& band, ISensorsCursor& cursor)
+        : tables_(tables), state_(state), band_(band), cursor_(cursor) {}
 
-    // The shock series' date-times, by event index.
-    void SetEventDateTimes(std::span<const double> dateTimes) { eventDateTimes_ = dateTimes; }
-    void SetHasBattery(bool hasBattery) { hasBattery_ = hasBattery; }
-    void SetANames(const std::array<std::string, 4>& names) { aNames_ = names; }
     void SetContext(TTableContext context) { context_ = context; }
 
     // A key released (auto-repeat excluded by the view).
@@ -122,15 +123,9 @@ private:
     std::optional<platform::BandSpan> BandAround(double t) const;
 
     TJovTables& tables_;
-    TSelectionState& selection_;
-    TNavigatorState& navigator_;
-    const TWindowEventIds& ids_;
-    IShockEventSelector& selector_;
+    TViewerState& state_;
     INavigatorBand& band_;
     ISensorsCursor& cursor_;
-    std::span<const double> eventDateTimes_;
-    bool hasBattery_ = false;
-    std::array<std::string, 4> aNames_{"Position X", "Position Y", "Position Z", "A4"};
     TTableContext context_;
     TSortedColumns sorted_;
 };

@@ -77,22 +77,22 @@ TColumnKind ColumnKindOf(std::string_view name, const std::array<std::string, 4>
 
 const TColumnRule& RuleOf(TColumnKind kind) {
     static const std::array<TColumnRule, 16> rules{{
-        {TMaskOption::Humidity, " %rH", 8, 26, TAlarmSensor::RH},
-        {TMaskOption::Acceleration, " g", 6, 6, TAlarmSensor::None},
-        {TMaskOption::DBC, " msec", 6, 6, TAlarmSensor::None},
-        {TMaskOption::Intensity, "", 6, 6, TAlarmSensor::None},
-        {TMaskOption::None, "", 32, 32, TAlarmSensor::None},
-        {TMaskOption::None, "", 6, 6, TAlarmSensor::None},
-        {TMaskOption::Pressure, " mbar", 8, 26, TAlarmSensor::Pressure},
-        {TMaskOption::Light, " lux", 8, 26, TAlarmSensor::Light},
-        {TMaskOption::Battery, " V", 8, 8, TAlarmSensor::None},
-        {TMaskOption::A1, " g", 8, 26, TAlarmSensor::A1},
-        {TMaskOption::A2, " g", 8, 26, TAlarmSensor::A2},
-        {TMaskOption::A3, " g", 8, 26, TAlarmSensor::A3},
-        {TMaskOption::General, "", 6, 6, TAlarmSensor::None},
-        {TMaskOption::Temperature, kCelsius, 36, 36, TAlarmSensor::Temperature},
-        {TMaskOption::Temperature, kCelsius, 36, 36, TAlarmSensor::None},
-        {TMaskOption::None, "", 0, 0, TAlarmSensor::None, false},
+        {TMaskOption::Humidity, " %rH", 8, 26, TSensorItem::RH},
+        {TMaskOption::Acceleration, " g", 6, 6, TSensorItem::None},
+        {TMaskOption::DBC, " msec", 6, 6, TSensorItem::None},
+        {TMaskOption::Intensity, "", 6, 6, TSensorItem::None},
+        {TMaskOption::None, "", 32, 32, TSensorItem::None},
+        {TMaskOption::None, "", 6, 6, TSensorItem::None},
+        {TMaskOption::Pressure, " mbar", 8, 26, TSensorItem::Pressure},
+        {TMaskOption::Light, " lux", 8, 26, TSensorItem::Light},
+        {TMaskOption::Battery, " V", 8, 8, TSensorItem::None},
+        {TMaskOption::A1, " g", 8, 26, TSensorItem::A1},
+        {TMaskOption::A2, " g", 8, 26, TSensorItem::A2},
+        {TMaskOption::A3, " g", 8, 26, TSensorItem::A3},
+        {TMaskOption::General, "", 6, 6, TSensorItem::None},
+        {TMaskOption::Temperature, kCelsius, 36, 36, TSensorItem::Temp},
+        {TMaskOption::Temperature, kCelsius, 36, 36, TSensorItem::None},
+        {TMaskOption::None, "", 0, 0, TSensorItem::None, false},
     }};
     return rules[static_cast<std::size_t>(kind)];
 }
@@ -107,21 +107,12 @@ bool AlarmFires(int mode, float P1, float P2, float v) {
     }
 }
 
-const datafile::TSensor* AlarmSensorFor(TAlarmSensor alarm, const datafile::TSensorList& sensors,
+const datafile::TSensor* AlarmSensorFor(TSensorItem alarm, const datafile::TSensorList& sensors,
                                         const datafile::TLoadedChannels& channels, const TSensorFlags& flags) {
-    bool present = false;
-    int index = -1;
-    switch (alarm) {
-        case TAlarmSensor::None: return nullptr;
-        case TAlarmSensor::RH: present = flags.HasRH; index = channels.RHIndex; break;
-        case TAlarmSensor::Pressure: present = flags.HasPressure; index = channels.PressureIndex; break;
-        case TAlarmSensor::Light: present = flags.HasLight; index = channels.LightIndex; break;
-        case TAlarmSensor::A1: present = flags.HasA1; index = channels.A1Index; break;
-        case TAlarmSensor::A2: present = flags.HasA2; index = channels.A2Index; break;
-        case TAlarmSensor::A3: present = flags.HasA3; index = channels.A3Index; break;
-        case TAlarmSensor::Temperature: present = flags.HasTemperature; index = channels.TemperatureIndex; break;
-    }
-    if (!present || index < 0 || index >= sensors.Count()) return nullptr;
+    const SensorInfo& info = SensorInfoOf(alarm);
+    if (!info.hasAlarmLines || !(flags.*info.present)) return nullptr;
+    const int index = channels.*info.channelIndex;
+    if (index < 0 || index >= sensors.Count()) return nullptr;
     return &sensors.GetItem(index);
 }
 

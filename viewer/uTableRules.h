@@ -12,6 +12,7 @@
 
 #include "datafile/uGlobalSharedVariables.h"
 #include "datafile/uOtherSensors.h"
+#include "viewer/SensorTable.h"
 #include "viewer/ViewerSettings.h"
 #include "viewer/uJovTables.h"
 
@@ -39,8 +40,6 @@ enum class TColumnKind {
 
 TColumnKind ColumnKindOf(std::string_view fieldName, const std::array<std::string, 4>& aNames);
 
-// The sensor whose alarm limits a column is tested against.
-enum class TAlarmSensor { None, RH, Pressure, Light, A1, A2, A3, Temperature };
 
 // Which option holds a column's decimal mask.
 enum class TMaskOption { None, Humidity, Acceleration, DBC, Intensity, Pressure, Light, Battery, A1, A2, A3,
@@ -51,7 +50,7 @@ struct TColumnRule {
     std::string_view unit;                 // appended to the number
     int allowance = 0;                     // pixels added to the text width
     int allowanceWithIcon = 0;             // the same when the icon is drawn
-    TAlarmSensor alarm = TAlarmSensor::None;
+    TSensorItem alarm = TSensorItem::None;  // the sensor whose alarm limits the cells are tested against
     bool grows = true;                     // false: the width stays as it is
 };
 
@@ -66,7 +65,7 @@ std::string_view MaskText(TMaskOption mask, const TViewerSettings& settings);
 bool AlarmFires(int mode, float P1, float P2, float v);
 
 // The sensor object of an alarm column, when the file has it.
-const datafile::TSensor* AlarmSensorFor(TAlarmSensor alarm, const datafile::TSensorList& sensors,
+const datafile::TSensor* AlarmSensorFor(TSensorItem alarm, const datafile::TSensorList& sensors,
                                         const datafile::TLoadedChannels& channels, const TSensorFlags& flags);
 
 // Whether a cell of this kind shows the icon; an empty cell never does.

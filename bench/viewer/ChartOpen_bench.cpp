@@ -94,15 +94,21 @@ bool RunUntil(QApplication& app, Done done) {
 double OpenToEventsChartMs(QApplication& app, viewer::app::TJovMainForm& window, const std::string& path) {
     bool drawn = false;
     Clock::time_point end;
-    // Connected after the window's own handlers, so it runs once the charts
-    // are filled and the tables selected the event.
-    QObject::connect(window.Load(), &viewer::app::TMainLoad::fileShown, &window, [&] {
-        if (window.ActiveView() != viewer::TActiveView::Shock) window.actSetViewShockExecute();
-        platform::ui::Chart* chart1 = window.Charts()->EventsChart()->Chart1();
-        chart1->replot();
-        window.Charts()->SelectedEventCharts()->Chart2()->replot();
-        end = Clock::now();
-        drawn = window.Charts()->SelectedEventCharts()->View().HasEvent();
+    // Queued after the shown file, so it runs once the window has shown it
+    // and the Shock view selected the strongest event.
+    const auto watch = window.State().Subscribe([&](viewer::TStateChanges changes) {
+        if (!changes.Has(viewer::TStateChange::File)) return;
+        QMetaObject::invokeMethod(
+            &window,
+            [&] {
+                if (window.ActiveView() != viewer::TActiveView::Shock) window.actSetViewShockExecute();
+                platform::ui::Chart* chart1 = window.Charts()->EventsChart()->Chart1();
+                chart1->replot();
+                window.Charts()->SelectedEventCharts()->Chart2()->replot();
+                end = Clock::now();
+                drawn = window.Charts()->SelectedEventCharts()->View().HasEvent();
+            },
+            Qt::QueuedConnection);
     });
     const auto begin = Clock::now();
     window.OpenDataFile(path);

@@ -92,17 +92,14 @@ double WindowRecompute(const Lists& lists, TJovTables& tables) {
     for (double t : lists.sensors.GetItem(ref).Times()) reference.push_back(SampleDateTime(start, t));
     const int bat = SensorIndexByName(lists.sensors, sensornames::Battery);
     for (double t : lists.sensors.GetItem(bat).Times()) battery.push_back(SampleDateTime(start, t));
-    TNavigatorState state;
-    TWindowEventIds ids;
-    TSelectionState selection;
-    TSelectionModel selector(selection);
-    TNavigatorFilter filter(tables, state, ids, selection, selector);
+    TViewerState state;
+    TNavigatorFilter filter(tables, state);
     const double first = events.front();
     const double span = events.back() - first;
     double best = 1e300;
     for (int step = 0; step < 20; ++step) {
         const double from = first + span * step / 25.0;
-        state.Band = {from, from + span / 4};
+        state.SetBand({from, from + span / 4});
         const auto begin = Clock::now();
         filter.Recompute({events, reference, battery}, true);
         best = std::min(best, Seconds(begin));

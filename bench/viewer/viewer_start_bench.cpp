@@ -106,11 +106,15 @@ int main(int argc, char** argv) {
     {
         viewer::app::TJovMainForm window({QString::fromStdString(file)});
         window.Charts()->EventsChart()->Chart1()->installEventFilter(&firstPaint);
-        QObject::connect(window.Load(), &viewer::app::TMainLoad::fileShown, &window, [&] {
+        const auto watch = window.State().Subscribe([&](viewer::TStateChanges changes) {
+            if (!changes.Has(viewer::TStateChange::Loading) || window.State().IsLoading()) return;
+            if (!window.State().FileShown()) {
+                QCoreApplication::quit();
+                return;
+            }
             shownAt = sinceMain.elapsed();
             firstPaint.armed = true;
         });
-        QObject::connect(window.Load(), &viewer::app::TMainLoad::loadEnded, &application, &QCoreApplication::quit);
         QTimer::singleShot(std::chrono::minutes(5), &application, &QCoreApplication::quit);
         window.show();
         QApplication::exec();

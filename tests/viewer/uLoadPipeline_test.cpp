@@ -30,7 +30,8 @@ struct PipelineRig {
     platform::ScopedReceiver registration{queue};
     RecordingWindow window;
     TViewerSettings settings;
-    TLoadPipeline pipeline{window, registration.handle(), settings, "1.02.03"};
+    TViewerState state;
+    TLoadPipeline pipeline{window, registration.handle(), state, settings, "1.02.03"};
 
     // Delivers the reader's messages until the load has left Reading.
     void Settle() {
@@ -94,7 +95,7 @@ TEST(LoadPipeline, AcceptedFileIsBuiltAndShown) {
     EXPECT_EQ(chart.Shocks.y, (std::vector<double>{3, 9, 5}));
     EXPECT_TRUE(chart.SelectedEventAlarmMax.Active);
     EXPECT_EQ(chart.SelectedEventAlarmMin.Value, -6.0);
-    const TSensorAlarmLines temperatureLines = chart.SensorAlarms[static_cast<std::size_t>(TAlarmLineSensor::Temperature)];
+    const TSensorAlarmLines temperatureLines = chart.SensorAlarms[SensorSlot(TSensorItem::Temp)];
     EXPECT_EQ(temperatureLines, (TSensorAlarmLines{{true, 30.0}, {false, 0.0}}));
     const TLoadCompleteChoices& choices = rig.pipeline.Choices();
     EXPECT_TRUE(choices.SensorsViewAvailable);
@@ -109,8 +110,8 @@ TEST(LoadPipeline, AcceptedFileIsBuiltAndShown) {
     EXPECT_NEAR(choices.Extent.end, start + 20000 / 86400000.0, 1e-9);
     EXPECT_NEAR(choices.Band.start, start + 2500 / 86400000.0, 1e-9);
     EXPECT_NEAR(choices.Band.end, start + 7500 / 86400000.0, 1e-9);
-    EXPECT_EQ(rig.pipeline.Navigator().LastBandStart, -1.0);
-    EXPECT_EQ(rig.pipeline.Navigator().Band, choices.Band);
+    EXPECT_EQ(rig.state.NavigatorMemory().LastBandStart, -1.0);
+    EXPECT_EQ(rig.state.Band(), choices.Band);
 }
 
 TEST(LoadPipeline, RejectedFilesGiveTheBoxAndReturnToIdle) {
@@ -237,11 +238,11 @@ TEST(LoadPipeline, NavigatorSeriesAreReducedToHalfAPixel) {
     rig.pipeline.SetNavigatorPlotSize(plot);
     ASSERT_EQ(rig.Open(path), TLoadState::Shown);
     const TChartData& chart = rig.pipeline.Chart();
-    const auto& full = chart.Sensors[static_cast<std::size_t>(TSensorSeries::Temp)];
-    const auto& nav = chart.Navigator[static_cast<std::size_t>(TSensorSeries::Temp)];
+    const auto& full = chart.Sensors[SensorSlot(TSensorItem::Temp)];
+    const auto& nav = chart.Navigator[SensorSlot(TSensorItem::Temp)];
     ASSERT_EQ(full.x.size(), 5000u);
     EXPECT_LT(nav.x.size(), full.x.size() / 4);
-    EXPECT_EQ(chart.Navigator[static_cast<std::size_t>(TSensorSeries::Light)].x.size(), 1000u);  // not above 1000
+    EXPECT_EQ(chart.Navigator[SensorSlot(TSensorItem::Light)].x.size(), 1000u);  // not above 1000
     // No point of the full series lies further than half a pixel from the
     // reduced polyline.
     const platform::BandSpan extent = rig.pipeline.Choices().Extent;

@@ -16,11 +16,8 @@ double At(double seconds) { return SampleDateTime(kStart, seconds * 1000.0); }
 struct Rig {
     Lists lists;
     TJovTables tables;
-    TNavigatorState state;
-    TWindowEventIds ids;
-    TSelectionState selection;
-    TSelectionModel selector{selection};
-    TNavigatorFilter filter{tables, state, ids, selection, selector};
+    TViewerState state;
+    TNavigatorFilter filter{tables, state};
     std::vector<double> events, reference, battery;
 
     explicit Rig(bool withTemperature = true) {
@@ -33,10 +30,11 @@ struct Rig {
         events = lists.EventDateTimes();
         if (withTemperature) reference = lists.SensorDateTimes(0);
         battery = lists.SensorDateTimes(withTemperature ? 1 : 0);
-        selection.SelectedEvent = 4;
+        state.SelectEvent(4);
     }
+    const TWindowEventIds& ids() const { return state.EventIds(); }
     bool Recompute(double fromS, double toS, bool sensorsVisible = true) {
-        state.Band = {At(fromS), At(toS)};
+        state.SetBand({At(fromS), At(toS)});
         return filter.Recompute({events, reference, battery}, sensorsVisible);
     }
 };
@@ -101,11 +99,11 @@ TEST(NavigatorFilter, BandChangeFiltersTheTablesAndSelects) {
     Rig rig;
     EXPECT_TRUE(rig.Recompute(1.5, 4.5));
     EXPECT_EQ(Column(rig.tables.ClientDataSet4, "ID"), (std::vector<std::optional<double>>{1, 2, 3}));
-    EXPECT_EQ(rig.ids.WindowEventIDs, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(rig.ids.FilterEventIDs, (std::vector<int>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(rig.ids.FilterWindowEventIDs, rig.ids.FilterEventIDs);
+    EXPECT_EQ(rig.ids().WindowEventIDs, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(rig.ids().FilterEventIDs, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(rig.ids().FilterWindowEventIDs, rig.ids().FilterEventIDs);
     EXPECT_EQ(rig.tables.CLDS.RecordCount(), 5u);
-    EXPECT_EQ(rig.selection.SelectedEvent, 1);
+    EXPECT_EQ(rig.state.SelectedEvent(), 1);
     EXPECT_EQ(rig.tables.ClientDataSet4.AsInteger(0), 1);
     EXPECT_EQ(Column(rig.tables.cldsSensorsGridTemp, "ID"), (std::vector<std::optional<double>>{2, 3, 4}));
     EXPECT_EQ(Column(rig.tables.cldsSensorsGridBattery, "ID"), (std::vector<std::optional<double>>{}));
@@ -114,8 +112,8 @@ TEST(NavigatorFilter, BandChangeFiltersTheTablesAndSelects) {
     // Onto a part without shocks: empty table and list, selection kept.
     EXPECT_TRUE(rig.Recompute(5.5, 20));
     EXPECT_EQ(rig.tables.ClientDataSet4.RecordCount(), 0u);
-    EXPECT_TRUE(rig.ids.WindowEventIDs.empty());
-    EXPECT_EQ(rig.selection.SelectedEvent, 1);
+    EXPECT_TRUE(rig.ids().WindowEventIDs.empty());
+    EXPECT_EQ(rig.state.SelectedEvent(), 1);
     // Beyond the last reading: everything from the first inside on.
     EXPECT_EQ(Column(rig.tables.cldsSensorsGridTemp, "ID"),
               (std::vector<std::optional<double>>{6, 7, 8, 9, 10}));
@@ -124,19 +122,19 @@ TEST(NavigatorFilter, BandChangeFiltersTheTablesAndSelects) {
 
 TEST(NavigatorFilter, FilterModeSelectsTheSmallestFilteredId) {
     Rig rig;
-    rig.selection.FilterActive = true;
+    rig.state.SetFilterActive(true);
     rig.Recompute(2.5, 4.5);
-    EXPECT_EQ(rig.selection.SelectedEvent, 0);
+    EXPECT_EQ(rig.state.SelectedEvent(), 0);
     EXPECT_EQ(rig.tables.CLDS.AsInteger(0), 0);
 }
 
 TEST(NavigatorFilter, MovedBySelectionKeepsTheSelectedEvent) {
     Rig rig;
-    rig.selection.SelectedEvent = 3;
-    rig.state.NavigatorMovedBySelection = true;
+    rig.state.SelectEvent(3);
+    rig.state.NavigatorMemory().NavigatorMovedBySelection = true;
     rig.Recompute(2.5, 4.5);
-    EXPECT_EQ(rig.selection.SelectedEvent, 3);
-    EXPECT_FALSE(rig.state.NavigatorMovedBySelection);
+    EXPECT_EQ(rig.state.SelectedEvent(), 3);
+    EXPECT_FALSE(rig.state.NavigatorMemory().NavigatorMovedBySelection);
     EXPECT_EQ(rig.tables.ClientDataSet4.AsInteger(0), 3);
 }
 
@@ -157,7 +155,9 @@ TEST(NavigatorFilter, ANewLoadRecomputesTheSameBand) {
     Rig rig;
     rig.Recompute(1.5, 4.5);
     rig.lists.Load(rig.tables);  // the same file again: tables unfiltered
-    rig.state.ResetForLoad({At(1.5), At(4.5)});
+    TShownFile again;
+    again.Band = {At(1.5), At(4.5)};
+    rig.state.ShowFile(again);
     EXPECT_TRUE(rig.filter.Recompute({rig.events, rig.reference, rig.battery}, true));
     EXPECT_EQ(rig.tables.ClientDataSet4.RecordCount(), 3u);
 }

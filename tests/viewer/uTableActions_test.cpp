@@ -40,13 +40,10 @@ public:
 struct Rig {
     Lists lists;
     TJovTables tables;
-    TSelectionState selection;
-    TNavigatorState navigator;
-    TWindowEventIds ids;
-    TSelectionModel selector{selection};
+    TViewerState state;
     FakeBand band;
     FakeCursor cursor;
-    TTableActions actions{tables, selection, navigator, ids, selector, band, cursor};
+    TTableActions actions{tables, state, band, cursor};
     std::vector<double> events;
 
     explicit Rig(bool empty = false) {
@@ -58,28 +55,34 @@ struct Rig {
         }
         lists.Load(tables);
         events = lists.EventDateTimes();
-        actions.SetEventDateTimes(events);
-        actions.SetHasBattery(!empty);
+        TShownFile file;
+        file.Flags.HasBattery = !empty;
+        file.EventDateTimes = events;
+        file.ANames = {"Position X", "Position Y", "Position Z", "A4"};
+        state.ShowFile(file);
+        TWindowEventIds ids;
         for (int id = 0; id < static_cast<int>(events.size()); ++id) ids.FilterWindowEventIDs.push_back(id);
+        state.SetEventIds(ids);
     }
+    const TSelectionState& selection() const { return state.Selection(); }
 };
 
 TEST(TableActions, MovingToAnEventNearTheEndKeepsTheWindowLength) {
     Rig rig;
     rig.actions.MoveViewToSelectedShockEvent(9);  // 95 s, outside [0, 20]
     EXPECT_EQ(rig.band.drags, 1);
-    EXPECT_TRUE(rig.navigator.NavigatorMovedBySelection);
+    EXPECT_TRUE(rig.state.NavigatorMemory().NavigatorMovedBySelection);
     EXPECT_EQ(WholeSeconds(rig.band.band.end - rig.band.band.start), 20);
     EXPECT_EQ(rig.band.band.end, At(100));
-    EXPECT_EQ(rig.selection.SelectedEvent, 9);
+    EXPECT_EQ(rig.selection().SelectedEvent, 9);
     EXPECT_EQ(rig.tables.ClientDataSet4.AsInteger(0), 9);
     EXPECT_EQ(rig.tables.CLDS.AsInteger(0), 9);
 
-    rig.navigator.NavigatorMovedBySelection = false;
+    rig.state.NavigatorMemory().NavigatorMovedBySelection = false;
     rig.actions.MoveViewToSelectedShockEvent(8);  // 90 s: inside the window now
     EXPECT_EQ(rig.band.drags, 1);
-    EXPECT_FALSE(rig.navigator.NavigatorMovedBySelection);
-    EXPECT_EQ(rig.selection.SelectedEvent, 8);
+    EXPECT_FALSE(rig.state.NavigatorMemory().NavigatorMovedBySelection);
+    EXPECT_EQ(rig.selection().SelectedEvent, 8);
 }
 
 TEST(TableActions, WholeSecondsRoundToMilliseconds) {
@@ -109,23 +112,23 @@ TEST(TableActions, TitleClicksSortBothShockTables) {
     EXPECT_EQ(rig.tables.ClientDataSet4.IndexName(), "Date/TimeDesc");
     EXPECT_EQ(rig.actions.SortedColumns().Shocks, 0);
     EXPECT_EQ(rig.actions.SortedColumns().Battery, 2);
-    EXPECT_EQ(rig.selection.SelectedEvent, 0);  // sorting selects nothing
+    EXPECT_EQ(rig.selection().SelectedEvent, 0);  // sorting selects nothing
 }
 
 TEST(TableActions, ArrowKeysAndWheelMoveOneRowAndSelect) {
     Rig rig;
     rig.actions.KeyUp(TTableGrid::Shocks, kKeyDown);
-    EXPECT_EQ(rig.selection.SelectedEvent, 1);
+    EXPECT_EQ(rig.selection().SelectedEvent, 1);
     EXPECT_EQ(rig.tables.CLDS.AsInteger(0), 1);
     rig.actions.KeyUp(TTableGrid::Shocks, 65);  // any other key: nothing
-    EXPECT_EQ(rig.selection.SelectedEvent, 1);
+    EXPECT_EQ(rig.selection().SelectedEvent, 1);
     rig.actions.KeyUp(TTableGrid::FilteredShocks, kKeyRight);
-    EXPECT_EQ(rig.selection.SelectedEvent, 2);
+    EXPECT_EQ(rig.selection().SelectedEvent, 2);
     EXPECT_EQ(rig.tables.ClientDataSet4.AsInteger(0), 2);
     rig.actions.KeyUp(TTableGrid::Shocks, kKeyUp);  // the window table was located on 2
-    EXPECT_EQ(rig.selection.SelectedEvent, 1);
+    EXPECT_EQ(rig.selection().SelectedEvent, 1);
     rig.actions.Wheel(TTableGrid::FilteredShocks, true);  // on to 2 via MoveViewToSelectedShockEvent
-    EXPECT_EQ(rig.selection.SelectedEvent, 2);
+    EXPECT_EQ(rig.selection().SelectedEvent, 2);
     EXPECT_EQ(rig.band.drags, 1);  // 30 s lies outside [0, 20]
     rig.actions.KeyUp(TTableGrid::Sensors, kKeyDown);
     EXPECT_EQ(rig.cursor.syncs, 1);
@@ -143,7 +146,7 @@ TEST(TableActions, EmptyTablesIgnoreInput) {
     rig.actions.EventIdNext();
     rig.actions.SensorNext();
     rig.actions.BatteryNext();
-    EXPECT_EQ(rig.selection.SelectedEvent, 0);
+    EXPECT_EQ(rig.selection().SelectedEvent, 0);
     EXPECT_EQ(rig.cursor.syncs, 0);
     EXPECT_EQ(rig.band.drags, 0);
 }
@@ -152,47 +155,47 @@ TEST(TableActions, ButtonsStepThroughRowsAndIds) {
     Rig rig;
     rig.actions.ShockTableNext();
     rig.actions.ShockTableNext();
-    EXPECT_EQ(rig.selection.SelectedEvent, 2);
+    EXPECT_EQ(rig.selection().SelectedEvent, 2);
     rig.actions.EventIdPrev();
-    EXPECT_EQ(rig.selection.SelectedEvent, 1);
+    EXPECT_EQ(rig.selection().SelectedEvent, 1);
     // Outside the window table's filter the ID step does nothing.
     rig.tables.ClientDataSet4.SetFilter("ID >= 0 AND ID <= 1");
     rig.tables.ClientDataSet4.SetFiltered(true);
     rig.actions.EventIdNext();
-    EXPECT_EQ(rig.selection.SelectedEvent, 1);
+    EXPECT_EQ(rig.selection().SelectedEvent, 1);
     // With the filter on the ID step searches the filtered table.
-    rig.selection.FilterActive = true;
+    rig.state.SetFilterActive(true);
     rig.actions.EventIdNext();
-    EXPECT_EQ(rig.selection.SelectedEvent, 2);
+    EXPECT_EQ(rig.selection().SelectedEvent, 2);
     rig.tables.CLDS.First();
     rig.actions.FilteredPrev();  // at the first row: the same row again
-    EXPECT_EQ(rig.selection.SelectedEvent, 0);
+    EXPECT_EQ(rig.selection().SelectedEvent, 0);
     rig.actions.BatteryNext();
     EXPECT_EQ(rig.cursor.cursor, At(100));
 }
 
 TEST(TableActions, FilterSwitchRemembersTheSelectionOutsideTheList) {
     Rig rig;
-    rig.selection.SelectedEvent = 7;
-    rig.ids.FilterWindowEventIDs = {0, 1};
+    rig.state.SelectEvent(7);
+    rig.state.SetEventIds({.WindowEventIDs = {}, .FilterEventIDs = {}, .FilterWindowEventIDs = {0, 1}});
     rig.tables.CLDS.First();
     const TFilterView on = rig.actions.ToggleFilter();
     EXPECT_EQ(on.Caption, "Shocks Filtered");
     EXPECT_TRUE(on.FilteredInFront);
     EXPECT_FALSE(on.ShockMarksShown);
     EXPECT_FALSE(on.SelectionMarkersActive);
-    EXPECT_EQ(rig.selection.SelectedEvent, 0);
-    EXPECT_EQ(rig.selection.EventBeforeFilter, 7);
-    EXPECT_TRUE(rig.selection.RestoreSelection);
+    EXPECT_EQ(rig.selection().SelectedEvent, 0);
+    EXPECT_EQ(rig.selection().EventBeforeFilter, 7);
+    EXPECT_TRUE(rig.selection().RestoreSelection);
     const TFilterView off = rig.actions.ToggleFilter();
     EXPECT_EQ(off.Caption, "Shocks");
     EXPECT_TRUE(off.SelectionMarkersActive);
-    EXPECT_EQ(rig.selection.SelectedEvent, 7);
-    EXPECT_FALSE(rig.selection.RestoreSelection);
+    EXPECT_EQ(rig.selection().SelectedEvent, 7);
+    EXPECT_FALSE(rig.selection().RestoreSelection);
 
-    rig.selection.SelectedEvent = 1;  // inside the list: markers stay, selection kept
+    rig.state.SelectEvent(1);  // inside the list: markers stay, selection kept
     EXPECT_TRUE(rig.actions.ToggleFilter().SelectionMarkersActive);
-    EXPECT_EQ(rig.selection.SelectedEvent, 1);
+    EXPECT_EQ(rig.selection().SelectedEvent, 1);
 }
 
 TEST(TableActions, BatteryClickMovesTheCursorOnlyInTheOverview) {
@@ -204,7 +207,7 @@ TEST(TableActions, BatteryClickMovesTheCursorOnlyInTheOverview) {
     EXPECT_EQ(rig.cursor.cursor, At(100));
     EXPECT_EQ(rig.cursor.repaints, 1);
     rig.actions.ClickRow(TTableGrid::Shocks, 4);  // the row's event, brought into the window
-    EXPECT_EQ(rig.selection.SelectedEvent, 4);
+    EXPECT_EQ(rig.selection().SelectedEvent, 4);
     EXPECT_EQ(rig.band.drags, 1);
 }
 

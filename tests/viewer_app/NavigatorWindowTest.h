@@ -86,7 +86,7 @@ protected:
     }
     void ExpectChartsShow(BandSpan band) {
         EXPECT_EQ(events->ViewRange(), band);
-        EXPECT_EQ(window->Load()->Pipeline().Navigator().Band, band);
+        EXPECT_EQ(window->State().Band(), band);
         platform::ui::Chart* sensorsChart = window->SensorsChart()->ChartAllSensors();
         const QCPRange sensors = sensorsChart->axisLimits(sensorsChart->xAxis);
         EXPECT_DOUBLE_EQ(sensors.lower, band.start);

@@ -36,6 +36,19 @@ public:
     std::vector<platform::MessageQuery> messages;
 };
 
+// Every round of changes a state told its listeners, while it lives.
+struct StateChangesSeen {
+    explicit StateChangesSeen(TViewerState& state)
+        : subscription(state.Subscribe([this](TStateChanges changes) { rounds.push_back(changes); })) {}
+    int Count(TStateChange change) const {
+        int count = 0;
+        for (const TStateChanges& round : rounds) count += round.Has(change) ? 1 : 0;
+        return count;
+    }
+    std::vector<TStateChanges> rounds;
+    TViewerState::TSubscription subscription;
+};
+
 inline std::string ReadWholeFile(const std::string& fileName) {
     std::ifstream file(fileName, std::ios::binary);
     std::ostringstream text;

@@ -43,7 +43,14 @@ protected:
         chart.reset();
         window.reset();
     }
+    // The five events as the shown file of the window's state (whose views
+    // take the pipeline's empty data), then on this chart.
     void Show(bool noShockChannels = false) {
+        TShownFile file;
+        file.EventDateTimes = data.Shocks.x;
+        file.NoShockChannels = noShockChannels;
+        file.Band = {data.Shocks.x.front(), data.Shocks.x.back()};
+        State().ShowFile(file);
         chart->ShowLoadedCharts(data, noShockChannels);
         chart->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(chart.get()));
@@ -53,7 +60,12 @@ protected:
         const auto* series = chart->Series1();
         return chart->Chart1()->toPixel(series->xAt(index), series->yAt(index)).toPoint();
     }
-    TTablesPanel& Tables() const { return *window->Tables(); }
+    TViewerState& State() const { return window->State(); }
+    void SetWindowIds(std::vector<int> windowIds) {
+        TWindowEventIds ids = State().EventIds();
+        ids.WindowEventIDs = std::move(windowIds);
+        State().SetEventIds(ids);
+    }
     // The value cursor at x, the chart painted.
     void PaintWithCursorAt(double x) {
         chart->ValueCursor()->setX(x);
@@ -64,10 +76,11 @@ protected:
         return chart->LastReadout().empty() ? std::string() : chart->LastReadout().front().text;
     }
     void SetFilterMode(bool on, std::vector<int> filterIds) {
-        Tables().EventIds().FilterEventIDs = filterIds;
-        Tables().EventIds().FilterWindowEventIDs = std::move(filterIds);
-        Tables().FilterActiveAction()->setChecked(on);
-        chart->ShowFilterMode(on, true);
+        TWindowEventIds ids = State().EventIds();
+        ids.FilterEventIDs = filterIds;
+        ids.FilterWindowEventIDs = std::move(filterIds);
+        State().SetEventIds(ids);
+        State().SetFilterActive(on);
     }
 
     TChartData data = FiveEvents();
@@ -120,7 +133,7 @@ TEST_F(EventsChartTest, ClickingTheAbsorberAsksForTheFirstEvent) {
 
 TEST_F(EventsChartTest, SelectionCursorAndMarkerLineAreRed) {
     Show();
-    chart->PositionSelection(data.Shocks.x[3], data.Shocks.y[3]);
+    State().SelectEvent(3);
     const QImage image = chart->Chart1()->grab().toImage();
     jov::test::SaveScreenshot(*chart, "viewer_shock_events_selected");
     const QPoint at = PixelOf(3);
@@ -147,7 +160,7 @@ TEST_F(EventsChartTest, NoShockChannelsCoversThePlotWithTheNotice) {
 
 TEST_F(EventsChartTest, ReadoutShowsTheEventLeftOfTheCursor) {
     Show();
-    Tables().EventIds().WindowEventIDs = {0, 1, 2, 3, 4};
+    SetWindowIds({0, 1, 2, 3, 4});
     PaintWithCursorAt(kDay0 + 7 * kHour);
     const std::vector<ReadoutRun>& runs = chart->LastReadout();
     ASSERT_EQ(runs.size(), 5U);
@@ -178,7 +191,7 @@ TEST_F(EventsChartTest, ReadoutPicksAmongTheListedEventsStrictlyBeforeTheCursor)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        Tables().EventIds().WindowEventIDs = row.windowIds;
+        SetWindowIds(row.windowIds);
         PaintWithCursorAt(row.cursorX);
         EXPECT_EQ(ReadoutHead(), row.head);
         EXPECT_EQ(chart->LastReadoutPoint().has_value(), !row.head.empty());
@@ -187,7 +200,7 @@ TEST_F(EventsChartTest, ReadoutPicksAmongTheListedEventsStrictlyBeforeTheCursor)
 
 TEST_F(EventsChartTest, ReadoutDrawsItsTextAndAFilledCircleInThePointColour) {
     Show();
-    Tables().EventIds().WindowEventIDs = {0, 1, 2, 3, 4};
+    SetWindowIds({0, 1, 2, 3, 4});
     PaintWithCursorAt(kDay0 + 7 * kHour);
     QImage image = chart->Chart1()->grab().toImage();
     jov::test::SaveScreenshot(*chart, "viewer_shock_events_readout");
@@ -230,7 +243,7 @@ TEST_F(EventsChartTest, ReadoutDrawsItsTextAndAFilledCircleInThePointColour) {
 
 TEST_F(EventsChartTest, NoVisibleEventDeactivatesTheValueCursor) {
     Show();
-    Tables().EventIds().WindowEventIDs = {0, 1, 2, 3, 4};
+    SetWindowIds({0, 1, 2, 3, 4});
     chart->ShowBand(kDay0 + 20 * kHour, kDay0 + 21 * kHour);
     EXPECT_FALSE(chart->ValueCursor()->active());
     PaintWithCursorAt(kDay0 + 20.5 * kHour);
@@ -277,7 +290,7 @@ TEST_F(EventsChartTest, FilterModeDrawsOnlyTheFilteredEventsAtBaseSizeWithoutCou
     EXPECT_EQ(chart->Absorption().PointVisible, before.PointVisible);
 
     // The readout takes the filtered window's events.
-    Tables().EventIds().WindowEventIDs = {0, 1, 2, 3, 4};
+    SetWindowIds({0, 1, 2, 3, 4});
     chart->ShowBand(kDay0, kDay0 + 10 * kHour);
     PaintWithCursorAt(kDay0 + 8 * kHour);
     EXPECT_EQ(ReadoutHead(), "Event ID: 3 ");
@@ -296,12 +309,12 @@ TEST_F(EventsChartTest, FilterModeDrawsOnlyTheFilteredEventsAtBaseSizeWithoutCou
 
 TEST_F(EventsChartTest, FilterModeWithoutFilteredEventsHidesTheMarkerLine) {
     Show();
-    chart->PositionSelection(data.Shocks.x[3], data.Shocks.y[3]);
+    State().SelectEvent(3);
     SetFilterMode(true, {});
     EXPECT_FALSE(chart->ChartLineShock()->active());
     EXPECT_TRUE(chart->SelectedEventCursor()->active());
-    // The switch's decision hides both markers of the selection.
-    chart->ShowFilterMode(true, false);
+    // The switch's decision (it moved the selection) hides both markers.
+    State().SetRestoreSelection(true);
     EXPECT_FALSE(chart->SelectedEventCursor()->active());
 }
 
@@ -348,12 +361,8 @@ TEST_F(EventsChartTest, MarkerLineGivesWayToTheMouse) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.selected) {
-            chart->PositionSelection(data.Shocks.x[3], data.Shocks.y[3]);
-        } else {
-            chart->HideSelection();
-        }
-        Tables().Selection().RestoreSelection = row.restoreSelection;
+        State().SelectEvent(row.selected ? 3 : 99);  // 99: no event of the file
+        State().SetRestoreSelection(row.restoreSelection);
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(chart->Chart1(), &enter);
         EXPECT_FALSE(chart->ChartLineShock()->active());
@@ -367,7 +376,7 @@ TEST_F(EventsChartTest, MarkerLineGivesWayToTheMouse) {
 class EventsChartWindowTest : public NavigatorTest {};
 
 TEST_F(EventsChartWindowTest, NoEventLeftOfTheCursorDrawsNoReadoutButTheBadge) {
-    const std::vector<int>& windowIds = window->Tables()->EventIds().WindowEventIDs;
+    const std::vector<int>& windowIds = window->State().EventIds().WindowEventIDs;
     ASSERT_FALSE(windowIds.empty());
     const int first = windowIds.front();
     const double firstTime = events->Series1()->xAt(first);

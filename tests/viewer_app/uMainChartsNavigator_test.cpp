@@ -38,16 +38,19 @@ TEST_F(NavigatorTest, DraggingTheBandByMouseRefiltersTheGridAndMovesTheEventsCha
     ASSERT_EQ(Band(), (BandSpan{DataStart(), DataStart() + kHour}));
     EXPECT_EQ(ShockRows(), 1);  // the shock at 10 min
     ExpectChartsShow(Band());
-    QSignalSpy changed(navigator, &TMainChartsNavigator::bandChanged);
+    int bandChanges = 0;
+    const auto watch = window->State().Subscribe([&](TStateChanges changes) {
+        if (changes.Has(TStateChange::Band)) ++bandChanges;
+    });
 
     const double from = Pixel(DataStart() + 0.5 * kHour);
     const double to = Pixel(DataStart() + 2.0 * kHour);  // to [1.5 h, 2.5 h]
     Drag(chart, {from, MidY()}, {to, MidY()});
-    EXPECT_GE(changed.count(), 1);
+    EXPECT_GE(bandChanges, 1);
     EXPECT_NEAR(Band().end - Band().start, kHour, 1e-9);
     EXPECT_NEAR(Band().start, DataStart() + 1.5 * kHour, 0.05 * kHour);
     EXPECT_EQ(ShockRows(), 1);  // the shock at 2 h now
-    EXPECT_EQ(window->Tables()->EventIds().WindowEventIDs, std::vector<int>{1});
+    EXPECT_EQ(window->State().EventIds().WindowEventIDs, std::vector<int>{1});
     ExpectChartsShow(Band());
     EXPECT_FALSE(navigator->Model().SavedSpanValid());
 }
@@ -104,7 +107,7 @@ TEST_F(NavigatorTest, BadgeAfterStepForwardAndZoomReset) {
     EXPECT_EQ(events->Synced(), std::optional<bool>(false));
     EXPECT_TRUE(navigator->NavigatorBandUnSyncedView()->active());
     EXPECT_EQ(navigator->NavigatorBandUnSyncedView()->span(), events->ViewRange());
-    EXPECT_EQ(window->Load()->Pipeline().Navigator().Band, Band());  // the band stays
+    EXPECT_EQ(window->State().Band(), Band());  // the band stays
 
     Trigger("actNavFwd");  // any band operation synchronises again
     events->Chart1()->replot();
@@ -232,35 +235,43 @@ TEST_F(NavigatorTest, SelectingAnEventOutsideTheWindowMovesTheBand) {
     Trigger("actNavSetIntHour");
     const double eventTime = window->Load()->Pipeline().Chart().Shocks.x[3];
     ASSERT_GT(eventTime, Band().end);
-    window->Tables()->ShowShockEvent(3);
+    window->State().SelectEvent(3);
     window->Tables()->Actions().MoveViewToSelectedShockEvent(3);
     EXPECT_LE(Band().start, eventTime);
     EXPECT_GE(Band().end, eventTime);
     EXPECT_NEAR(Band().end - Band().start, kHour, 1e-9);
     ExpectChartsShow(Band());
-    EXPECT_EQ(window->Tables()->Selection().SelectedEvent, 3);
-    EXPECT_EQ(window->Tables()->EventIds().WindowEventIDs, std::vector<int>{3});
+    EXPECT_EQ(window->State().SelectedEvent(), 3);
+    EXPECT_EQ(window->State().EventIds().WindowEventIDs, std::vector<int>{3});
 }
 
+// The sensors panel's step buttons.
 TEST_F(NavigatorTest, SensorsPanelStepsShiftAnUnsyncedChartElseTheBand) {
     Trigger("actNavSetIntAll");
     Trigger("actNavSetIntHour");
-    QSignalSpy shift(navigator, &TMainChartsNavigator::sensorsChartShiftRequested);
     const BandSpan band = Band();
+    TSensorsChart* sensors = window->SensorsChart();
+    platform::ui::Chart* plot = sensors->ChartAllSensors();
+    const auto click = [sensors](const char* name) { sensors->findChild<QToolButton*>(name)->click(); };
+    // The steps act only in the Overview view.
+    click("btnToolsNavigatorRwdSensors");
+    ExpectBand(band);
+    window->actSetViewOverviewExecute();
+
     const BandSpan other{band.start + kHour, band.end + kHour};
-    navigator->btnToolsNavigatorFwdSensorsClick(other);
-    ASSERT_EQ(shift.count(), 1);
-    EXPECT_DOUBLE_EQ(shift[0][0].toDouble(), other.end);
-    EXPECT_DOUBLE_EQ(shift[0][1].toDouble(), other.end + kHour);
+    plot->setAxisRange(plot->xAxis, other.start, other.end);
+    plot->replot();
+    click("btnToolsNavigatorFwdSensors");
+    plot->replot();
+    const QCPRange shifted = plot->axisLimits(plot->xAxis);
+    EXPECT_DOUBLE_EQ(shifted.lower, other.end);
+    EXPECT_DOUBLE_EQ(shifted.upper, other.end + kHour);
     EXPECT_EQ(Band(), band);
 
-    navigator->btnToolsNavigatorFwdSensorsClick(band);
+    Trigger("actNavSetIntHour");  // the chart shows the band again
+    click("btnToolsNavigatorFwdSensors");
     ExpectBand({band.end, band.end + kHour});
-    // Step back acts only in the Overview view.
-    navigator->btnToolsNavigatorRwdSensorsClick(Band());
-    ExpectBand({band.end, band.end + kHour});
-    window->actSetViewOverviewExecute();
-    navigator->btnToolsNavigatorRwdSensorsClick(Band());
+    click("btnToolsNavigatorRwdSensors");
     ExpectBand(band);
 }
 
@@ -376,7 +387,9 @@ TEST_F(NavigatorTest, FilterModeDrawsOnlyTheFilteredShocks) {
     QAction* filter = window->Tables()->FilterActiveAction();
     filter->trigger();
     ASSERT_TRUE(filter->isChecked());
-    window->Tables()->EventIds().FilterEventIDs = {1, 3};
+    TWindowEventIds ids = window->State().EventIds();
+    ids.FilterEventIDs = {1, 3};
+    window->State().SetEventIds(ids);
     chart->replot();
     const QImage image = chart->grab().toImage();
     jov::test::SaveScreenshot(*navigator, "viewer_navigator_filter_mode");

@@ -63,7 +63,7 @@ protected:
     QAction* Action(const char* name) const { return window->ChartAction(name); }
     // The time of the file's first sample plus `seconds`.
     double At(double seconds) const {
-        return window->Load()->Pipeline().Chart().Sensors[0].x.front() + seconds / 86400.0;
+        return window->Load()->Pipeline().Chart().Sensors[SensorSlot(Temp)].x.front() + seconds / 86400.0;
     }
     // Straight to the chart: the offscreen screen may be smaller than the
     // window, and the platform drops moves beyond it.
@@ -88,13 +88,12 @@ TEST_F(SensorsChartTest, SeriesHoldTheFileAndStartParkedBehindThePrompt) {
     const TLoadPipeline& pipeline = window->Load()->Pipeline();
     const struct {
         TSensorItem item;
-        TSensorSeries source;
         double first;
-    } rows[] = {{Temp, TSensorSeries::Temp, 20}, {RH, TSensorSeries::Humidity, 40}, {Pressure, TSensorSeries::Pressure, 1000}};
+    } rows[] = {{Temp, 20}, {RH, 40}, {Pressure, 1000}};
     for (const auto& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.item));
         const platform::ui::LineSeries* series = chart->Series(row.item);
-        const TSeriesPoints& source = pipeline.Chart().Sensors[static_cast<std::size_t>(row.source)];
+        const TSeriesPoints& source = pipeline.Chart().Sensors[SensorSlot(row.item)];
         ASSERT_EQ(series->pointCount(), kSamples);
         for (int i = 0; i < kSamples; ++i) {
             EXPECT_EQ(series->xAt(i), source.x[static_cast<std::size_t>(i)]);
@@ -107,7 +106,7 @@ TEST_F(SensorsChartTest, SeriesHoldTheFileAndStartParkedBehindThePrompt) {
     EXPECT_EQ(chart->Series(A1)->pointCount(), 0);
     EXPECT_TRUE(chart->Assignment().AllParked());
     EXPECT_FALSE(chart->ValueCursor()->active());
-    EXPECT_EQ(BottomAxis(), window->Load()->Pipeline().Navigator().Band);  // the navigator's first band
+    EXPECT_EQ(BottomAxis(), window->State().Band());  // the navigator's first band
     EXPECT_DOUBLE_EQ(chart->ParkingAxis()->range().lower, TSensorsChart::kParkingMin);
 }
 
@@ -195,7 +194,7 @@ TEST_F(SensorsChartTest, ZoomFollowsTheLocks) {
     window->AssignSensorToAxis(TSensorAxis::RightOuter, Battery);
     const char* locks[] = {"actSensorsAZoomLeftI", "actSensorsAZoomLeftII", "actSensorsAZoomRightI",
                            "actSensorsAZoomRightII"};
-    const platform::BandSpan band = window->Load()->Pipeline().Navigator().Band;
+    const platform::BandSpan band = window->State().Band();
     for (std::size_t off = 0; off < 4; ++off) {
         SCOPED_TRACE(locks[off]);
         QAction* lock = Action(locks[off]);
@@ -240,7 +239,7 @@ TEST_F(SensorsChartTest, UnZoomStepGoesBackOneZoomAndThenToTheBand) {
     Open();
     window->AssignSensorToAxis(TSensorAxis::LeftInner, Temp);
     QSignalSpy unsynced(chart, &TSensorsChart::unsyncedViewChanged);
-    const platform::BandSpan band = window->Load()->Pipeline().Navigator().Band;
+    const platform::BandSpan band = window->State().Band();
     const QRect plotRect = plot->plotRect();
     plot->zoomToRect(QRect(plotRect.left() + 50, plotRect.top() + 20, 400, 200));
     const platform::BandSpan firstZoom = BottomAxis();
@@ -339,10 +338,10 @@ TEST_F(SensorsChartTest, ReadoutAndClickLine) {
     EXPECT_DOUBLE_EQ(chart->ChartLineOV()->value(), plot->xAxis->pixelToCoord(inside.x()));
 
     // While a selection is being restored the marker line is not drawn.
-    window->Tables()->Selection().RestoreSelection = true;
-    plot->replot();
-    window->Tables()->Selection().RestoreSelection = false;
+    window->State().SetRestoreSelection(true);
     EXPECT_FALSE(chart->ChartLineOV()->active());
+    window->State().SetRestoreSelection(false);
+    EXPECT_TRUE(chart->ChartLineOV()->active());
 }
 
 // The axis lines take the mouse: a hand within a few pixels of each one, and

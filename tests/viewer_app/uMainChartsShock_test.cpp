@@ -324,12 +324,11 @@ TEST_F(ShockChartsTest, NearestMarkersFollowTheirActionAndSeriesColours) {
 
 TEST_F(ShockChartsTest, SeriesVisibilityButtonIsOffWhileASelectionIsRestored) {
     ShowFirstEvent();
-    TSelectionState& selection = window->Tables()->Selection();
-    selection.RestoreSelection = true;
+    window->State().SetRestoreSelection(true);
     charts->Chart2()->replot();
     EXPECT_FALSE(charts->SeriesVisibilityButton()->isEnabled());
     EXPECT_FALSE(charts->Curve(0)->visible());  // no event is shown until one is chosen
-    selection.RestoreSelection = false;  // as the next selection does
+    window->State().SetRestoreSelection(false);  // as the next selection does
     charts->Chart2()->replot();
     EXPECT_TRUE(charts->SeriesVisibilityButton()->isEnabled());
     EXPECT_TRUE(charts->Curve(0)->visible());

@@ -1,7 +1,7 @@
 // The Shock view's charts in the real main window: a click on an event of the
-// events chart selects it (an absorber selects the first event of its
-// cluster), the selected event's charts then hold that event, and an index
-// outside the list empties them and hides the selection.
+// events chart selects it in the window's state (an absorber selects the
+// first event of its cluster), the selected event's charts then hold that
+// event, and an index outside the list empties them and hides the selection.
 #include "viewer/app/uMainCharts.h"
 
 #include <QAction>
@@ -42,14 +42,20 @@ TChartData ChartDataOf(const datafile::TEventList& events) {
 TEST_F(ViewerWindowTest, ClickingAnAbsorberSelectsTheFirstEventOfItsCluster) {
     auto window = NewWindow();
     TMainCharts* charts = window->Charts();
+    window->actSetViewShockExecute();
     datafile::TEventList events;
     AddEvents(events);
     const datafile::TMissionData mission;
     const TChartData data = ChartDataOf(events);
+    // The window's state shows a file of these events (its views take the
+    // pipeline's empty data), then the charts take them.
+    TShownFile file;
+    file.EventDateTimes = data.Shocks.x;
+    file.NoShockChannels = false;
+    window->State().ShowFile(file);
     TLoadCompleteChoices choices;
     choices.NoShockChannels = false;
     charts->ShowLoadedCharts(data, choices, events, mission);
-    window->actSetViewShockExecute();
     ShowAndWait(*window);
     platform::ui::Chart* chart1 = charts->EventsChart()->Chart1();
     chart1->replot();
@@ -65,7 +71,7 @@ TEST_F(ViewerWindowTest, ClickingAnAbsorberSelectsTheFirstEventOfItsCluster) {
     EXPECT_DOUBLE_EQ(charts->EventsChart()->ChartLineShock()->value(), data.Shocks.x[1]);
     jov::test::SaveScreenshot(*window, "viewer_shock_view_selected");
 
-    charts->ShowShockEvent(4);
+    window->State().SelectEvent(4);
     EXPECT_EQ(shock->Curve(0)->pointCount(), 0);
     EXPECT_FALSE(charts->EventsChart()->SelectedEventCursor()->active());
 }

@@ -109,7 +109,7 @@ protected:
         ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
         exports = window->Exports();
         tables = window->Tables();
-        tables->ShowShockEvent(3);
+        window->State().SelectEvent(3);
         outFolder = QDir(home.path()).canonicalPath().toStdString() + "/out";
         std::filesystem::create_directories(outFolder);
         datafile::LastFileDir = outFolder;
@@ -414,7 +414,7 @@ TEST_F(TableExportTest, WorkbookOfTheShockTableEndsWithExcelSheetCreated) {
 }
 
 TEST_F(TableExportTest, SelectedEventExportsDoNothingWithoutASelectedEvent) {
-    window->Charts()->ShowShockEvent(-1);
+    window->State().SelectEvent(-1);
     Item(exports->SelectedShockCopyChartMenu(), "actExportShockToCSV")->trigger();
     Item(exports->SelectedShockCopyChartMenu(), "barbtnShockSaveChartAsXLSX")->trigger();
     EXPECT_TRUE(dialogs->saveQueries.empty());

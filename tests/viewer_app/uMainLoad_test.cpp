@@ -151,7 +151,7 @@ TEST_F(MainLoadTest, ShownFileFillsTheShockChartsWithTheStrongestEventSelected) 
     EXPECT_EQ(charts.SelectedEventCharts()->View().SelectedEvent(), datafile::MaxIntensityEvent);
     EXPECT_TRUE(charts.SelectedEventCharts()->View().HasEvent());
 
-    window->Tables()->ShowShockEvent(0);
+    window->State().SelectEvent(0);
     EXPECT_EQ(charts.SelectedEventCharts()->View().SelectedEvent(), 0);
     EXPECT_EQ(datafile::SelectedEvent, 0);
 }

@@ -123,11 +123,11 @@ TEST_F(ViewerWindowTest, SettingsSurviveARestartButTheHighPassSwitchStartsOff) {
     {
         auto window = NewWindow();
         ShowAndWait(*window);
-        QSignalSpy dateChanged(window.get(), &TJovMainForm::dateFormatChanged);
+        const StateChangesSeen seen(window->State());
         QSignalSpy colorChanged(window.get(), &TJovMainForm::colorChanged);
         window->findChild<QComboBox*>("cmbSettingsDateTimeFormat")->setCurrentIndex(6);
-        ASSERT_EQ(dateChanged.count(), 1);
-        EXPECT_EQ(dateChanged.at(0).at(0).toString(), "yy.mm.dd");
+        ASSERT_EQ(seen.Count(TStateChange::DateFormat), 1);
+        EXPECT_EQ(window->State().DateFormat(), "yy.mm.dd");
         EXPECT_EQ(datafile::DateFormat, "yy.mm.dd");
         window->ChartAction("actShockShowX")->trigger();
         EXPECT_FALSE(window->Settings().ShockXVisible);
@@ -186,7 +186,11 @@ TEST_F(ViewerWindowTest, RecentGalleriesSurviveARestart) {
         auto window = NewWindow();
         ShowAndWait(*window);
         EXPECT_FALSE(window->OpenDataFile(""));
-        for (const auto& file : files) EXPECT_TRUE(window->OpenDataFile(file));
+        for (const auto& file : files) {
+            EXPECT_TRUE(window->OpenDataFile(file));
+            // One load at a time: each of these files ends as damaged.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->State().IsLoading(); }, 20000));
+        }
         auto* gallery = window->Backstage()->gallery("bvgcRecentDocuments");
         ASSERT_EQ(gallery->count(), 3);
         gallery->itemButton(1)->pinButton()->click();
@@ -218,8 +222,7 @@ TEST_F(ViewerWindowTest, CommandLineFileOpensOnceAbsoluteAfterShow) {
     std::vector<std::string> opened;
     int prepared = 0;
     window->SetOpenDataFileSteps({.PrepareLoading = [&] { ++prepared; },
-                                  .BeforeRecentLists = [&](const std::string& name) { opened.push_back(name); },
-                                  .AfterRecentLists = {}});
+                                  .AfterRecentLists = [&](const std::string& name) { opened.push_back(name); }});
     EXPECT_TRUE(opened.empty());
     ShowAndWait(*window);
     EXPECT_EQ(opened, std::vector<std::string>{file});
@@ -235,7 +238,6 @@ TEST_F(ViewerWindowTest, EmptyCommandLineArgumentLeavesTheWindowIdle) {
     auto window = NewWindow({""});
     int steps = 0;
     window->SetOpenDataFileSteps({.PrepareLoading = [&] { ++steps; },
-                                  .BeforeRecentLists = [&](const std::string&) { ++steps; },
                                   .AfterRecentLists = [&](const std::string&) { ++steps; }});
     ShowAndWait(*window);
     EXPECT_EQ(steps, 0);
@@ -337,6 +339,7 @@ TEST_F(ViewerWindowTest, ScreenshotsOfTheStartWindowAndTheBackstage) {
 
     for (const char* file : {"data/M0042.j420", "data/Transporte/Transport Hamburg-München.j420", "M0043.jshock"}) {
         window->OpenDataFile(MakeFile(file));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->State().IsLoading(); }, 20000));
     }
     window->Backstage()->gallery("bvgcRecentDocuments")->itemButton(2)->pinButton()->click();
     window->Backstage()->open();
@@ -365,15 +368,17 @@ TEST_F(ViewerWindowTest, StopHookRunsFirstOnClose) {
 
 TEST_F(ViewerWindowTest, OptionControlsWriteThroughAtOnce) {
     auto window = NewWindow();
-    QSignalSpy numberChanged(window.get(), &TJovMainForm::numberFormatChanged);
-    QSignalSpy dateChanged(window.get(), &TJovMainForm::dateFormatChanged);
+    const StateChangesSeen seen(window->State());
     window->findChild<QComboBox*>("cmbSettingsDBCDec")->setCurrentIndex(8);
     EXPECT_EQ(window->Settings().DBCDecimals, 8);
-    ASSERT_EQ(numberChanged.count(), 1);
-    EXPECT_EQ(numberChanged.at(0).at(0).toString(), "cmbSettingsDBCDec");
+    ASSERT_EQ(seen.Count(TStateChange::NumberFormat), 1);
+    EXPECT_EQ(seen.Count(TStateChange::ShockLabels), 1);  // the DBC format labels the shock points
+    window->findChild<QComboBox*>("cmbSettingsTempDec")->setCurrentIndex(1);
+    EXPECT_EQ(seen.Count(TStateChange::NumberFormat), 2);
+    EXPECT_EQ(seen.Count(TStateChange::ShockLabels), 1);
     window->findChild<QComboBox*>("cmbSettingsDefFileFilter")->setCurrentIndex(1);
     EXPECT_EQ(window->Settings().DefaultFileFilter, 1);
-    EXPECT_EQ(dateChanged.count(), 1);  // the shared handler of the original
+    EXPECT_EQ(seen.Count(TStateChange::DateFormat), 1);  // the shared handler of the original
     window->findChild<QCheckBox*>("chboxDialogConfirmationsSync")->setChecked(false);
     EXPECT_FALSE(window->Settings().SyncConfirmations);
 }

@@ -73,7 +73,7 @@ TEST_F(TablesPanelTest, LoadFillsTheGridsAndSelectsTheStrongestEvent) {
     EXPECT_EQ(tables->Model(TTableGrid::Shocks)->rowCount(), 3);
     EXPECT_GT(tables->Model(TTableGrid::Sensors)->rowCount(), 0);
     EXPECT_EQ(tables->Model(TTableGrid::Battery)->rowCount(), 2);
-    EXPECT_EQ(tables->Selection().SelectedEvent, 1);
+    EXPECT_EQ(window->State().Selection().SelectedEvent, 1);
     EXPECT_EQ(datafile::SelectedEvent, 1);
     EXPECT_EQ(CurrentId(TTableGrid::Shocks), 1);
     EXPECT_EQ(CurrentId(TTableGrid::FilteredShocks), 1);
@@ -122,11 +122,11 @@ TEST_F(TablesPanelTest, ArrowReleaseMovesAndSelectsPressesAndRepeatsDoNot) {
     EXPECT_EQ(CurrentId(TTableGrid::FilteredShocks), 1);
     QTest::keyRelease(view, Qt::Key_Down);
     EXPECT_EQ(CurrentId(TTableGrid::FilteredShocks), 2);
-    EXPECT_EQ(tables->Selection().SelectedEvent, 2);
+    EXPECT_EQ(window->State().Selection().SelectedEvent, 2);
     QTest::keyRelease(view, Qt::Key_Up);
     QTest::keyRelease(view, Qt::Key_Up);
     EXPECT_EQ(CurrentId(TTableGrid::FilteredShocks), 0);
-    EXPECT_EQ(tables->Selection().SelectedEvent, 0);
+    EXPECT_EQ(window->State().Selection().SelectedEvent, 0);
 }
 
 // In the Overview view the sensors chart's value cursor goes to the sensor
@@ -184,11 +184,11 @@ TEST_F(TablesPanelTest, FilterSwitchBringsTheFilteredGridToFrontAndBack) {
     auto* pages = window->findChild<QStackedWidget*>("pnlShockPages");
     auto* dock = window->findChild<QDockWidget*>("dxDockPanelMissionDetails");
     tables->FilterActiveAction()->trigger();
-    EXPECT_TRUE(tables->Selection().FilterActive);
+    EXPECT_TRUE(window->State().Selection().FilterActive);
     EXPECT_EQ(pages->currentWidget()->findChild<QWidget*>("dbgFilteredShocks"), tables->View(TTableGrid::FilteredShocks));
     EXPECT_EQ(dock->windowTitle(), "Shocks Filtered");
     tables->FilterActiveAction()->trigger();
-    EXPECT_FALSE(tables->Selection().FilterActive);
+    EXPECT_FALSE(window->State().Selection().FilterActive);
     EXPECT_EQ(dock->windowTitle(), "Shocks");
     EXPECT_EQ(pages->currentWidget()->findChild<QWidget*>("DBGrid1"), tables->View(TTableGrid::Shocks));
 }

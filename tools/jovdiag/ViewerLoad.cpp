@@ -17,7 +17,7 @@ std::optional<double> ParseMs(std::string_view text) {
 }
 
 TViewerLoad::TViewerLoad(const TViewerSettings& settings)
-    : pipeline_(window_, registration_.handle(), settings, JOV_VERSION_TEXT) {}
+    : pipeline_(window_, registration_.handle(), state_, settings, JOV_VERSION_TEXT) {}
 
 // Runs the load as the window does: messages in, until the reader is done.
 int TViewerLoad::Load(const std::string& fileName, std::FILE* err) {
@@ -35,14 +35,10 @@ int TViewerLoad::Load(const std::string& fileName, std::FILE* err) {
 
 TWindowEventIds TViewerLoad::ApplyBand(double fromMs, double toMs) {
     const double start = pipeline_.Events().StartTime;
-    TNavigatorState& navigator = pipeline_.Navigator();
-    navigator.Band = {start + fromMs / platform::kMsPerDay, start + toMs / platform::kMsPerDay};
-    TWindowEventIds ids;
-    TSelectionState selection;
-    TSelectionModel selector(selection);
-    TNavigatorFilter filter(pipeline_.Tables(), navigator, ids, selection, selector);
+    state_.SetBand({start + fromMs / platform::kMsPerDay, start + toMs / platform::kMsPerDay});
+    TNavigatorFilter filter(pipeline_.Tables(), state_);
     filter.Recompute(pipeline_.NavigatorSeries(), true);
-    return ids;
+    return state_.EventIds();
 }
 
 }  // namespace jov::jovdiag

@@ -12,6 +12,7 @@
 
 #include "platform/messages.h"
 #include "viewer/ViewerSettings.h"
+#include "viewer/ViewerState.h"
 #include "viewer/uLoadPipeline.h"
 #include "viewer/uNavigatorFilter.h"
 
@@ -48,6 +49,7 @@ private:
     std::shared_ptr<platform::QueueReceiver> queue_ = std::make_shared<platform::QueueReceiver>();
     platform::ScopedReceiver registration_{queue_};
     TQuietWindow window_;
+    viewer::TViewerState state_;
     viewer::TLoadPipeline pipeline_;
 };
 

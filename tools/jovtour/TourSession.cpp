@@ -167,11 +167,12 @@ ViewerSession::ViewerSession(const std::string& file) {
     dialogs_ = dialogs.get();
     window_ = std::make_unique<viewer::app::TJovMainForm>(QStringList{QString::fromStdString(file)},
                                                           std::move(dialogs));
-    QObject::connect(window_->Load(), &viewer::app::TMainLoad::fileShown, window_.get(), [this] {
+    viewer::TViewerState& state = window_->State();
+    loadWatch_ = state.Subscribe([this, &state](viewer::TStateChanges changes) {
+        if (!changes.Has(viewer::TStateChange::Loading) || state.IsLoading()) return;
         ended_ = true;
-        shown_ = true;
+        shown_ = state.FileShown();
     });
-    QObject::connect(window_->Load(), &viewer::app::TMainLoad::loadEnded, window_.get(), [this] { ended_ = true; });
     window_->resize(1600, 900);
     window_->show();  // opens the command line's file
 }

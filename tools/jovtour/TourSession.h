@@ -117,6 +117,7 @@ private:
     bool ended_ = false;  // the load ended: shown, rejected or failed
     bool shown_ = false;
     std::unique_ptr<viewer::app::TJovMainForm> window_;
+    viewer::TViewerState::TSubscription loadWatch_;
 };
 
 }  // namespace jov::tour

@@ -49,4 +49,12 @@ bool DenseInView(const QCPGraphDataContainer& data, const QCPRange& visible, int
     return shown > plotWidth / kMinPointerSpacing;
 }
 
+QVector<QCPGraphData> GraphPoints(const TSeriesPoints& source) {
+    const std::size_t count = std::min(source.x.size(), source.y.size());
+    QVector<QCPGraphData> points;
+    points.reserve(static_cast<qsizetype>(count));
+    for (std::size_t p = 0; p < count; ++p) points.append(QCPGraphData(source.x[p], source.y[p]));
+    return points;
+}
+
 }  // namespace jov::viewer::app

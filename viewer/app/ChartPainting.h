@@ -1,6 +1,6 @@
 // Small drawing helpers the viewer's charts share: the window font by
-// family, readout runs written left to right, and the cursor look-up on an
-// ascending series.
+// family, readout runs written left to right, a chart data series as graph
+// points, and the cursor look-up on an ascending series.
 #pragma once
 
 #include <QFont>
@@ -10,7 +10,10 @@
 #include <limits>
 #include <vector>
 
+#include <QVector>
+
 #include "viewer/ChartReadouts.h"
+#include "viewer/uLoadPipeline.h"
 
 class QCPPainter;
 class QCPRange;
@@ -43,6 +46,9 @@ constexpr int kMinPointerSpacing = 3;
 // True when the series shows more points in `visible` than a plot
 // `plotWidth` pixels wide holds at that spacing.
 bool DenseInView(const QCPDataContainer<QCPGraphData>& data, const QCPRange& visible, int plotWidth);
+
+// A chart data series as the points of a graph.
+QVector<QCPGraphData> GraphPoints(const TSeriesPoints& source);
 
 // The index of the last item whose key is at or left of x; -1 when none.
 // `range` must be ascending by keyOf.

@@ -61,68 +61,46 @@ TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platfor
     if (!dialogs_) dialogs_ = std::make_unique<platform::ui::QtDialogService>(this);
     SetUpParts();
     FormCreate();
+    SetReservedFieldNames(std::vector<std::string>(FixedFieldNames().begin(), FixedFieldNames().end()));
     load_ = new TMainLoad(*this);
-    // The charts take a shown file before the tables select its strongest
-    // event (slots run in the order they were connected).
+    // The views subscribe to the state as they are made; a change reaches
+    // them in this order: the charts take a shown file before the navigator
+    // places its band, and that before the tables filter by it.
     sensorsChart_ = new TSensorsChart(*this, OverviewPanel());
     OverviewPanel()->layout()->addWidget(sensorsChart_);
-    sensorsChart_->SetBandSource([this] { return load_->Pipeline().Navigator().Band; });
-    connect(load_, &TMainLoad::fileShown, sensorsChart_, [this] {
-        const TLoadPipeline& pipeline = load_->Pipeline();
-        sensorsChart_->ShowLoadedCharts(pipeline.Chart(), pipeline.Choices());
-    });
-    connect(sensorsChart_, &TSensorsChart::timeClicked, this, &TJovMainForm::PositionCharClickLines);
     charts_ = new TMainCharts(*this, ShockPanel());
-    connect(load_, &TMainLoad::fileShown, charts_, [this] {
-        const TLoadPipeline& pipeline = load_->Pipeline();
-        charts_->ShowLoadedCharts(pipeline.Chart(), pipeline.Choices(), pipeline.Events(), pipeline.Mission());
-    });
-    // The navigator places its first band before the tables filter by it.
     navigator_ = new TMainChartsNavigator(*this, *load_);
-    connect(load_, &TMainLoad::fileShown, navigator_, &TMainChartsNavigator::FileShown);
     tables_ = new TTablesPanel(*this, *load_);
-    // One selection for grids and charts: a table selects, the charts follow;
-    // a click on the events chart selects through the tables.
-    connect(tables_, &TTablesPanel::shockEventSelected, charts_, &TMainCharts::ShowShockEvent);
-    connect(charts_->EventsChart(), &TShockEventsChart::eventClicked, tables_,
-            [this](int index) { tables_->ShowShockEvent(index); });
-    connect(tables_, &TTablesPanel::filterModeChanged, charts_->EventsChart(), &TShockEventsChart::ShowFilterMode);
     exports_ = new TMainExports(*this, *load_, *tables_, *charts_);
     exports_->SetSensorsChart(sensorsChart_->ChartAllSensors());
     sensorsChart_->SetCopyChartMenu(exports_->SensorsCopyChartMenu());
-    ConnectNavigator();
-    // A chart that becomes visible replots before its view counts as active,
-    // without the readout, badge or prompt of that view: each view repaints
-    // its chart once it is active.
-    viewHooks_.RepaintOverview = [this] { sensorsChart_->Repaint(); };
-    viewHooks_.RepaintShock = [this] { charts_->EventsChart()->Repaint(); };
+    ConnectViews();
 }
 
-// Every band change re-filters the grids and sets the events chart's range
-// (the sensors chart connects to bandChanged as well); the events chart's
-// badge and sync button talk back to the navigator.
-void TJovMainForm::ConnectNavigator() {
-    tables_->SetNavigatorBand(navigator_);
+// What the views ask of each other beyond the state: clicks that select or
+// place the marker lines, the charts' own views for the navigator, and the
+// views' hooks.
+void TJovMainForm::ConnectViews() {
+    connect(sensorsChart_, &TSensorsChart::timeClicked, this, &TJovMainForm::PositionCharClickLines);
     TShockEventsChart* events = charts_->EventsChart();
-    connect(navigator_, &TMainChartsNavigator::bandChanged, tables_, &TTablesPanel::RefilterToBand);
-    connect(navigator_, &TMainChartsNavigator::bandChanged, events, &TShockEventsChart::ShowBand);
+    connect(events, &TShockEventsChart::eventClicked, this, [this](int index) { state_.SelectEvent(index); });
+    tables_->SetNavigatorBand(navigator_);
     connect(events, &TShockEventsChart::syncStateChanged, navigator_, &TMainChartsNavigator::ShowUnsyncedView);
-    // The shock strip draws only the filtered events while the filter is on.
-    connect(tables_, &TTablesPanel::filterModeChanged, navigator_, [this] { navigator_->ChartNavigator()->replot(); });
     connect(events, &TShockEventsChart::syncWithNavigatorClicked, navigator_,
             [this, events] { navigator_->SyncWithNavigatorClick(events->SyncView()); });
-    connect(charts_, &TMainCharts::shockEventShown, navigator_, [this] {
-        const ShockEventView& view = charts_->SelectedEventCharts()->View();
-        navigator_->PositionSelection(view.HasEvent() ? std::optional<QPointF>(QPointF(view.StartDateTime(), view.EventMax()))
-                                                      : std::nullopt);
-    });
     ConnectSensorsChartToNavigator();
+    // A chart that becomes visible replots before its view counts as active,
+    // without the readout, badge or prompt of that view: each view repaints
+    // its chart once it is active. The first Shock view after a load selects
+    // the strongest event.
+    SetViewHooks({.FirstShockView = [this] { tables_->SelectStrongestEvent(); },
+                  .RepaintOverview = [this] { sensorsChart_->Repaint(); },
+                  .RepaintShock = [this] { charts_->EventsChart()->Repaint(); }});
 }
 
-// The sensors chart shows the band, steps it, and reports its own view for
-// "Sync View" and the hatched band while the Overview view is active.
+// The sensors chart steps the band and reports its own view for "Sync View"
+// and the hatched band while the Overview view is active.
 void TJovMainForm::ConnectSensorsChartToNavigator() {
-    connect(navigator_, &TMainChartsNavigator::bandChanged, sensorsChart_, &TSensorsChart::ShowBand);
     connect(charts_, &TMainCharts::overviewRepaintDue, sensorsChart_, &TSensorsChart::Repaint);
     connect(sensorsChart_, &TSensorsChart::bandStepRequested, navigator_, [this](bool forward) {
         if (forward) {
@@ -148,7 +126,11 @@ void TJovMainForm::btnToolsSensorsChartSyncWNavClick() {
     navigator_->SyncWithNavigatorClick(sensorsChart_->SyncView());
 }
 
-TJovMainForm::~TJovMainForm() = default;
+// The reader stops while the views and the state are still there: the
+// state tells them the load ended, and nothing is told afterwards.
+TJovMainForm::~TJovMainForm() {
+    if (load_) load_->Pipeline().StopReading();
+}
 
 void TJovMainForm::AssignSensorToAxis(const QString& controlName, int itemValue) {
     static const std::array<std::pair<const char*, TSensorAxis>, 4> kControls{{
@@ -170,28 +152,18 @@ void TJovMainForm::AssignSensorToAxis(TSensorAxis axis, TSensorItem item) {
     sensorsChart_->AssignSensorToAxis(axis, item);
     tables_->SyncSensorsCursorWithGrid();
     platform::MemTable& battery = load_->Pipeline().Tables().cldsSensorsGridBattery;
-    if (datafile::HasBattery && !datafile::IsLoading && battery.Active() && !battery.IsEmpty())
+    if (state_.Has(TSensorItem::Battery) && !state_.IsLoading() && battery.Active() && !battery.IsEmpty())
         sensorsChart_->SetValueCursor(battery.AsDateTime(battery.FieldByName(fields::DateTime)), false);
-    if (ActiveView() == TActiveView::Overview && !datafile::IsLoading) sensorsChart_->Repaint();
+    if (ActiveView() == TActiveView::Overview && !state_.IsLoading()) sensorsChart_->Repaint();
 }
 
-void TJovMainForm::PositionCharClickLines(double dateTime) {
-    sensorsChart_->PositionClickLine(dateTime);
-    charts_->EventsChart()->ChartLineShock()->setValue(dateTime);
-    charts_->EventsChart()->Chart1()->replotOverlay();
-    emit charClickLinesPositioned(dateTime);
-}
+void TJovMainForm::PositionCharClickLines(double dateTime) { state_.PositionMarker(dateTime); }
 
 void TJovMainForm::FormCreate() {
     setWindowTitle(kCaption + QString::fromStdString(common::GetFileVersionText(platform::ProgramPath())));
     datafile::LastFileDir = ReadLastFileDir();
     setWindowState(windowState() | Qt::WindowMaximized);
     centralStack_->setCurrentWidget(WellcomePanel);
-
-    for (bool* flag : {&datafile::HasTemperature, &datafile::HasTemperatureRH, &datafile::HasTemperatureP,
-                       &datafile::HasRH, &datafile::HasPressure, &datafile::HasLight, &datafile::HasBattery}) {
-        *flag = false;
-    }
     HideRibbonContexts();
     SetDockPanels({});
     for (const char* group : {"btngrpNavigator", "btngrpView", "btngrpLayout"}) ribbon_->setGroupVisible(group, false);
@@ -233,7 +205,7 @@ void TJovMainForm::RestoreLayoutsAtStart() {
     const std::string userLayout = settingsFolder_ + platform::ui::kUserLayoutFile;
     if (FileExists(userLayout)) {
         platform::ui::LoadDockLayout(*this, userLayout);
-        SetDockPanels(PanelsAfterLayoutLoad(ActiveView(), datafile::NoShockChannels));
+        SetDockPanels(PanelsAfterLayoutLoad(ActiveView(), state_.NoShockChannels()));
     }
 }
 
@@ -276,7 +248,7 @@ void TJovMainForm::ResetViewActions() {
     actSetViewOverview->setChecked(false);
     actSetViewShock->setChecked(false);
     ribbon_->setGroupVisible("btngrpShock", false);
-    actSetViewOverview->setEnabled(load_ && SensorsViewAvailable(load_->SensorNames()));
+    actSetViewOverview->setEnabled(state_.SensorsViewAvailable());
     HideRibbonContexts();
 }
 
@@ -289,7 +261,7 @@ void TJovMainForm::actSetViewOverviewExecute() {
     MainPanel->setCurrentWidget(MainOverviewPanel);
     actSetViewOverview->setChecked(true);
     SetDockPanels({.Navigator = true,
-                   .MissionDetails = !datafile::NoShockChannels,
+                   .MissionDetails = !state_.NoShockChannels(),
                    .SensorGridTemp = true,
                    .SensorGridBattery = true});
     ribbon_->endUpdate();
@@ -305,10 +277,7 @@ void TJovMainForm::actSetViewShockExecute() {
     ribbon_->setContextualTabGroupVisible("Shock Tools", true);
     for (const char* group : {"btngrpNavigator", "btngrpLayout", "btngrpShock"}) ribbon_->setGroupVisible(group, true);
     SetDockPanels({.Navigator = true, .MissionDetails = true});
-    if (datafile::FirstShockView) {
-        datafile::FirstShockView = false;
-        if (viewHooks_.FirstShockView) viewHooks_.FirstShockView();
-    }
+    if (state_.TakeFirstShockView() && viewHooks_.FirstShockView) viewHooks_.FirstShockView();
     ribbon_->endUpdate();
     if (viewHooks_.RepaintShock) viewHooks_.RepaintShock();
 }
@@ -342,7 +311,7 @@ void TJovMainForm::LoadLayoutAndSetPanels(const char* layoutFile, bool messageWh
         return;
     }
     platform::ui::LoadDockLayout(*this, fileName);
-    SetDockPanels(PanelsAfterLayoutLoad(ActiveView(), datafile::NoShockChannels));
+    SetDockPanels(PanelsAfterLayoutLoad(ActiveView(), state_.NoShockChannels()));
 }
 
 void TJovMainForm::dxBarLoadDefaultLayoutClick() { LoadLayoutAndSetPanels(platform::ui::kDefaultLayoutFile, false); }
@@ -356,8 +325,7 @@ void TJovMainForm::dxBarSaveUserLayoutClick() {
 }
 
 bool TJovMainForm::OpenDataFile(const std::string& file) {
-    if (file.empty()) return false;
-    if (openSteps_.BeforeRecentLists) openSteps_.BeforeRecentLists(file);
+    if (file.empty() || state_.IsLoading()) return false;
     recent_.AddToRecentLists(file);
     ShowRecentGalleries();
     if (openSteps_.AfterRecentLists) openSteps_.AfterRecentLists(file);
@@ -365,6 +333,7 @@ bool TJovMainForm::OpenDataFile(const std::string& file) {
 }
 
 void TJovMainForm::OpenFromEntry(const std::string& file) {
+    if (state_.IsLoading()) return;
     if (openSteps_.PrepareLoading) openSteps_.PrepareLoading();
     OpenDataFile(file);
 }

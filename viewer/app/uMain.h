@@ -8,8 +8,9 @@
 // once at creation and written once at close, in the settings folder; without
 // one nothing is read or written and the layout buttons do nothing.
 //
-// The views, panels and charts are filled by the load pipeline and the chart
-// windows, which attach through the hooks and signals below.
+// The window also owns the shown file's shared state (TViewerState). The
+// load pipeline, the tables and the charts change it; each view subscribes
+// to it and follows what changed. The window connects the hooks below itself.
 #pragma once
 
 #include <QHash>
@@ -25,6 +26,7 @@
 #include "viewer/SensorAxisAssignment.h"
 #include "viewer/ViewRules.h"
 #include "viewer/ViewerSettings.h"
+#include "viewer/ViewerState.h"
 #include "viewer/uRecentDocuments.h"
 
 class QAction;
@@ -69,6 +71,9 @@ public:
 
     TViewerSettings& Settings() { return settings_; }
     const TViewerSettings& Settings() const { return settings_; }
+    // The shown file's shared state; its variables are the global ones.
+    TViewerState& State() { return state_; }
+    const TViewerState& State() const { return state_; }
     TRecentDocuments& RecentDocuments() { return recent_; }
     // The settings folder with a trailing "/", "" when there is none.
     const std::string& SettingsFolder() const { return settingsFolder_; }
@@ -78,25 +83,25 @@ public:
     platform::DialogService& Dialogs() { return *dialogs_; }
     TActiveView ActiveView() const;
 
-    // The common open routine. False for an empty name, which starts
-    // nothing. Otherwise the load steps before and after the recent lists
-    // run around AddToRecentLists (see TOpenDataFileSteps).
+    // The common open routine. False for an empty name, and while a file
+    // loads: then nothing changes. Otherwise AddToRecentLists, then the
+    // load step after it (see TOpenDataFileSteps).
     bool OpenDataFile(const std::string& file);
     // An open entry with its file name: the loading preparation, then
-    // OpenDataFile.
+    // OpenDataFile; refused, changing nothing, while a file loads.
     void OpenFromEntry(const std::string& file);
 
     // What a load does besides the recent lists; empty until the load
     // pipeline attaches itself.
     struct TOpenDataFileSteps {
-        std::function<void()> PrepareLoading;                        // the open entries' preparation
-        std::function<void(const std::string&)> BeforeRecentLists;  // reset of the window for the file
-        std::function<void(const std::string&)> AfterRecentLists;   // starts the reader
+        std::function<void()> PrepareLoading;                       // the open entries' preparation
+        std::function<void(const std::string&)> AfterRecentLists;  // starts the reader
     };
     void SetOpenDataFileSteps(TOpenDataFileSteps steps) { openSteps_ = std::move(steps); }
 
     // Run by the views: the Shock view's first activation after a load
-    // (FirstShockView) and the repaint of each view's chart.
+    // (FirstShockView) and the repaint of each view's chart. The window sets
+    // all three itself.
     struct TViewHooks {
         std::function<void()> FirstShockView;
         std::function<void()> RepaintOverview;
@@ -118,7 +123,7 @@ public:
     void dxBarSaveUserLayoutClick();
 
     // The field names of the tables the A names go into; an A name may not
-    // repeat one of them.
+    // repeat one of them. The window sets the tables' fixed names itself.
     void SetReservedFieldNames(std::vector<std::string> names) { reservedFieldNames_ = std::move(names); }
 
     // The panels of the two views the charts are built into.
@@ -147,7 +152,7 @@ public:
     void AssignSensorToAxis(const QString& controlName, int itemValue);
     void AssignSensorToAxis(TSensorAxis axis, TSensorItem item);
     // The three event marker lines (sensors chart, navigator, events chart)
-    // to a time.
+    // to a time: each chart follows the state's marker time.
     void PositionCharClickLines(double dateTime);
     // The sensors panel's "Sync with Navigator".
     void btnToolsSensorsChartSyncWNavClick();
@@ -155,15 +160,8 @@ public:
     TMainChartsNavigator* Navigator() const { return navigator_; }
 
 signals:
-    // DateFormat changed (its new text); also sent when the default file
-    // filter changes, as the original's shared handler did.
-    void dateFormatChanged(const QString& dateFormat);
-    // A "Value Decimal Formats" option changed: its control's name.
-    void numberFormatChanged(const QString& controlName);
     // A colour option changed: its key in the "Colors" section.
     void colorChanged(const QString& key);
-    // PositionCharClickLines ran (the navigator's marker line follows).
-    void charClickLinesPositioned(double dateTime);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -197,7 +195,7 @@ private:
     void FormCreate();
     void FormClose();
     void ApplyStoredChartSwitches();
-    void ConnectNavigator();
+    void ConnectViews();
     void ConnectSensorsChartToNavigator();
     void RestoreLayoutsAtStart();
     void ShowRecentGalleries();
@@ -209,6 +207,7 @@ private:
     void ReportPanelResize();
 
     TViewerSettings settings_;
+    TViewerState state_{datafile::ViewerVariables};
     TRecentDocuments recent_;
     std::string settingsFolder_;
     std::unique_ptr<platform::DialogService> dialogs_;

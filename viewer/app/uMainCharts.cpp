@@ -3,7 +3,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "datafile/uGlobalSharedVariables.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainChartsEvents.h"
 #include "viewer/app/uMainChartsShock.h"
@@ -32,7 +31,6 @@ TMainCharts::TMainCharts(TJovMainForm& window, QWidget* shockPanel) : QObject(sh
         eventsChart_->setVisible(events->isChecked());
         connect(events, &QAction::toggled, eventsChart_, &QWidget::setVisible);
     }
-    connect(eventsChart_, &TShockEventsChart::eventClicked, this, &TMainCharts::ShowShockEvent);
     repaintTimer_.setObjectName("ChartRepaintTimer");
     repaintTimer_.setInterval(kRepaintMs);
     connect(&repaintTimer_, &QTimer::timeout, this, &TMainCharts::ChartRepaintTimerTimer);
@@ -47,7 +45,7 @@ void TMainCharts::SetClock(platform::Clock& clock) {
 // The chart in front is repainted (the spectrum chart when the switch is
 // on), so its cursor label, too, goes after its minute.
 void TMainCharts::ChartRepaintTimerTimer() {
-    if (datafile::IsLoading) return;
+    if (window_.State().IsLoading()) return;
     switch (window_.ActiveView()) {
         case TActiveView::Shock: {
             const QAction* events = window_.ChartAction("actShockShowEvents");
@@ -64,16 +62,6 @@ void TMainCharts::ShowLoadedCharts(const TChartData& chartData, const TLoadCompl
                                    const datafile::TEventList& events, const datafile::TMissionData& mission) {
     eventsChart_->ShowLoadedCharts(chartData, choices.NoShockChannels);
     shockCharts_->ShowLoadedCharts(chartData, events, mission);
-}
-
-void TMainCharts::ShowShockEvent(int index) {
-    shockCharts_->ShowShockEvent(index);
-    const ShockEventView& view = shockCharts_->View();
-    if (view.HasEvent())
-        eventsChart_->PositionSelection(view.StartDateTime(), view.EventMax());
-    else
-        eventsChart_->HideSelection();
-    emit shockEventShown(index);
 }
 
 }  // namespace jov::viewer::app

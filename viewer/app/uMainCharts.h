@@ -1,7 +1,6 @@
 // The charts of the Shock view put together: the events chart above the
-// selected event's charts. A click on an event selects it; ShowShockEvent
-// is the one routine that makes an event the selected one, for the tables
-// and the navigator as well. ChartRepaintTimer repaints the active view's
+// selected event's charts. Both follow the window's state (a click on an
+// event selects it there). ChartRepaintTimer repaints the active view's
 // charts once a second, so the cursor labels' minute runs out without user
 // input.
 #pragma once
@@ -32,13 +31,9 @@ public:
 
     // A loaded file: fills the events chart and keeps the events and the
     // mission (by reference, until the next call) for the selection. The
-    // selected event's area stays empty until ShowShockEvent.
+    // selected event's area stays empty until the state selects an event.
     void ShowLoadedCharts(const TChartData& chartData, const TLoadCompleteChoices& choices,
                           const datafile::TEventList& events, const datafile::TMissionData& mission);
-    // Selects event `index`: fills the selected event's charts and places the
-    // selection cursor and marker line; an index outside the list leaves the
-    // charts empty and the cursor hidden.
-    void ShowShockEvent(int index);
 
     TShockEventsChart* EventsChart() const { return eventsChart_; }
     TShockEventCharts* SelectedEventCharts() const { return shockCharts_; }
@@ -51,8 +46,6 @@ public:
     void ChartRepaintTimerTimer();
 
 signals:
-    // After every ShowShockEvent (the tables follow the selection).
-    void shockEventShown(int index);
     // The repaint timer's tick in the Overview view: the sensors chart repaints.
     void overviewRepaintDue();
 

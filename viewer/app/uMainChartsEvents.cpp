@@ -9,12 +9,11 @@
 #include <array>
 #include <limits>
 
-#include "datafile/uGlobalSharedVariables.h"
 #include "viewer/NavigatorBand.h"
 #include "viewer/app/ChartPainting.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainColors.h"
-#include "viewer/app/uTablesPanel.h"
+#include "viewer/app/uMainLoad.h"
 #include "viewer/app/uToolButton.h"
 
 namespace jov::viewer::app {
@@ -60,7 +59,7 @@ TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QW
     chart_->plotLayout()->insertRow(0);
     chart_->plotLayout()->addElement(0, 0, new QCPTextElement(chart_, "Shock Events", QFont(font().family(), 10)));
     chart_->axisRect()->setMinimumMargins(QMargins(24, 24, 0, 20));
-    chart_->setDateTimeAxis(chart_->xAxis, std::string(window_.Settings().DateFormatText()) + " hh:nn:ss", true);
+    chart_->setDateTimeAxis(chart_->xAxis, window_.State().ChartDateTimeFormat(), true);
     // The first event sits at the axis minimum: 10 px keep its pointer whole
     // and clickable, as the maximum's 10 px do for the last one.
     chart_->setAxisOffsets(chart_->xAxis, kTimeAxisOffset, kTimeAxisOffset);
@@ -107,10 +106,7 @@ TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QW
     connect(chart_, &Chart::seriesClicked, this, [this](platform::ui::ChartSeries* series, int index) {
         if (series == series_ && index >= 0) emit eventClicked(index);
     });
-    connect(&window_, &TJovMainForm::dateFormatChanged, this, [this] {
-        chart_->setDateTimeAxis(chart_->xAxis, std::string(window_.Settings().DateFormatText()) + " hh:nn:ss", true);
-        chart_->replot();
-    });
+    subscription_ = window_.State().Subscribe([this](TStateChanges changes) { OnStateChanged(changes); });
     for (const ToolSwitch& toolSwitch : kToolSwitches) {
         if (QAction* action = window_.ChartAction(toolSwitch.action)) FollowSwitchCaption(action, toolSwitch);
     }
@@ -195,6 +191,38 @@ void TShockEventsChart::SetClock(platform::Clock& clock) {
     valueCursor_->setAnnotationVisible(true);
 }
 
+void TShockEventsChart::OnStateChanged(TStateChanges changes) {
+    const TViewerState& state = window_.State();
+    if (changes.Has(TStateChange::ShockLabels)) ShowShockLabels();
+    if (changes.Has(TStateChange::DateFormat))
+        chart_->setDateTimeAxis(chart_->xAxis, state.ChartDateTimeFormat(), true);
+    if (changes.Has(TStateChange::File)) {
+        ShowLoadedCharts(window_.Load()->Pipeline().Chart(), state.NoShockChannels());
+    } else if (changes.Has(TStateChange::Selection)) {
+        ShowSelection(true);
+    } else {
+        for (const TStateChange change : {TStateChange::Filter, TStateChange::Marker, TStateChange::DateFormat,
+                                          TStateChange::NumberFormat}) {
+            if (changes.Has(change)) {
+                ShowSelection(false);
+                break;
+            }
+        }
+    }
+    if (changes.Has(TStateChange::Band) && state.FileShown()) ShowBand(state.Band().start, state.Band().end);
+}
+
+// The labels are the readout's DBC and intensity, in their current formats.
+void TShockEventsChart::ShowShockLabels() {
+    const TChartData& data = window_.Load()->Pipeline().Chart();
+    const auto count = static_cast<std::size_t>(series_->pointCount());
+    if (data.ShockDurations.size() != count || data.ShockIntensities.size() != count) return;
+    for (std::size_t i = 0; i < count; ++i) {
+        series_->setLabel(static_cast<int>(i),
+                          ToQString(ShockLabel(data.ShockDurations[i], data.ShockIntensities[i], window_.Settings())));
+    }
+}
+
 void TShockEventsChart::ShowBand(double start, double end) {
     band_ = platform::BandSpan{start, end};
     chart_->resetZoom();
@@ -239,7 +267,7 @@ void TShockEventsChart::UpdateCursorLabel() {
 // The badge is drawn in the Shock view once the navigator has a window;
 // its state goes to the navigator only when it changes.
 void TShockEventsChart::DrawBadge(QCPPainter* painter) {
-    if (!band_ || datafile::IsLoading || window_.ActiveView() != TActiveView::Shock) return;
+    if (!band_ || window_.State().IsLoading() || window_.ActiveView() != TActiveView::Shock) return;
     const platform::BandSpan view = ViewRange();
     const SyncBadge badge = SyncBadgeFor(view, *band_);
     if (synced_ != badge.synced || (!badge.synced && !(badgeView_ == view))) {
@@ -270,35 +298,24 @@ void TShockEventsChart::ShowLoadedCharts(const TChartData& chartData, bool noSho
         for (const std::string& label : chartData.ShockLabels) labels.append(QString::fromStdString(label));
     }
     series_->setPoints(x, y, labels);
-    series_->setMarksVisible(true);
     absorption_.Reset();
-    HideSelection();
     chart_->setAxisAutomatic(chart_->xAxis);
     chart_->setAxisMinimum(chart_->yAxis, 0);
-    chart_->replot();
+    ShowSelection(false);
 }
 
-void TShockEventsChart::PositionSelection(double dateTime, double maximum) {
-    hasSelection_ = true;
-    selectedCursor_->setPosition(dateTime, maximum);
-    selectedCursor_->setActive(true);
-    lineShock_->setValue(dateTime);
-    lineShock_->setActive(true);
-    chart_->replot();
-}
-
-void TShockEventsChart::HideSelection() {
-    hasSelection_ = false;
-    selectedCursor_->setActive(false);
-    lineShock_->setActive(false);
-}
-
-void TShockEventsChart::ShowFilterMode(bool filterActive, bool selectionMarkersActive) {
-    series_->setMarksVisible(!filterActive);
-    if (hasSelection_) {
-        selectedCursor_->setActive(selectionMarkersActive);
-        lineShock_->setActive(selectionMarkersActive);
-    }
+// A new selection shows the marker line also under the mouse; otherwise
+// the mouse keeps it away while it is inside the chart.
+void TShockEventsChart::ShowSelection(bool newSelection) {
+    const TViewerState& state = window_.State();
+    series_->setMarksVisible(!state.Selection().FilterActive);
+    const int index = state.SelectedEvent();
+    const bool selected = state.SelectionShown() && index < series_->pointCount();
+    if (selected) selectedCursor_->setPosition(series_->xAt(index), series_->yAt(index));
+    selectedCursor_->setActive(selected);
+    hasSelection_ = selected && state.MarkerLinesShown();
+    lineShock_->setValue(state.MarkerTime());
+    lineShock_->setActive(hasSelection_ && (newSelection || !mouseInside_));
     Repaint();
 }
 
@@ -307,31 +324,25 @@ void TShockEventsChart::ShowFilterMode(bool filterActive, bool selectionMarkersA
 // no event selected there is nothing to mark.
 bool TShockEventsChart::eventFilter(QObject* watched, QEvent* event) {
     if (watched == chart_ && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-        lineShock_->setActive(event->type() == QEvent::Leave && hasSelection_ && !RestoreSelection());
+        mouseInside_ = event->type() == QEvent::Enter;
+        lineShock_->setActive(!mouseInside_ && hasSelection_);
         chart_->replotOverlay();
     }
     return QWidget::eventFilter(watched, event);
 }
 
-bool TShockEventsChart::RestoreSelection() const {
-    const TTablesPanel* tables = window_.Tables();
-    return tables && tables->RestoreSelection();
-}
-
 // States the drawing reads, set before the layers are drawn: the filter
-// mode and its members, the value cursor and the marker line.
+// mode and its members, and the value cursor.
 void TShockEventsChart::BeforeReplot() {
-    TTablesPanel* tables = window_.Tables();
-    filterMode_ = tables && tables->FilterActiveAction()->isChecked();
-    UpdateFilterMembership(tables);
+    filterMode_ = window_.State().Selection().FilterActive;
+    UpdateFilterMembership();
     valueCursor_->setActive(window_.Settings().EventsIndicatorVisible && HasVisiblePoint());
-    if (tables && (tables->RestoreSelection() || tables->FilterShowsNoEvent())) lineShock_->setActive(false);
 }
 
-void TShockEventsChart::UpdateFilterMembership(TTablesPanel* tables) {
+void TShockEventsChart::UpdateFilterMembership() {
     inFilter_.assign(filterMode_ ? static_cast<std::size_t>(series_->pointCount()) : 0, false);
     if (!filterMode_) return;
-    for (const int id : tables->EventIds().FilterEventIDs) {
+    for (const int id : window_.State().EventIds().FilterEventIDs) {
         if (id >= 0 && static_cast<std::size_t>(id) < inFilter_.size()) inFilter_[static_cast<std::size_t>(id)] = true;
     }
 }
@@ -345,9 +356,7 @@ bool TShockEventsChart::HasVisiblePoint() const {
 // The event with the latest time before the cursor among the events inside
 // the navigator's window (the filtered ones in the filter mode).
 std::optional<int> TShockEventsChart::ReadoutEvent() const {
-    TTablesPanel* tables = window_.Tables();
-    if (!tables) return std::nullopt;
-    const TWindowEventIds& ids = tables->EventIds();
+    const TWindowEventIds& ids = window_.State().EventIds();
     const std::vector<int>& candidates = filterMode_ ? ids.FilterWindowEventIDs : ids.WindowEventIDs;
     const int count = series_->pointCount();
     // An ID the series does not hold has no time and is never chosen.

@@ -6,8 +6,11 @@
 // on a point asks for that event to be selected. In the filter mode only the
 // filtered events are drawn, all at the base size and without counts.
 //
-// The event-ID lists and the filter switch are the tables panel's; the chart
-// reads them while it paints.
+// The chart follows the window's state: a shown file fills it, a new band
+// sets its range, the selection and the filter place or hide its selection
+// cursor and marker line, a DBC or intensity format relabels the points, and
+// the date format its time axis. It reads the event-ID lists and the filter
+// switch from the state while it paints.
 #pragma once
 
 #include <QWidget>
@@ -25,7 +28,6 @@ class QToolButton;
 namespace jov::viewer::app {
 
 class TJovMainForm;
-class TTablesPanel;
 
 class TShockEventsChart : public QWidget {
     Q_OBJECT
@@ -39,13 +41,6 @@ public:
     // Fills the points and labels of a loaded file; noShockChannels shows
     // the notice over the plot.
     void ShowLoadedCharts(const TChartData& chartData, bool noShockChannels);
-    // Places the selection cursor and the marker line at the selected event.
-    void PositionSelection(double dateTime, double maximum);
-    // Hides the selection cursor and the marker line (no event selected).
-    void HideSelection();
-    // The filter switch changed: the count marks show only while the filter
-    // is off; the selection's markers follow the switch's decision.
-    void ShowFilterMode(bool filterActive, bool selectionMarkersActive);
     // The navigator's window: the zoom is undone and the bottom axis shows
     // exactly [start, end].
     void ShowBand(double start, double end);
@@ -98,10 +93,14 @@ private:
     QWidget* NewToolColumn();
     QToolButton* NewToolsMenuButton(QWidget* tools);
     void SetUpPointCallbacks();
+    void OnStateChanged(TStateChanges changes);
+    // The selection cursor and the marker line as the state has them; the
+    // count marks only while the filter is off.
+    void ShowSelection(bool newSelection);
+    void ShowShockLabels();
     void BeforeReplot();
-    void UpdateFilterMembership(TTablesPanel* tables);
+    void UpdateFilterMembership();
     bool HasVisiblePoint() const;
-    bool RestoreSelection() const;
     void ComputePointAbsorption();
     std::optional<int> ReadoutEvent() const;
     void DrawReadout(QCPPainter* painter);
@@ -130,8 +129,10 @@ private:
     std::vector<bool> inFilter_;
     std::vector<ReadoutRun> lastReadout_;
     std::optional<QPointF> lastReadoutPoint_;
-    bool hasSelection_ = false;
+    bool hasSelection_ = false;  // the marker line is to be shown
+    bool mouseInside_ = false;
     bool noShockChannels_ = false;
+    TViewerState::TSubscription subscription_;
 };
 
 }  // namespace jov::viewer::app

@@ -6,14 +6,13 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "datafile/uGlobalSharedVariables.h"
 #include "platform/ui/DockLayout.h"
+#include "viewer/app/ChartPainting.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainCharts.h"
 #include "viewer/app/uMainChartsEvents.h"
 #include "viewer/app/uMainColors.h"
 #include "viewer/app/uMainLoad.h"
-#include "viewer/app/uTablesPanel.h"
 #include "viewer/app/uToolButton.h"
 
 namespace jov::viewer::app {
@@ -23,28 +22,8 @@ using platform::ui::Chart;
 
 namespace {
 
-struct SensorSlotSpec {
-    int position;
-    TSensorSeries series;
-    const char* legend;
-    int axis;  // custom axis 0..4
-};
-
-// The navigator's sensor series in legend order (position 8, a transparent
-// helper series of the original, is not built).
-constexpr std::array<SensorSlotSpec, 11> kSensorSlots{{
-    {1, TSensorSeries::Temp, "Temp.", 0},
-    {2, TSensorSeries::TempP, "T. P.", 0},
-    {3, TSensorSeries::TempRH, "T. RH", 0},
-    {4, TSensorSeries::Light, "Light", 1},
-    {5, TSensorSeries::Pressure, "Press.", 2},
-    {6, TSensorSeries::Humidity, "RH", 3},
-    {7, TSensorSeries::Battery, "Bat.", 4},
-    {9, TSensorSeries::A1, "P. X", 3},
-    {10, TSensorSeries::A2, "P. Y", 3},
-    {11, TSensorSeries::A3, "P. Z", 3},
-    {12, TSensorSeries::A4, "A4", 3},
-}};
+// The sensors with a navigator twin.
+bool HasTwin(const SensorInfo& info) { return info.navigatorPosition > 0; }
 
 constexpr int kTopMargin = 5;
 constexpr int kRightMargin = 6;
@@ -53,36 +32,6 @@ constexpr int kShockHalfSize = 2;
 constexpr double kEmphasisedWidth = 3;
 const QColor kShockColour(130, 155, 254);
 const QColor kUnsyncedColour(0, 51, 204);
-
-std::size_t Slot(TSensorSeries series) { return static_cast<std::size_t>(series); }
-
-// The colour option of a sensor series (the temperatures share one; A4 has
-// none and takes A3's).
-platform::TColor ColourOption(const TViewerSettings& settings, TSensorSeries series) {
-    switch (series) {
-        case TSensorSeries::Temp:
-        case TSensorSeries::TempP:
-        case TSensorSeries::TempRH: return settings.TemperatureColor;
-        case TSensorSeries::Light: return settings.LightColor;
-        case TSensorSeries::Pressure: return settings.PressureColor;
-        case TSensorSeries::Humidity: return settings.HumidityColor;
-        case TSensorSeries::Battery: return settings.BatteryColor;
-        case TSensorSeries::A1: return settings.A1Color;
-        case TSensorSeries::A2: return settings.A2Color;
-        case TSensorSeries::A3:
-        case TSensorSeries::A4: return settings.A3Color;
-        case TSensorSeries::Count: break;
-    }
-    return platform::clBlack;
-}
-
-QVector<QCPGraphData> GraphData(const TSeriesPoints& points) {
-    QVector<QCPGraphData> data;
-    const std::size_t count = std::min(points.x.size(), points.y.size());
-    data.reserve(static_cast<qsizetype>(count));
-    for (std::size_t i = 0; i < count; ++i) data.append({points.x[i], points.y[i]});
-    return data;
-}
 
 }  // namespace
 
@@ -104,17 +53,27 @@ TMainChartsNavigator::TMainChartsNavigator(TJovMainForm& window, TMainLoad& load
     if (QWidget* placeholder = window.dxDockPanelNavigator->widget()) placeholder->deleteLater();
     window.dxDockPanelNavigator->setWidget(this);
     window.dxDockPanelNavigator->setWindowTitle("Overview");
-    connect(&window, &TJovMainForm::dateFormatChanged, this, [this] {
-        chart_->setDateTimeAxis(chart_->xAxis, std::string(window_.Settings().DateFormatText()) + " hh:nn:ss", true);
-        chart_->replot();
-    });
+    subscription_ = window.State().Subscribe([this](TStateChanges changes) { OnStateChanged(changes); });
+}
+
+void TMainChartsNavigator::OnStateChanged(TStateChanges changes) {
+    if (changes.Has(TStateChange::File)) FileShown();
+    if (changes.Has(TStateChange::DateFormat))
+        chart_->setDateTimeAxis(chart_->xAxis, window_.State().ChartDateTimeFormat(), true);
+    for (const TStateChange change : {TStateChange::File, TStateChange::Selection, TStateChange::Filter,
+                                      TStateChange::Marker, TStateChange::DateFormat}) {
+        if (changes.Has(change)) {
+            ShowSelection();
+            return;
+        }
+    }
 }
 
 void TMainChartsNavigator::SetUpChart() {
     chart_->setZoomEnabled(false);
     chart_->setPanning(Chart::Panning::None);
     chart_->axisRect()->setMinimumMargins(QMargins(kDesignLeftMargin, kTopMargin, kRightMargin, 20));
-    chart_->setDateTimeAxis(chart_->xAxis, std::string(window_.Settings().DateFormatText()) + " hh:nn:ss", true);
+    chart_->setDateTimeAxis(chart_->xAxis, window_.State().ChartDateTimeFormat(), true);
     chart_->xAxis->setTickLabelFont(QFont("Tahoma", 7));
     chart_->xAxis->grid()->setVisible(false);
     chart_->setAxisSpan(chart_->yAxis, 0, 0.15);
@@ -129,10 +88,12 @@ void TMainChartsNavigator::SetUpChart() {
     shocks_->setColor(kShockColour);
     shocks_->setPointerSize(kShockHalfSize, kShockHalfSize);
     shocks_->setStyleCallback([this](int index, platform::ui::PointStyle& style) { ShockPointStyle(index, style); });
-    for (const SensorSlotSpec& slot : kSensorSlots) {
-        auto* series = chart_->addLineSeries(slot.legend, customAxes_[static_cast<std::size_t>(slot.axis)]);
-        series->setObjectName(QString("SeriesNav%1").arg(slot.position));
-        sensors_[Slot(slot.series)] = series;
+    for (const SensorInfo& info : SensorTable()) {
+        if (!HasTwin(info)) continue;
+        auto* series = chart_->addLineSeries(ToQString(info.navigatorLegend),
+                                             customAxes_[static_cast<std::size_t>(info.navigatorAxis)]);
+        series->setObjectName(QString("SeriesNav%1").arg(info.navigatorPosition));
+        sensors_[SensorSlot(info.item)] = series;
         chart_->setLegendEntryVisible(series, false);
     }
     chart_->setLegendPosition(QPoint(2, 2));
@@ -145,8 +106,8 @@ void TMainChartsNavigator::SetUpChart() {
     chart_->legend->setBrush(QColor(255, 255, 255, 220));
     connect(chart_, &Chart::legendEntryClicked, this, [this](platform::ui::ChartSeries* series) {
         int position = series == shocks_ ? kNavShockPosition : -1;
-        for (const SensorSlotSpec& slot : kSensorSlots)
-            if (series && sensors_[Slot(slot.series)] == series) position = slot.position;
+        for (const SensorInfo& info : SensorTable())
+            if (series && HasTwin(info) && sensors_[SensorSlot(info.item)] == series) position = info.navigatorPosition;
         ChartNavigatorClickLegend(position);
     });
 }
@@ -294,38 +255,40 @@ void TMainChartsNavigator::FillSeries(const TChartData& chartData, const TLoadCo
     shocks_->setPoints(QVector<double>(chartData.Shocks.x.begin(), chartData.Shocks.x.end()),
                        QVector<double>(chartData.Shocks.y.begin(), chartData.Shocks.y.end()));
     chart_->setLegendEntryVisible(shocks_, choices.NavigatorShocksShown);
-    for (const SensorSlotSpec& slot : kSensorSlots) {
-        platform::ui::LineSeries* series = sensors_[Slot(slot.series)];
-        const TSeriesPoints& points = chartData.Navigator[Slot(slot.series)];
-        series->setPoints(GraphData(points));
+    for (const SensorInfo& info : SensorTable()) {
+        if (!HasTwin(info)) continue;
+        platform::ui::LineSeries* series = sensors_[SensorSlot(info.item)];
+        const TSeriesPoints& points = chartData.Navigator[SensorSlot(info.item)];
+        series->setPoints(GraphPoints(points));
         chart_->setLegendEntryVisible(series, !points.x.empty());
     }
 }
 
 void TMainChartsNavigator::ApplyColors() {
     const TViewerSettings& settings = window_.Settings();
-    for (const SensorSlotSpec& slot : kSensorSlots) {
-        platform::ui::LineSeries* series = sensors_[Slot(slot.series)];
-        series->setColor(ToQColor(ColourOption(settings, slot.series)));
-        series->setLineWidth(slot.position == lastLegendIndex_ ? kEmphasisedWidth : 1);
+    for (const SensorInfo& info : SensorTable()) {
+        if (!HasTwin(info)) continue;
+        platform::ui::LineSeries* series = sensors_[SensorSlot(info.item)];
+        series->setColor(ToQColor(ColourOptionValue(info.colourOption, settings)));
+        series->setLineWidth(info.navigatorPosition == lastLegendIndex_ ? kEmphasisedWidth : 1);
     }
 }
 
-void TMainChartsNavigator::PositionSelection(std::optional<QPointF> event) {
-    lineNav_->setActive(event.has_value());
-    cursorShockNav_->setActive(event.has_value() && actNavShocks_->isChecked());
-    if (event) {
-        lineNav_->setValue(event->x());
-        cursorShockNav_->setPosition(event->x(), event->y());
-    }
+void TMainChartsNavigator::ShowSelection() {
+    const TViewerState& state = window_.State();
+    const int index = state.SelectedEvent();
+    const bool shown = state.SelectionShown() && index < shocks_->pointCount();
+    lineNav_->setValue(state.MarkerTime());
+    lineNav_->setActive(shown);
+    cursorShockNav_->setActive(shown && actNavShocks_->isChecked());
+    if (shown) cursorShockNav_->setPosition(shocks_->xAt(index), shocks_->yAt(index));
     chart_->replot();
 }
 
 // In the filter mode only the filtered events are drawn.
 void TMainChartsNavigator::ShockPointStyle(int index, platform::ui::PointStyle& style) {
-    TTablesPanel* tables = window_.Tables();
-    if (!tables || !tables->FilterActiveAction()->isChecked()) return;
-    if (!IntArrayContains(tables->EventIds().FilterEventIDs, index)) style.visible = false;
+    const TViewerState& state = window_.State();
+    if (state.Selection().FilterActive && !state.FilterHolds(index)) style.visible = false;
 }
 
 // --- display switches and legend ----------------------------------------------
@@ -345,7 +308,8 @@ void TMainChartsNavigator::ApplyDisplayLayout(NavDisplaySwitch pressed) {
     shocks_->setTransparency(layout.shockPointsOpaque ? 0 : 100);
     if (layout.shockBandOpaque) shockBand_->setTransparency(*layout.shockBandOpaque ? 0 : 100);
     if (layout.sensorSeriesActive)
-        for (platform::ui::LineSeries* series : sensors_) series->setShown(*layout.sensorSeriesActive);
+        for (platform::ui::LineSeries* series : sensors_)
+            if (series) series->setShown(*layout.sensorSeriesActive);
     if (layout.shockToolsActive) {
         shockBand_->setActive(*layout.shockToolsActive);
         cursorShockNav_->setActive(*layout.shockToolsActive && lineNav_->active());
@@ -362,8 +326,8 @@ void TMainChartsNavigator::ChartNavigatorClickLegend(int position) {
 }
 
 platform::ui::LineSeries* TMainChartsNavigator::SensorSeriesAt(int position) const {
-    for (const SensorSlotSpec& slot : kSensorSlots)
-        if (slot.position == position) return sensors_[Slot(slot.series)];
+    for (const SensorInfo& info : SensorTable())
+        if (HasTwin(info) && info.navigatorPosition == position) return sensors_[SensorSlot(info.item)];
     return nullptr;
 }
 
@@ -397,10 +361,8 @@ void TMainChartsNavigator::ShowShading() {
 void TMainChartsNavigator::Commit() {
     ShowShading();
     bandUnsynced_->setActive(false);
-    const BandSpan band = model_.Band();
-    load_.Pipeline().Navigator().Band = band;
     chart_->replot();
-    emit bandChanged(band.start, band.end);
+    window_.State().SetBand(model_.Band());
 }
 
 void TMainChartsNavigator::BandDragging() {
@@ -471,26 +433,6 @@ void TMainChartsNavigator::ActNavSyncViewExecute() {
     if (!view) return;
     model_.SyncFrom(*view, false, Extent());
     Commit();
-}
-
-void TMainChartsNavigator::SensorsStep(bool forward, BandSpan sensorsView) {
-    if (!(sensorsView == model_.Band())) {
-        const BandSpan shifted = ShiftView(sensorsView, forward);
-        emit sensorsChartShiftRequested(shifted.start, shifted.end);
-        return;
-    }
-    if (forward) {
-        actNavFwdExecute();
-    } else {
-        actNavRwdExecute();
-    }
-}
-
-void TMainChartsNavigator::btnToolsNavigatorFwdSensorsClick(BandSpan sensorsView) { SensorsStep(true, sensorsView); }
-
-void TMainChartsNavigator::btnToolsNavigatorRwdSensorsClick(BandSpan sensorsView) {
-    if (load_.Pipeline().IsLoading() || window_.ActiveView() != TActiveView::Overview) return;
-    SensorsStep(false, sensorsView);
 }
 
 // Queued: the request comes from another chart's drawing.

@@ -3,8 +3,10 @@
 // band that is the viewer's visible time window. The band rules live in
 // NavigatorBand; this widget draws the band with its shading, turns mouse
 // drags, buttons and the sync requests of the charts into those rules, and
-// announces every new window (bandChanged) so the grids re-filter and the
-// charts show it.
+// hands every new window to the window's state, where the grids and the
+// charts see it. It follows the state in turn: a shown file fills it, and
+// the selection, the filter and the marker time place its shock cursor and
+// marker line.
 #pragma once
 
 #include <QWidget>
@@ -36,8 +38,6 @@ public:
 
     // A shown file: series, ranges, display switches and the first band.
     void FileShown();
-    // The selected event's marker line and cursor; nullopt hides them.
-    void PositionSelection(std::optional<QPointF> event);
 
     // INavigatorBand: the band dragged there by the window (as a user's drag).
     platform::BandSpan Band() const override { return model_.Band(); }
@@ -54,12 +54,6 @@ public:
     void SyncWithNavigatorClick(platform::BandSpan view);
     // "Sync View": the chart of the active view, no question.
     void ActNavSyncViewExecute();
-    // The sensors panel's step buttons with the sensors chart's view: a view
-    // other than the band is shifted (sensorsChartShiftRequested), else the
-    // band steps. The back button does nothing while loading or outside the
-    // Overview view.
-    void btnToolsNavigatorFwdSensorsClick(platform::BandSpan sensorsView);
-    void btnToolsNavigatorRwdSensorsClick(platform::BandSpan sensorsView);
     // A legend click on the series at `position` (-1: outside every entry).
     void ChartNavigatorClickLegend(int position);
     // The hatched band of a chart that shows another range than the band.
@@ -77,6 +71,9 @@ public:
     platform::ui::ColourBand* NavigatorBandUnSyncedView() const { return bandUnsynced_; }
     platform::ui::ColourBand* ChartNavShockBand() const { return shockBand_; }
     platform::ui::PointSeries* SeriesNavShocks() const { return shocks_; }
+    // The event marker line and the selected event's cursor.
+    platform::ui::ColourLine* ChartLineNav() const { return lineNav_; }
+    platform::ui::ScopeCursor* ChartCursorShockNav() const { return cursorShockNav_; }
     // A sensor series by legend position (1..12, 8 is never built).
     platform::ui::LineSeries* SensorSeriesAt(int position) const;
     // The twin of a sensor shown on the sensors chart takes its new colour;
@@ -86,13 +83,10 @@ public:
     int LastLegendIndex() const { return lastLegendIndex_; }
     QAction* Action(const QString& name) const;
 
-signals:
-    // The window after every band operation: the charts show exactly it.
-    void bandChanged(double start, double end);
-    // The sensors chart is not synchronised: its bottom axis becomes [start, end].
-    void sensorsChartShiftRequested(double start, double end);
-
 private:
+    void OnStateChanged(TStateChanges changes);
+    // The selection's cursor and the marker line as the state has them.
+    void ShowSelection();
     void SetUpChart();
     void SetUpBands();
     QWidget* NewToolColumn();
@@ -103,13 +97,12 @@ private:
     void ShockPointStyle(int index, platform::ui::PointStyle& style);
     NavigatorExtent Extent();
     // After every operation: the band and its shading drawn, the hatched
-    // band off, the pipeline's window set, the window announced.
+    // band off, the state's band set.
     void Commit();
     void ShowShading();
     void BandDragging();
     void BandResizing();
     void BandResized();
-    void SensorsStep(bool forward, platform::BandSpan sensorsView);
     void PopUpIntervalMenu();
 
     TJovMainForm& window_;
@@ -123,7 +116,7 @@ private:
     platform::ui::Chart* chart_ = nullptr;
     platform::ui::PointSeries* shocks_ = nullptr;
     std::array<QCPAxis*, 5> customAxes_{};
-    std::array<platform::ui::LineSeries*, kSensorSeriesCount> sensors_{};
+    std::array<platform::ui::LineSeries*, kSensorItemCount> sensors_{};  // by TSensorItem, None empty
     platform::ui::ColourBand* band_ = nullptr;
     platform::ui::ColourBand* bandLeft_ = nullptr;
     platform::ui::ColourBand* bandRight_ = nullptr;
@@ -134,6 +127,7 @@ private:
     QMenu* radmnuNavigatorInterval_ = nullptr;
     QAction* actNavShocks_ = nullptr;
     QAction* actNavSensors_ = nullptr;
+    TViewerState::TSubscription subscription_;
 };
 
 }  // namespace jov::viewer::app

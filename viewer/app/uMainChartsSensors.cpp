@@ -13,7 +13,6 @@
 #include <future>
 #include <ranges>
 
-#include "datafile/uGlobalSharedVariables.h"
 #include "viewer/ChartVisibility.h"
 #include "viewer/NavigatorBand.h"
 #include "viewer/SensorsZoom.h"
@@ -21,7 +20,7 @@
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainColors.h"
 #include "viewer/app/uToolButton.h"
-#include "viewer/app/uTablesPanel.h"
+#include "viewer/app/uMainLoad.h"
 
 namespace jov::viewer::app {
 
@@ -50,9 +49,6 @@ constexpr std::array<const char*, 4> kAxisButtonCaptions{"Left Axis", "Left Oute
                                                          "Right Outer Axis"};
 constexpr std::array<const char*, 4> kAxisMenuNames{"radmnuSensorsSetLeftAxis", "radmnuSensorsSetLeftOuterAxis",
                                                     "radmnuSensorsSetRightAxis", "radmnuSensorsSetRightOuterAxis"};
-constexpr std::array<const char*, kSensorItemCount> kSensorNameParts{
-    "None", "Temp", "TempP", "TempRH", "Pressure", "RH", "Light", "Battery", "A1", "A2", "A3", "A4"};
-
 constexpr std::array<ToolSwitch, 4> kToolSwitches{{
     {"actSensorsToolsIndicator", "Hide Indicator", "Show Indicator"},
     {"actSensorsToolsPoints", "Hide Points", "Show Points"},
@@ -63,56 +59,8 @@ constexpr std::array<ToolSwitch, 4> kToolSwitches{{
 constexpr std::array<const char*, 4> kZoomLockActions{"actSensorsAZoomLeftI", "actSensorsAZoomLeftII",
                                                       "actSensorsAZoomRightI", "actSensorsAZoomRightII"};
 
-// The chart data's series of a sensor.
-TSensorSeries SeriesOfItem(TSensorItem item) {
-    switch (item) {
-        case TSensorItem::Temp: return TSensorSeries::Temp;
-        case TSensorItem::TempP: return TSensorSeries::TempP;
-        case TSensorItem::TempRH: return TSensorSeries::TempRH;
-        case TSensorItem::Pressure: return TSensorSeries::Pressure;
-        case TSensorItem::RH: return TSensorSeries::Humidity;
-        case TSensorItem::Light: return TSensorSeries::Light;
-        case TSensorItem::Battery: return TSensorSeries::Battery;
-        case TSensorItem::A1: return TSensorSeries::A1;
-        case TSensorItem::A2: return TSensorSeries::A2;
-        case TSensorItem::A3: return TSensorSeries::A3;
-        case TSensorItem::A4: return TSensorSeries::A4;
-        case TSensorItem::None: break;
-    }
-    return TSensorSeries::Count;
-}
-
-// The chart data's alarm lines of a sensor with alarm lines.
-std::optional<TAlarmLineSensor> AlarmsOfItem(TSensorItem item) {
-    switch (item) {
-        case TSensorItem::Temp: return TAlarmLineSensor::Temperature;
-        case TSensorItem::Pressure: return TAlarmLineSensor::Pressure;
-        case TSensorItem::RH: return TAlarmLineSensor::RH;
-        case TSensorItem::Light: return TAlarmLineSensor::Light;
-        case TSensorItem::A1: return TAlarmLineSensor::A1;
-        case TSensorItem::A2: return TAlarmLineSensor::A2;
-        case TSensorItem::A3: return TAlarmLineSensor::A3;
-        default: return std::nullopt;
-    }
-}
-
-// The colour option of a key of the "Colors" section.
-std::optional<TSensorColourOption> ColourOptionOfKey(const QString& key) {
-    static const std::array<std::pair<const char*, TSensorColourOption>, 8> kKeys{{
-        {"Temperature", TSensorColourOption::Temp},
-        {"Pressure", TSensorColourOption::Pressure},
-        {"Humidity", TSensorColourOption::RH},
-        {"Light", TSensorColourOption::Light},
-        {"Battery", TSensorColourOption::Battery},
-        {"A1", TSensorColourOption::A1},
-        {"A2", TSensorColourOption::A2},
-        {"A3", TSensorColourOption::A3},
-    }};
-    for (const auto& [name, option] : kKeys) {
-        if (key == QLatin1String(name)) return option;
-    }
-    return std::nullopt;
-}
+// The part of the names of a sensor's series and menu buttons.
+QString NamePart(TSensorItem item) { return ToQString(SensorInfoOf(item).namePart); }
 
 // The axis colour galleries' settings (applied at start-up), by axis.
 constexpr std::array<platform::TColor TViewerSettings::*, 4> kGalleryColours{
@@ -130,15 +78,6 @@ int LineCursorIndex(const QCPGraphDataContainer& data, const QCPRange& visible, 
     const int last = LastAtOrLeft(points, visible.upper, keyOf);
     if (first > last) return -1;
     return std::clamp(LastAtOrLeft(points, x, keyOf), first, last);
-}
-
-// The points of a chart data series, each written once.
-QVector<QCPGraphData> GraphPoints(const TSeriesPoints& source) {
-    const std::size_t count = std::min(source.x.size(), source.y.size());
-    QVector<QCPGraphData> points;
-    points.reserve(static_cast<qsizetype>(count));
-    for (std::size_t p = 0; p < count; ++p) points.append(QCPGraphData(source.x[p], source.y[p]));
-    return points;
 }
 
 }  // namespace
@@ -173,12 +112,34 @@ TSensorsChart::TSensorsChart(TJovMainForm& window, QWidget* parent) : QWidget(pa
     connect(chart_, &Chart::afterDraw, this, &TSensorsChart::AfterDraw);
     connect(cursor_, &platform::ui::ValueCursor::moved, this, [this] { cursorMovedAt_ = clock_->steadyNow(); });
     connect(&window_, &TJovMainForm::colorChanged, this, &TSensorsChart::OnColourOptionChanged);
-    connect(&window_, &TJovMainForm::numberFormatChanged, this, &TSensorsChart::Repaint);
-    connect(&window_, &TJovMainForm::dateFormatChanged, this, [this] {
-        chart_->setDateTimeAxis(chart_->xAxis, std::string(window_.Settings().DateFormatText()) + " hh:nn:ss", true);
-        Repaint();
-    });
+    subscription_ = window_.State().Subscribe([this](TStateChanges changes) { OnStateChanged(changes); });
     chart_->installEventFilter(this);
+}
+
+void TSensorsChart::OnStateChanged(TStateChanges changes) {
+    const TViewerState& state = window_.State();
+    if (changes.Has(TStateChange::File)) {
+        const TLoadPipeline& pipeline = window_.Load()->Pipeline();
+        ShowLoadedCharts(pipeline.Chart(), pipeline.Choices());
+    } else if (changes.Has(TStateChange::Band) && state.FileShown()) {
+        ShowBand(state.Band().start, state.Band().end);
+    }
+    if (changes.Has(TStateChange::DateFormat))
+        chart_->setDateTimeAxis(chart_->xAxis, state.ChartDateTimeFormat(), true);
+    for (const TStateChange change : {TStateChange::File, TStateChange::Selection, TStateChange::Filter,
+                                      TStateChange::Marker, TStateChange::DateFormat, TStateChange::NumberFormat}) {
+        if (changes.Has(change)) {
+            ShowMarkerLine();
+            return;
+        }
+    }
+}
+
+void TSensorsChart::ShowMarkerLine() {
+    const TViewerState& state = window_.State();
+    lineOV_->setValue(state.MarkerTime());
+    lineOV_->setActive(state.MarkerLinesShown());
+    Repaint();
 }
 
 void TSensorsChart::SetUpChart() {
@@ -188,7 +149,7 @@ void TSensorsChart::SetUpChart() {
     chart_->plotLayout()->addElement(0, 0, title);
     // Room for the readout row above the plot and for the badge.
     chart_->axisRect()->setMinimumMargins(QMargins(75, 24, 100, 18));
-    chart_->setDateTimeAxis(chart_->xAxis, std::string(window_.Settings().DateFormatText()) + " hh:nn:ss", true);
+    chart_->setDateTimeAxis(chart_->xAxis, window_.State().ChartDateTimeFormat(), true);
     chart_->yAxis2->setVisible(false);
     chart_->setAxisRange(chart_->yAxis2, 0, kRightAxisMax);
     axes_[static_cast<std::size_t>(TSensorAxis::LeftInner)] = chart_->yAxis;
@@ -218,7 +179,7 @@ void TSensorsChart::SetUpSeries() {
         const auto item = static_cast<TSensorItem>(i);
         const SensorInfo& info = SensorInfoOf(item);
         platform::ui::LineSeries* series = chart_->addLineSeries(ToQString(info.itemText), parkingAxis_);
-        series->setObjectName(QStringLiteral("SeriesOV%1").arg(kSensorNameParts[i]));
+        series->setObjectName(QStringLiteral("SeriesOV%1").arg(NamePart(item)));
         series->setPointerSize(6);
         series->setColor(ToQColor(SensorColour(item, window_.Settings())));
         series->setParked(true);
@@ -261,7 +222,7 @@ QMenu* TSensorsChart::NewAssignmentMenu(TSensorAxis axis, QWidget* parent) {
     for (std::size_t i = 0; i < kSensorItemCount; ++i) {
         const auto item = static_cast<TSensorItem>(i);
         auto* button = new QAction(ToQString(SensorInfoOf(item).menuCaption), menu);
-        button->setObjectName(QStringLiteral("barbtnSensorsSet%1AxisTo%2").arg(kAxisNameParts[a], kSensorNameParts[i]));
+        button->setObjectName(QStringLiteral("barbtnSensorsSet%1AxisTo%2").arg(kAxisNameParts[a], NamePart(item)));
         connect(button, &QAction::triggered, this, [this, axis, item] { window_.AssignSensorToAxis(axis, item); });
         buttons[i] = button;
     }
@@ -365,15 +326,12 @@ void TSensorsChart::ShowLoadedCharts(const TChartData& chartData, const TLoadCom
     // built on workers, one series each (the futures join them here).
     std::array<std::future<QVector<QCPGraphData>>, kSensorItemCount> points;
     for (std::size_t i = 1; i < kSensorItemCount; ++i) {
-        const TSeriesPoints& source =
-            chartData.Sensors[static_cast<std::size_t>(SeriesOfItem(static_cast<TSensorItem>(i)))];
+        const TSeriesPoints& source = chartData.Sensors[i];
         points[i] = std::async(std::launch::async, [&source] { return GraphPoints(source); });
     }
     for (std::size_t i = 1; i < kSensorItemCount; ++i) {
-        const auto item = static_cast<TSensorItem>(i);
         series_[i]->setPoints(points[i].get());
-        const auto alarms = AlarmsOfItem(item);
-        alarms_[i] = alarms ? chartData.SensorAlarms[static_cast<std::size_t>(*alarms)] : TSensorAlarmLines{};
+        alarms_[i] = chartData.SensorAlarms[i];
         if (alarmLines_[i][0]) {
             alarmLines_[i][0]->setValue(alarms_[i].Upper.Value);
             alarmLines_[i][1]->setValue(alarms_[i].Lower.Value);
@@ -392,8 +350,8 @@ void TSensorsChart::ShowLoadedCharts(const TChartData& chartData, const TLoadCom
     assignment_.Reset(present);
     for (std::size_t i = 1; i < kSensorItemCount; ++i) Park(static_cast<TSensorItem>(i));
     ApplyToolStates();
-    // The band as the navigator holds it for the new file.
-    const platform::BandSpan band = bandSource_ ? bandSource_() : choices.Band;
+    // The band as the state holds it for the new file.
+    const platform::BandSpan band = Band();
     cursor_->setX(band.start);
     ShowBand(band.start, band.end);
 }
@@ -482,7 +440,7 @@ void TSensorsChart::ApplyToolStates() {
 }
 
 void TSensorsChart::OnColourOptionChanged(const QString& key) {
-    const auto option = ColourOptionOfKey(key);
+    const auto option = ColourOptionOfKey(key.toStdString());
     if (!option) return;
     const auto change = viewer::ColourOptionChanged(*option, assignment_);
     if (!change) return;
@@ -507,7 +465,7 @@ void TSensorsChart::OnColourOptionChanged(const QString& key) {
 // --- band, zoom and steps ------------------------------------------------------
 
 platform::BandSpan TSensorsChart::Band() const {
-    if (bandSource_) return bandSource_();
+    if (window_.State().FileShown()) return window_.State().Band();
     const QCPRange range = chart_->xAxis->range();
     return {range.lower, range.upper};
 }
@@ -534,7 +492,7 @@ void TSensorsChart::ShiftView(bool forward) {
 }
 
 void TSensorsChart::StepClicked(bool forward) {
-    if (datafile::IsLoading || !OverviewActive()) return;
+    if (window_.State().IsLoading() || !OverviewActive()) return;
     const QCPRange range = chart_->xAxis->range();
     if (SensorsPanelStepFor({range.lower, range.upper}, Band()) == SensorsPanelStep::ShiftChart) {
         ShiftView(forward);
@@ -605,12 +563,6 @@ void TSensorsChart::SetValueCursor(double dateTime, bool repaint) {
     if (repaint) Repaint();
 }
 
-void TSensorsChart::PositionClickLine(double dateTime) {
-    lineOV_->setValue(dateTime);
-    lineOV_->setActive(true);
-    Repaint();
-}
-
 void TSensorsChart::SetClock(platform::Clock& clock) {
     clock_ = &clock;
     cursorMovedAt_ = clock.steadyNow();
@@ -626,7 +578,7 @@ bool TSensorsChart::CursorLabelShown() const {
 bool TSensorsChart::OverviewActive() const { return window_.ActiveView() == TActiveView::Overview; }
 
 void TSensorsChart::Repaint() {
-    if (isVisible() && !datafile::IsLoading) {
+    if (isVisible() && !window_.State().IsLoading()) {
         repaintPending_ = false;
         chart_->replot();
     } else {
@@ -643,8 +595,6 @@ void TSensorsChart::showEvent(QShowEvent* event) {
 void TSensorsChart::BeforeReplot() {
     ApplySeriesLooks();
     cursor_->setAnnotationVisible(CursorLabelShown());
-    const TTablesPanel* tables = window_.Tables();
-    if (tables && (tables->RestoreSelection() || tables->FilterShowsNoEvent())) lineOV_->setActive(false);
 }
 
 void TSensorsChart::AfterDraw(QCPPainter* painter) {

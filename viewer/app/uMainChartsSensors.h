@@ -8,7 +8,10 @@
 //
 // What an assignment does comes from SensorAxisAssignment, the zoom rule from
 // SensorsZoom, the texts from ChartReadouts; options and colours only from
-// the window's settings and its change signals.
+// the window's settings and its colour signal. The chart follows the
+// window's state: a shown file fills it, a new band sets its range, the
+// marker time and the selection place and show its event marker line, and a
+// new format redraws it.
 #pragma once
 
 #include <QPointer>
@@ -53,8 +56,8 @@ public:
     // The navigator's band on the bottom axis, exactly [left, right]; the
     // zoom steps are forgotten.
     void ShowBand(double left, double right);
-    // Where the band is now (the badge and an undone zoom compare with it).
-    void SetBandSource(std::function<platform::BandSpan()> band) { bandSource_ = std::move(band); }
+    // Where the band is now (the badge and an undone zoom compare with it):
+    // the state's, while a file is shown.
     platform::BandSpan Band() const;
     // The step buttons while the chart shows another range than the band:
     // [max, max + width] forward, [min - width, min] back.
@@ -68,8 +71,6 @@ public:
 
     // The value cursor to a time (a table row); repaints when asked to.
     void SetValueCursor(double dateTime, bool repaint);
-    // The event marker line at a time, shown.
-    void PositionClickLine(double dateTime);
     // The clock the cursor label's minute runs on (the system clock by default).
     void SetClock(platform::Clock& clock);
     // True while the cursor's date label is drawn (one minute after it moved).
@@ -132,6 +133,10 @@ private:
     void ApplySeriesLooks();
     void ApplyToolStates();
     void OnColourOptionChanged(const QString& key);
+    void OnStateChanged(TStateChanges changes);
+    // The event marker line where the state's marker time is, shown while
+    // the selection's markers are.
+    void ShowMarkerLine();
     void OnZoomed(const QRect& rect);
     void OnZoomUndone();
     void OnAxisClicked(QCPAxis* axis, const QPoint& pos);
@@ -161,7 +166,6 @@ private:
     platform::ui::ColourLine* lineOV_ = nullptr;
     SensorAxisAssignment assignment_;
 
-    std::function<platform::BandSpan()> bandSource_;
     platform::Clock* clock_ = &platform::SystemClock::instance();
     platform::Clock::TimePoint cursorMovedAt_;
     // One cached cursor index per sensor with a readout, valid for one
@@ -173,6 +177,7 @@ private:
     bool unsyncedReported_ = false;
     QCPRange reportedRange_;
     bool repaintPending_ = false;
+    TViewerState::TSubscription subscription_;
 };
 
 }  // namespace jov::viewer::app

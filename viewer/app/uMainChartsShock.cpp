@@ -13,12 +13,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "datafile/uGlobalSharedVariables.h"
 #include "datafile/uTChartTools.h"
 #include "viewer/app/ChartPainting.h"
 #include "viewer/app/uColorGallery.h"
 #include "viewer/app/uMain.h"
-#include "viewer/app/uTablesPanel.h"
+#include "viewer/app/uMainLoad.h"
 #include "viewer/app/uMainColors.h"
 #include "viewer/app/uToolButton.h"
 #include "viewer/app/uShockValueGrid.h"
@@ -117,7 +116,7 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     for (Chart* chart : {chart2_, chartSpec_})
         connect(chart, &Chart::beforeDraw, this, [this](QCPPainter*) { ApplySeriesShown(); });
     connect(chart2_, &Chart::beforeDraw, this,
-            [this](QCPPainter*) { seriesButton_->setEnabled(!RestoreSelection()); });
+            [this](QCPPainter*) { seriesButton_->setEnabled(!window_.State().Selection().RestoreSelection); });
     alarmMin_ = chart2_->addColourLine(chart2_->yAxis);
     alarmMax_ = chart2_->addColourLine(chart2_->yAxis);
     for (platform::ui::ColourLine* line : {alarmMin_, alarmMax_}) {
@@ -137,11 +136,25 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     ApplyColors();
     ApplyVisibility();
     connect(&window_, &TJovMainForm::colorChanged, this, [this] { ApplyColors(); });
-    connect(&window_, &TJovMainForm::numberFormatChanged, this, [this] {
-        chart2_->replot();
-        chartSpec_->replot();
-    });
-    connect(&window_, &TJovMainForm::dateFormatChanged, this, [this] { chart2_->replot(); });
+    subscription_ = window_.State().Subscribe([this](TStateChanges changes) { OnStateChanged(changes); });
+}
+
+void TShockEventCharts::OnStateChanged(TStateChanges changes) {
+    if (changes.Has(TStateChange::File)) {
+        const TLoadPipeline& pipeline = window_.Load()->Pipeline();
+        ShowLoadedCharts(pipeline.Chart(), pipeline.Events(), pipeline.Mission());
+    }
+    if (changes.Has(TStateChange::Selection)) {
+        ShowShockEvent(window_.State().SelectedEvent());
+        return;
+    }
+    for (const TStateChange change : {TStateChange::Filter, TStateChange::DateFormat, TStateChange::NumberFormat}) {
+        if (changes.Has(change)) {
+            chart2_->replot();
+            chartSpec_->replot();
+            return;
+        }
+    }
 }
 
 QWidget* TShockEventCharts::NewValueGrid() {
@@ -193,7 +206,7 @@ void TShockEventCharts::UpdateShockCursorAnnotation() {
 }
 
 void TShockEventCharts::ChartGrid2CellClick(int row) {
-    if (datafile::IsLoading) return;
+    if (window_.State().IsLoading()) return;
     const std::optional<double> x = valueGrid_->xAt(row);
     if (!x) return;
     platform::ui::ValueCursor* cursor = swtSpecAnalysis_->isChecked() ? specCursor_ : curveCursor_;
@@ -453,24 +466,18 @@ void TShockEventCharts::ApplyColors() {
     chartSpec_->replot();
 }
 
-bool TShockEventCharts::RestoreSelection() const {
-    const TTablesPanel* tables = window_.Tables();
-    return tables && tables->RestoreSelection();
-}
-
 // Switching the filter on without the selected event among the filtered
 // ones, or a filter that keeps no event, leaves no event to show.
 bool TShockEventCharts::Visible(int axis) const {
     const TViewerSettings& settings = window_.Settings();
-    const TTablesPanel* tables = window_.Tables();
-    if (tables && (tables->RestoreSelection() || tables->FilterShowsNoEvent())) return false;
+    if (window_.State().SelectionHidden()) return false;
     const std::array<bool, 4> shown{settings.ShockXVisible, settings.ShockYVisible, settings.ShockZVisible,
                                     settings.ShockTotalVisible};
     return shown[static_cast<std::size_t>(axis)];
 }
 
-// Also run before every drawing: the tables' selection and filter decide
-// as much as the switches, and they change without telling the charts.
+// Also run before every drawing: the density of the points in view decides
+// whether they get pointers.
 void TShockEventCharts::ApplySeriesShown() {
     const TViewerSettings& settings = window_.Settings();
     const QCPRange visible = chart2_->xAxis->range();
@@ -537,7 +544,7 @@ void TShockEventCharts::KeepInfoLinesFree(Chart* chart, int lines, int lineHeigh
 
 void TShockEventCharts::DrawInfoLine(Chart* chart, QCPPainter* painter, bool spectrum) {
     const bool anyVisible = Visible(0) || Visible(1) || Visible(2) || Visible(3);
-    if (!anyVisible || !view_.HasEvent() || view_.Curves().empty() || datafile::IsLoading) return;
+    if (!anyVisible || !view_.HasEvent() || view_.Curves().empty() || window_.State().IsLoading()) return;
     const TViewerSettings& settings = window_.Settings();
     if (!settings.ShockIndicatorVisible) return;
     const int d = CursorIndex(spectrum);

@@ -3,7 +3,8 @@
 // switch with its type and window lists above them, and the info line with
 // the values at the value cursor, and beside them the table of the shown
 // chart's values (ChartGrid2). What is drawn comes from ShockEventView;
-// options and colours from the window's settings. The cursors' axis label
+// options and colours from the window's settings; which event, and whether
+// it is shown at all, from the window's state, which the area follows. The cursors' axis label
 // shows for a minute after either cursor last moved.
 //
 // The button bar's menus: "Assign Colors" (a colour gallery per series, whose
@@ -121,8 +122,7 @@ private:
     void BindChartGrid2();
     void ApplyGridColumnWidths();
     bool Visible(int axis) const;
-    // The tables moved the selection when the filter went on (nothing shown).
-    bool RestoreSelection() const;
+    void OnStateChanged(TStateChanges changes);
     void DrawInfoLine(platform::ui::Chart* chart, QCPPainter* painter, bool spectrum);
     int CursorIndex(bool spectrum);
     // Room between title and plot for `lines` info lines.
@@ -168,6 +168,7 @@ private:
     CursorIndexCache curveIndex_;
     CursorIndexCache specIndex_;
     std::uint64_t dataGeneration_ = 0;
+    TViewerState::TSubscription subscription_;
 };
 
 }  // namespace jov::viewer::app

@@ -65,7 +65,7 @@ public:
     }
     ~BusyWindow() {
         form_.pnlLoading->hide();
-        if (ViewAfterExport(before_, datafile::NoShockChannels) == TActiveView::Overview) {
+        if (ViewAfterExport(before_, form_.State().NoShockChannels()) == TActiveView::Overview) {
             form_.actSetViewOverviewExecute();
         } else {
             form_.actSetViewShockExecute();
@@ -365,17 +365,18 @@ void TMainExports::barbtnSensorsCopyChartToClipboardClick() {
 TExportContext TMainExports::Context() {
     TLoadPipeline& pipeline = load_.Pipeline();
     TShockEventCharts* shock = charts_.SelectedEventCharts();
+    const TViewerState& state = form_.State();
     return TExportContext{
         .Events = pipeline.Events(),
         .Mission = pipeline.Mission(),
         .Tables = pipeline.Tables(),
         .SelectedView = shock->View(),
-        .WindowEventIDs = tables_.EventIds().WindowEventIDs,
-        .FilterWindowEventIDs = tables_.EventIds().FilterWindowEventIDs,
-        .FilterActive = tables_.Selection().FilterActive,
+        .WindowEventIDs = state.EventIds().WindowEventIDs,
+        .FilterWindowEventIDs = state.EventIds().FilterWindowEventIDs,
+        .FilterActive = state.Selection().FilterActive,
         .SpecAnalysis = SpectrumShown(),
         .SpecTypeText = shock->SpecTypeCombo()->currentText().toStdString(),
-        .DateFormat = std::string(form_.Settings().DateFormatText()),
+        .DateFormat = state.DateFormat(),
         .Progress = [this](const TExportProgress& progress) { ShowProgress(progress); },
     };
 }

@@ -10,7 +10,6 @@
 
 #include "common/ucWinTools.h"
 #include "datafile/uGlobalSharedVariables.h"
-#include "datafile/uOtherSensors.h"
 #include "datafile/uReadFileThread.h"
 #include "platform/folders.h"
 #include "platform/ui/Backstage.h"
@@ -45,13 +44,12 @@ TMainLoad::TMainLoad(TJovMainForm& form)
     : QObject(&form),
       form_(form),
       versionText_(common::GetFileVersionText(platform::ProgramPath())),
-      pipeline_(std::make_unique<TLoadPipeline>(*this, form.MessageWindow()->handle(), form.Settings(),
-                                                versionText_)) {
+      pipeline_(std::make_unique<TLoadPipeline>(*this, form.MessageWindow()->handle(), form.State(),
+                                                form.Settings(), versionText_)) {
     progressTimer_.setSingleShot(true);
     connect(&progressTimer_, &QTimer::timeout, this, &TMainLoad::PaintProgress);
     connect(form.MessageWindow(), &platform::ui::MessageWindow::received, this, &TMainLoad::OnMessage);
     form.SetOpenDataFileSteps({.PrepareLoading = [this] { PrepareLoading(); },
-                               .BeforeRecentLists = [this](const std::string&) { BeforeRecentLists(); },
                                .AfterRecentLists = [this](const std::string& file) { AfterRecentLists(file); }});
     form.SetStopHook([this] { pipeline_->StopReading(); });
     connect(form.actFileOpen, &QAction::triggered, this, &TMainLoad::actFileOpenExecute);
@@ -83,11 +81,13 @@ void TMainLoad::ErrorBox(const std::string& text) {
 }
 
 void TMainLoad::actFileOpenExecute() {
+    if (form_.State().IsLoading()) return;
     const std::string file = AskForFile(datafile::LastFileDir);
     if (!file.empty()) form_.OpenFromEntry(file);
 }
 
 void TMainLoad::bvgcRecentDocumentsItemClick(const QString& hint) {
+    if (form_.State().IsLoading()) return;
     const std::string file = platform::ui::PathFromQt(hint);
     if (!FileExists(file)) {
         ErrorBox(kFileGone);
@@ -101,6 +101,7 @@ void TMainLoad::bvgcRecentDocumentsItemClick(const QString& hint) {
 }
 
 void TMainLoad::bvgcCurrentFolderItemClick(const QString& galleryName, const QString& hint) {
+    if (form_.State().IsLoading()) return;
     const std::string folder = platform::ui::PathFromQt(hint);
     if (!FolderExists(folder)) {
         ErrorBox(kFolderGone);
@@ -138,19 +139,8 @@ void TMainLoad::PrepareLoading() {
     ShowProgress("Reading file data...", 0);
 }
 
-// The window's share of the reset: the shared flags the views read.
-void TMainLoad::BeforeRecentLists() {
-    for (bool* flag : {&datafile::HasTemperature, &datafile::HasTemperatureRH, &datafile::HasTemperatureP,
-                       &datafile::HasRH, &datafile::HasPressure, &datafile::HasLight, &datafile::HasBattery}) {
-        *flag = false;
-    }
-    sensorNames_.clear();
-}
-
 void TMainLoad::AfterRecentLists(const std::string& file) {
     if (!pipeline_->OpenDataFile(file)) return;
-    datafile::IsLoading = true;
-    datafile::CurrentFileName = pipeline_->CurrentFileName();
     form_.setWindowTitle(QString::fromStdString(pipeline_->Caption()));
 }
 
@@ -166,40 +156,17 @@ void TMainLoad::OnMessage(const platform::Message& message) {
     }
 }
 
-void TMainLoad::CopySharedVariables() {
-    // Names only: a copy of the whole list took as long as drawing a chart.
-    sensorNames_.clear();
-    for (const datafile::TSensor& sensor : pipeline_->Sensors().Items()) sensorNames_.push_back(sensor.Name);
-    const TSensorFlags& flags = pipeline_->TablesResult().Flags;
-    datafile::HasTemperature = flags.HasTemperature;
-    datafile::HasTemperatureP = flags.HasTemperatureP;
-    datafile::HasTemperatureRH = flags.HasTemperatureRH;
-    datafile::HasRH = flags.HasRH;
-    datafile::HasPressure = flags.HasPressure;
-    datafile::HasLight = flags.HasLight;
-    datafile::HasBattery = flags.HasBattery;
-    datafile::HasA1 = flags.HasA1;
-    datafile::HasA2 = flags.HasA2;
-    datafile::HasA3 = flags.HasA3;
-    datafile::HasA4 = flags.HasA4;
-    datafile::MaxIntensityEvent = pipeline_->TablesResult().MaxIntensityEvent;
-    datafile::NoShockChannels = pipeline_->Choices().NoShockChannels;
-    datafile::CurrentFileName = pipeline_->CurrentFileName();
-    datafile::IsLoading = false;
-}
-
+// The views have taken the file from the state; the window shows them.
 void TMainLoad::FileShown() {
-    CopySharedVariables();
     progressTimer_.stop();
     form_.pnlLoading->hide();
     form_.setWindowTitle(QString::fromStdString(pipeline_->Caption()));
     form_.actFileOpen->setEnabled(true);
-    form_.actSetViewShock->setEnabled(true);
+    // Without all three acceleration channels there is no shock to show.
+    form_.actSetViewShock->setEnabled(!form_.State().NoShockChannels());
     for (const char* group : {"btngrpNavigator", "btngrpView", "btngrpLayout"}) {
         form_.Ribbon()->setGroupVisible(group, true);
     }
-    datafile::FirstShockView = true;
-    emit fileShown();
     if (pipeline_->Choices().OpenInShockView) {
         form_.actSetViewShockExecute();
     } else {
@@ -207,20 +174,20 @@ void TMainLoad::FileShown() {
     }
 }
 
+// Back to the window of no file, as at the start: welcome page, no view,
+// no view's groups, contexts or panels, the open button enabled.
 void TMainLoad::LoadFailed() {
     progressTimer_.stop();
     form_.pnlLoading->hide();
-    for (const char* group : {"btngrpNavigator", "btngrpView", "btngrpShock"}) {
+    for (const char* group : {"btngrpNavigator", "btngrpView", "btngrpLayout", "btngrpShock"}) {
         form_.Ribbon()->setGroupVisible(group, false);
     }
-    form_.actSetViewOverview->setChecked(false);
-    form_.actSetViewShock->setChecked(false);
+    form_.ResetViewActions();
+    form_.actSetViewShock->setEnabled(false);
+    form_.SetDockPanels({});
     form_.centralStack_->setCurrentWidget(form_.WellcomePanel);
     form_.setWindowTitle(QString::fromStdString(pipeline_->Caption()));
     form_.actFileOpen->setEnabled(true);
-    datafile::CurrentFileName = pipeline_->CurrentFileName();
-    datafile::IsLoading = false;
-    emit loadEnded();
 }
 
 void TMainLoad::ShowProgress(std::string_view text, int position) {

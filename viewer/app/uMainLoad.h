@@ -1,7 +1,10 @@
 // The main window's side of opening a file: the open entries (Open File,
 // the command line, the backstage galleries and Browse), the load pipeline
 // behind the window's OpenDataFile, the reader's WM_READFILE arriving
-// through the window's MessageWindow, the loading panel and the boxes.
+// through the window's MessageWindow, the loading panel and the boxes. The
+// pipeline writes the load into the window's state, where the views see it;
+// this class sets the window's own panels, groups and views around it. Every
+// entry is refused, changing nothing, while a file loads.
 //
 // The panel is painted directly at most 25 times a second: the build runs on
 // the GUI thread and pumps no events, so a text that comes sooner is kept and
@@ -31,9 +34,6 @@ public:
     ~TMainLoad() override;
 
     TLoadPipeline& Pipeline() { return *pipeline_; }
-    // The shown file's sensor names (empty while a file loads), for the
-    // views' availability: the pipeline's lists belong to the reader then.
-    const std::vector<std::string>& SensorNames() const { return sensorNames_; }
 
     // The open entries.
     void actFileOpenExecute();
@@ -45,21 +45,15 @@ public:
     void ShowErrorBox(const std::string& text) override;
 
 signals:
-    // The file is shown (tables and chart data ready in the pipeline).
-    void fileShown();
-    // A load ended without a shown file (rejected, failed or stopped).
-    void loadEnded();
     // The loading panel was just painted with a new text or position.
     void progressPainted();
 
 private:
     void PrepareLoading();
-    void BeforeRecentLists();
     void AfterRecentLists(const std::string& file);
     void OnMessage(const platform::Message& message);
     void FileShown();
     void LoadFailed();
-    void CopySharedVariables();
     void PaintProgress();
     // An open dialog started in `folder`; the chosen file or "".
     std::string AskForFile(const std::string& folder);
@@ -72,7 +66,6 @@ private:
     QElapsedTimer sinceLastPaint_;
     QString progressText_;
     int progressPosition_ = 0;
-    std::vector<std::string> sensorNames_;
 };
 
 }  // namespace jov::viewer::app

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "datafile/uGlobalSharedVariables.h"
 #include "viewer/app/uColorGallery.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainColors.h"
@@ -175,12 +174,16 @@ void TJovMainForm::ShowSettingsInOptions() {
     }
 }
 
+// Also the reaction to the default file filter, as one handler served both.
 void TJovMainForm::cmbSettingsDateTimeFormatPropertiesChange() {
-    datafile::DateFormat = std::string(settings_.DateFormatText());
-    emit dateFormatChanged(QString::fromStdString(datafile::DateFormat));
+    state_.SetDateFormat(std::string(settings_.DateFormatText()));
 }
 
-void TJovMainForm::SettingsDecimalsFormatChanged(const QString& controlName) { emit numberFormatChanged(controlName); }
+// The shock point labels show the DBC and the intensity formats.
+void TJovMainForm::SettingsDecimalsFormatChanged(const QString& controlName) {
+    state_.NumberFormatChanged(controlName == QLatin1String("cmbSettingsDBCDec") ||
+                               controlName == QLatin1String("cmbSettingsIntDec"));
+}
 
 // An A name that would clash (or is empty) returns to its previous text.
 void TJovMainForm::ANameEditingFinished(int index) {

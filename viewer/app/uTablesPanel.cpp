@@ -11,8 +11,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "datafile/uGlobalSharedVariables.h"
-#include "datafile/uOtherSensors.h"
 #include "platform/ui/DockLayout.h"
 #include "platform/ui/MemTableDelegate.h"
 #include "platform/ui/MemTableModel.h"
@@ -58,11 +56,11 @@ int VirtualKeyOf(int qtKey) {
 
 }  // namespace
 
-TTablesPanel::TTablesPanel(TJovMainForm& form, TMainLoad& load) : QObject(&form), form_(form), load_(load) {
+TTablesPanel::TTablesPanel(TJovMainForm& form, TMainLoad& load)
+    : QObject(&form), form_(form), load_(load), state_(form.State()) {
     TLoadPipeline& pipeline = load.Pipeline();
-    filter_ = std::make_unique<TNavigatorFilter>(pipeline.Tables(), pipeline.Navigator(), ids_, selection_, *this);
-    actions_ = std::make_unique<TTableActions>(pipeline.Tables(), selection_, pipeline.Navigator(), ids_, *this,
-                                               *this, *this);
+    filter_ = std::make_unique<TNavigatorFilter>(pipeline.Tables(), state_);
+    actions_ = std::make_unique<TTableActions>(pipeline.Tables(), state_, *this, *this);
 
     shockPages_ = new QStackedWidget(&form);
     shockPages_->setObjectName("pnlShockPages");
@@ -92,8 +90,7 @@ TTablesPanel::TTablesPanel(TJovMainForm& form, TMainLoad& load) : QObject(&form)
         shock->addButton("bbtnLFilterActive", actFilterActive_, platform::ui::RibbonButtonSize::Large);
     }
 
-    connect(&load, &TMainLoad::fileShown, this, &TTablesPanel::FileShown);
-    connect(&form, &TJovMainForm::numberFormatChanged, this, [this] { ApplyColumnStyles(); });
+    subscription_ = state_.Subscribe([this](TStateChanges changes) { OnStateChanged(changes); });
     connect(form.dxDockPanelSensorGridTemp, &platform::ui::DockPanel::panelShown, this,
             &TTablesPanel::SensorsPanelShown);
 }
@@ -181,7 +178,7 @@ bool TTablesPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TTablesPanel::UpdateContext() {
-    actions_->SetContext({.IsLoading = load_.Pipeline().IsLoading(),
+    actions_->SetContext({.IsLoading = state_.IsLoading(),
                           .OverviewActive = form_.ActiveView() == TActiveView::Overview});
 }
 
@@ -200,19 +197,45 @@ void TTablesPanel::TitleClicked(TTableGrid grid, int column) {
     }
 }
 
-void TTablesPanel::FileShown() {
-    TLoadPipeline& pipeline = load_.Pipeline();
-    actions_->SetEventDateTimes(pipeline.Chart().Shocks.x);
-    actions_->SetHasBattery(pipeline.TablesResult().Flags.HasBattery);
-    actions_->SetANames(form_.Settings().ANames);
-    ApplyColumnStyles();
-    // The band's filters first, so the strongest event stays selected.
-    filter_->Recompute(pipeline.NavigatorSeries(), SensorsPanelVisible());
-    ShowShockEvent(pipeline.TablesResult().MaxIntensityEvent);
-    if (actFilterActive_->isChecked()) {
-        actFilterActive_->setChecked(false);
-        actFilterActiveExecute();
+void TTablesPanel::OnStateChanged(TStateChanges changes) {
+    if (changes.Has(TStateChange::File)) FileShown();
+    if (!state_.FileShown()) return;
+    if (changes.Has(TStateChange::Band)) RefilterToBand();
+    if (changes.Has(TStateChange::Selection)) LocateSelectedEvent();
+    if (changes.Has(TStateChange::Filter)) ShowFilterMode();
+    if (changes.Has(TStateChange::NumberFormat)) ApplyColumnStyles();
+    if (changes.Has(TStateChange::DateFormat)) {
+        SetDateTimeFormats(load_.Pipeline().Tables(), state_.DateFormat());
+        ApplyColumnStyles();
     }
+}
+
+// A new file starts without the filter, whose switch stays a user's choice
+// for one file only.
+void TTablesPanel::FileShown() {
+    ApplyColumnStyles();
+    if (state_.Selection().FilterActive) actFilterActiveExecute();
+}
+
+void TTablesPanel::SelectStrongestEvent() {
+    RefilterToBand();
+    state_.SelectEvent(state_.MaxIntensityEvent());
+}
+
+// A new selection is the current row of both shock grids (a grid without
+// the event keeps its row).
+void TTablesPanel::LocateSelectedEvent() {
+    for (TTableGrid grid : {TTableGrid::Shocks, TTableGrid::FilteredShocks}) {
+        platform::MemTable& table = actions_->TableOf(grid);
+        if (!table.IsEmpty()) table.Locate("ID", state_.SelectedEvent());
+    }
+}
+
+void TTablesPanel::ShowFilterMode() {
+    const TFilterView view = FilterViewFor(state_.Selection().FilterActive);
+    form_.dxDockPanelMissionDetails->setWindowTitle(QString::fromStdString(view.Caption));
+    shockPages_->setCurrentIndex(view.FilteredInFront ? 1 : 0);
+    actFilterActive_->setChecked(state_.Selection().FilterActive);
 }
 
 void TTablesPanel::ApplyColumnStyles() {
@@ -227,7 +250,7 @@ void TTablesPanel::ApplyColumnStyles(TTableGrid grid) {
     const TViewerSettings& settings = form_.Settings();
     g.delegate->clearColumnStyles();
     for (int column = 0; column < table.FieldCount(); ++column) {
-        const TColumnKind kind = ColumnKindOf(table.FieldDef(column).Name, settings.ANames);
+        const TColumnKind kind = ColumnKindOf(table.FieldDef(column).Name, state_.ANames());
         const TColumnRule& rule = RuleOf(kind);
         platform::ui::MemTableColumnStyle style;
         if (rule.mask == TMaskOption::None) {
@@ -238,11 +261,10 @@ void TTablesPanel::ApplyColumnStyles(TTableGrid grid) {
             style.allowance = rule.allowance;
             style.allowanceWithIcon = rule.allowanceWithIcon;
         }
-        if (rule.alarm != TAlarmSensor::None) {
+        if (rule.alarm != TSensorItem::None) {
             style.alarm = [this, kind](double value) {
-                const TLoadPipeline& pipeline = load_.Pipeline();
-                return CellShowsAlarm(kind, static_cast<float>(value), pipeline.Sensors(), pipeline.Channels(),
-                                      pipeline.TablesResult().Flags);
+                return CellShowsAlarm(kind, static_cast<float>(value), load_.Pipeline().Sensors(), state_.Channels(),
+                                      state_.Flags());
             };
         }
         g.delegate->setColumnStyle(column, std::move(style));
@@ -254,23 +276,7 @@ void TTablesPanel::ApplyColumnStyles(TTableGrid grid) {
     g.view->viewport()->update();
 }
 
-bool TTablesPanel::FilterShowsNoEvent() const {
-    return actFilterActive_->isChecked() && ids_.FilterEventIDs.empty();
-}
-
-void TTablesPanel::ShowShockEvent(int index) {
-    selectionModel_.ShowShockEvent(index);
-    datafile::SelectedEvent = selection_.SelectedEvent;
-    for (TTableGrid grid : {TTableGrid::Shocks, TTableGrid::FilteredShocks}) {
-        platform::MemTable& table = actions_->TableOf(grid);
-        if (!table.IsEmpty()) table.Locate("ID", index);
-    }
-    emit shockEventSelected(index);
-}
-
-platform::BandSpan TTablesPanel::Band() const {
-    return navigatorBand_ ? navigatorBand_->Band() : load_.Pipeline().Navigator().Band;
-}
+platform::BandSpan TTablesPanel::Band() const { return navigatorBand_ ? navigatorBand_->Band() : state_.Band(); }
 
 platform::BandSpan TTablesPanel::AxisRange() const {
     return navigatorBand_ ? navigatorBand_->AxisRange() : load_.Pipeline().Choices().Extent;
@@ -281,8 +287,7 @@ void TTablesPanel::DragBandTo(platform::BandSpan band) {
         navigatorBand_->DragBandTo(band);
         return;
     }
-    load_.Pipeline().Navigator().Band = band;
-    RefilterToBand();
+    state_.SetBand(band);
 }
 
 void TTablesPanel::RefilterToBand() {
@@ -290,7 +295,7 @@ void TTablesPanel::RefilterToBand() {
 }
 
 void TTablesPanel::SyncSensorsCursorWithGrid() {
-    if (datafile::IsLoading || !form_.actSetViewOverview->isChecked()) return;
+    if (state_.IsLoading() || !form_.actSetViewOverview->isChecked()) return;
     const platform::MemTable& sensors = actions_->TableOf(TTableGrid::Sensors);
     if (!sensors.Active() || sensors.IsEmpty()) return;
     SetValueCursor(sensors.AsDateTime(sensors.FieldByName(fields::DateTime)), true);
@@ -303,16 +308,11 @@ void TTablesPanel::SetValueCursor(double dateTime, bool repaint) {
 bool TTablesPanel::SensorsPanelVisible() const { return form_.dxDockPanelSensorGridTemp->isOpen(); }
 
 void TTablesPanel::SensorsPanelShown() {
-    if (load_.Pipeline().State() != TLoadState::Shown) return;
+    if (!state_.FileShown()) return;
     filter_->ApplySensorsFilter(load_.Pipeline().NavigatorSeries(), true);
 }
 
-void TTablesPanel::actFilterActiveExecute() {
-    const TFilterView view = actions_->ToggleFilter();
-    form_.dxDockPanelMissionDetails->setWindowTitle(QString::fromStdString(view.Caption));
-    shockPages_->setCurrentIndex(view.FilteredInFront ? 1 : 0);
-    actFilterActive_->setChecked(selection_.FilterActive);
-    emit filterModeChanged(selection_.FilterActive, view.SelectionMarkersActive);
-}
+// The state tells every view, this panel included, what the switch changed.
+void TTablesPanel::actFilterActiveExecute() { actions_->ToggleFilter(); }
 
 }  // namespace jov::viewer::app

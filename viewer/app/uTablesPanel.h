@@ -1,11 +1,14 @@
 // The shock, filtered shock, sensor and battery grids in their dock panels:
 // the table views over the load pipeline's in-memory tables, their cell
 // drawing by column kind, their tool buttons and the "Filter Active" switch.
-// Every input goes to TTableActions; this class only wires widgets to it.
+// Every input goes to TTableActions; this class only wires widgets to it and
+// follows the window's state: a shown file restyles the grids, a new band
+// filters them, a new selection is located in both shock grids, the filter
+// switch brings its grid to the front, and a new format redraws them.
 //
-// Until the navigator attaches itself, the navigator band is the pipeline's
-// navigator state (a drag recomputes the filters); the sensors cursor is the
-// window's sensors chart's, while there is one.
+// Until the navigator attaches itself, a drag of the band sets the state's
+// band directly; the sensors cursor is the window's sensors chart's, while
+// there is one.
 #pragma once
 
 #include <QObject>
@@ -31,10 +34,7 @@ namespace jov::viewer::app {
 class TJovMainForm;
 class TMainLoad;
 
-class TTablesPanel final : public QObject,
-                           public IShockEventSelector,
-                           public INavigatorBand,
-                           public ISensorsCursor {
+class TTablesPanel final : public QObject, public INavigatorBand, public ISensorsCursor {
     Q_OBJECT
 public:
     // Becomes a child of `form` and puts the grids into its dock panels.
@@ -46,15 +46,10 @@ public:
     QToolButton* ExportTableButton(TTableGrid grid) const { return grids_[Index(grid)].exportButton; }
     QAction* FilterActiveAction() const { return actFilterActive_; }
     TTableActions& Actions() { return *actions_; }
-    TSelectionState& Selection() { return selection_; }
-    TWindowEventIds& EventIds() { return ids_; }
-    // What the charts' selection markers and curves read: switching the
-    // filter on moved the selection, or the filter holds no event at all.
-    bool RestoreSelection() const { return selection_.RestoreSelection; }
-    bool FilterShowsNoEvent() const;
 
-    // IShockEventSelector: the selected event, its row current in both shock grids.
-    void ShowShockEvent(int index) override;
+    // The Shock view's first activation after a load: the navigator's filters
+    // brought up to date, then the strongest event selected.
+    void SelectStrongestEvent();
     // INavigatorBand.
     platform::BandSpan Band() const override;
     platform::BandSpan AxisRange() const override;
@@ -69,15 +64,8 @@ public:
     // The navigator that owns the band from now on (not owned; it outlives
     // this panel's use of it, both being children of the window).
     void SetNavigatorBand(INavigatorBand* band) { navigatorBand_ = band; }
-    // The band moved: the filters follow the pipeline's navigator window.
+    // The filters follow the state's band.
     void RefilterToBand();
-
-signals:
-    // After ShowShockEvent: the charts show the same event.
-    void shockEventSelected(int index);
-    // After the filter switch: the charts draw the filter mode (or not) and
-    // show or hide the selected event's markers.
-    void filterModeChanged(bool filterActive, bool selectionMarkersActive);
 
 private:
     struct Grid {
@@ -91,7 +79,10 @@ private:
     QWidget* NewGridPage(TTableGrid grid, const char* viewName, const char* toolsName, const char* exportName,
                          std::array<const char*, 2> hints, void (TTableActions::*prev)(),
                          void (TTableActions::*next)());
+    void OnStateChanged(TStateChanges changes);
     void FileShown();
+    void LocateSelectedEvent();
+    void ShowFilterMode();
     void ApplyColumnStyles();
     void ApplyColumnStyles(TTableGrid grid);
     void UpdateContext();
@@ -102,15 +93,14 @@ private:
 
     TJovMainForm& form_;
     TMainLoad& load_;
-    TSelectionState selection_;
-    TWindowEventIds ids_;
-    TSelectionModel selectionModel_{selection_};
+    TViewerState& state_;
     std::unique_ptr<TNavigatorFilter> filter_;
     std::unique_ptr<TTableActions> actions_;
     std::array<Grid, 4> grids_;
     QStackedWidget* shockPages_ = nullptr;
     QAction* actFilterActive_ = nullptr;
     INavigatorBand* navigatorBand_ = nullptr;
+    TViewerState::TSubscription subscription_;
 };
 
 }  // namespace jov::viewer::app

@@ -1,0 +1,398 @@
+// Flows through the real main window over files read by the real pipeline:
+// every view follows the window's state as a user changes it (the event
+// marker lines, the date and number formats, the selection of the first
+// Shock view), the A names keep clear of the tables' field names, a file
+// without shock channels opens without its Shock view, a failed open leaves
+// the window as a fresh one, and an open during a load changes nothing.
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStackedWidget>
+
+#include <filesystem>
+
+#include "platform/format.h"
+#include "platform/ui/Backstage.h"
+#include "platform/ui/DockLayout.h"
+#include "platform/ui/MemTableModel.h"
+#include "platform/ui/MemTableView.h"
+#include "platform/ui/Ribbon.h"
+#include "tests/gui/GuiTestSupport.h"
+#include "tests/viewer_app/MainLoadTest.h"
+#include "viewer/app/uMainCharts.h"
+#include "viewer/app/uMainChartsEvents.h"
+#include "viewer/app/uMainChartsNavigator.h"
+#include "viewer/app/uMainChartsSensors.h"
+#include "viewer/app/uTablesPanel.h"
+
+namespace jov::viewer::app::test {
+namespace {
+
+constexpr std::int64_t kTicksPerSecond = 1024 * 1000;
+
+// The three-shock file with humidity and the analogue input A1 ("Pos x")
+// every second from 0 to 20 s beside its temperature and battery.
+fixtures::LoggerFileSpec ShocksAndSensors() {
+    fixtures::LoggerFileSpec fileSpec = fixtures::ThreeShockFile();
+    auto& humidity = fileSpec.channels.emplace_back(fixtures::MakeChannel(12));
+    auto& a1 = fileSpec.channels.emplace_back(fixtures::MakeChannel(16));
+    for (int i = 0; i <= 20; ++i) {
+        humidity.Add(kTicksPerSecond * i, 40.0f + static_cast<float>(i));
+        a1.Add(kTicksPerSecond * i, 0.5f);
+    }
+    return fileSpec;
+}
+
+fixtures::LoggerFileSpec Without(fixtures::LoggerFileSpec fileSpec, std::uint16_t source) {
+    std::erase_if(fileSpec.channels, [source](const fixtures::FixtureChannel& c) { return c.source == source; });
+    return fileSpec;
+}
+
+// What a user sees of the window's frame.
+struct WindowLook {
+    QString centralPanel;
+    bool loadingPanel = false;
+    bool shockTools = false;
+    bool overviewTools = false;
+    std::array<bool, 4> groups{};  // navigator, view, layout, shock
+    std::array<bool, 4> docks{};   // navigator, mission details, sensors, battery
+    TActiveView view = TActiveView::None;
+    bool openEnabled = false;
+    QString captionEnd;
+    bool operator==(const WindowLook&) const = default;
+};
+
+WindowLook LookOf(const TJovMainForm& window) {
+    WindowLook look;
+    look.centralPanel = window.findChild<QStackedWidget*>("pnlCentral")->currentWidget()->objectName();
+    look.loadingPanel = window.findChild<QFrame*>("pnlLoading")->isVisible();
+    look.shockTools = window.Ribbon()->isContextualTabGroupVisible("Shock Tools");
+    look.overviewTools = window.Ribbon()->isContextualTabGroupVisible("Overview Tools");
+    const char* groups[] = {"btngrpNavigator", "btngrpView", "btngrpLayout", "btngrpShock"};
+    for (std::size_t g = 0; g < 4; ++g) look.groups[g] = window.Ribbon()->group(groups[g])->isVisible();
+    const char* docks[] = {"dxDockPanelNavigator", "dxDockPanelMissionDetails", "dxDockPanelSensorGridTemp",
+                           "dxDockPanelSensorGridBattery"};
+    for (std::size_t d = 0; d < 4; ++d) look.docks[d] = window.findChild<platform::ui::DockPanel*>(docks[d])->isOpen();
+    look.view = window.ActiveView();
+    look.openEnabled = window.findChild<QAction*>("actFileOpen")->isEnabled();
+    look.captionEnd = window.windowTitle().right(1);
+    return look;
+}
+
+class ShownFileFlowTest : public MainLoadTest {
+protected:
+    void TearDown() override { window.reset(); }
+    // A window on `fileSpec`, shown at a desktop's size, the load done.
+    void OpenShown(const fixtures::LoggerFileSpec& fileSpec, const std::string& name = "data/shown.j420") {
+        const std::string path = WriteFile(name, fileSpec);
+        window = NewScriptedWindow({QString::fromStdString(path)});
+        ShowAtSize(*window, QSize(1600, 900));
+        ASSERT_TRUE(WaitForLoad(*window));
+        ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown)
+            << (script->messages.empty() ? "" : script->messages[0].text);
+    }
+    TViewerState& State() const { return window->State(); }
+    const TChartData& Data() const { return window->Load()->Pipeline().Chart(); }
+    // A click on the row of event `id` in the shock grid (after the band
+    // took in the whole file).
+    void ClickShockRow(int id) {
+        window->Navigator()->Action("actNavSetIntAll")->trigger();
+        platform::ui::MemTableView* grid = window->Tables()->View(TTableGrid::Shocks);
+        const platform::MemTable& table = window->Tables()->Model(TTableGrid::Shocks)->table();
+        const int idField = table.FieldByName("ID");
+        for (std::size_t row = 0; row < table.RecordCount(); ++row) {
+            if (table.IntegerAt(table.ViewRow(row), idField) != id) continue;
+            const QModelIndex cell = grid->model()->index(static_cast<int>(row), 1);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(cell).center());
+            return;
+        }
+        ADD_FAILURE() << "no row of event " << id;
+    }
+    // The three event marker lines at `time` and drawn.
+    void ExpectMarkerLinesAt(double time) const {
+        const platform::ui::ColourLine* lines[] = {window->SensorsChart()->ChartLineOV(),
+                                                   window->Navigator()->ChartLineNav(),
+                                                   window->Charts()->EventsChart()->ChartLineShock()};
+        for (const platform::ui::ColourLine* line : lines) {
+            SCOPED_TRACE(lines[0] == line ? "sensors chart" : lines[1] == line ? "navigator" : "events chart");
+            EXPECT_DOUBLE_EQ(line->value(), time);
+            EXPECT_TRUE(line->active());
+        }
+    }
+
+    std::unique_ptr<TJovMainForm> window;
+};
+
+TEST_F(ShownFileFlowTest, SelectingAnEventMovesTheMarkerLinesOfAllThreeCharts) {
+    OpenShown(ShocksAndSensors());
+    ASSERT_EQ(window->ActiveView(), TActiveView::Shock);
+    ASSERT_EQ(State().SelectedEvent(), 1);  // the strongest
+    ExpectMarkerLinesAt(Data().Shocks.x[1]);
+
+    ClickShockRow(2);
+    EXPECT_EQ(State().SelectedEvent(), 2);
+    ExpectMarkerLinesAt(Data().Shocks.x[2]);
+    window->actSetViewOverviewExecute();
+    window->AssignSensorToAxis(TSensorAxis::LeftInner, TSensorItem::Temp);
+    EXPECT_TRUE(window->SensorsChart()->ChartLineOV()->active());
+    jov::test::SaveScreenshot(*window, "viewer_overview_selected_event_line");
+}
+
+TEST_F(ShownFileFlowTest, AClickInTheSensorsChartMovesAllThreeMarkerLines) {
+    OpenShown(ShocksAndSensors());
+    window->actSetViewOverviewExecute();
+    window->AssignSensorToAxis(TSensorAxis::LeftInner, TSensorItem::Temp);
+    platform::ui::Chart* plot = window->SensorsChart()->ChartAllSensors();
+    plot->replot();
+    const QPoint inside = plot->plotRect().center() + QPoint(60, 0);
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, inside);
+    const double clicked = plot->xAxis->pixelToCoord(inside.x());
+    EXPECT_NE(clicked, Data().Shocks.x[1]);
+    ExpectMarkerLinesAt(clicked);
+    EXPECT_EQ(State().SelectedEvent(), 1);  // the click selects nothing
+}
+
+TEST_F(ShownFileFlowTest, ADateFormatChangeReachesTheGridsOfTheShownFile) {
+    // The second window starts with the first one's format: each row picks
+    // another.
+    const struct {
+        const char* name;
+        fixtures::LoggerFileSpec fileSpec;
+        std::vector<TTableGrid> grids;
+        int formatIndex;
+        std::string format;
+    } rows[] = {
+        {"with a battery", ShocksAndSensors(),
+         {TTableGrid::Shocks, TTableGrid::FilteredShocks, TTableGrid::Sensors, TTableGrid::Battery}, 10, "dd.mm.yy"},
+        {"without a battery", Without(ShocksAndSensors(), 10),
+         {TTableGrid::Shocks, TTableGrid::FilteredShocks, TTableGrid::Sensors}, 7, "yyyy.mm.dd"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        OpenShown(row.fileSpec);
+        window->findChild<QComboBox*>("cmbSettingsDateTimeFormat")->setCurrentIndex(row.formatIndex);
+        for (const TTableGrid grid : row.grids) {
+            SCOPED_TRACE(static_cast<int>(grid));
+            const platform::ui::MemTableModel* model = window->Tables()->Model(grid);
+            const platform::MemTable& table = model->table();
+            const int field = table.FieldByName("Date/Time");
+            const std::string expected =
+                platform::FormatDateTime(row.format + " hh:nn:ss.z", table.DateTimeAt(table.ViewRow(0), field));
+            EXPECT_EQ(model->data(model->index(0, field)).toString().toStdString(), expected);
+        }
+        jov::test::SaveScreenshot(*window->findChild<QWidget*>("dxDockPanelMissionDetails"),
+                                  QString("viewer_shock_grid_date_format_%1").arg(row.formatIndex));
+        // The tables the exports and the cards read follow as well.
+        const TJovTables& tables = window->Load()->Pipeline().Tables();
+        EXPECT_EQ(tables.ClientDataSet1.FieldDef(tables.ClientDataSet1.FieldByName("Date/Time")).DisplayFormat,
+                  row.format + " hh:nn:ss");
+        EXPECT_EQ(tables.ClientDataSet2.FieldDef(tables.ClientDataSet2.FieldByName("Date and Time")).DisplayFormat,
+                  row.format + " hh:nn:ss");
+        window->close();
+    }
+}
+
+TEST_F(ShownFileFlowTest, ADbcOrIntensityFormatChangeRelabelsTheShockPoints) {
+    OpenShown(ShocksAndSensors());
+    TShockEventsChart* events = window->Charts()->EventsChart();
+    // Event 1: 9 g for 0.5 ms above the alarm level, 4 g ms.
+    ASSERT_EQ(events->Series1()->label(1), "1 - 4");
+    const struct {
+        const char* control;
+        int index;
+        const char* label;
+    } rows[] = {{"cmbSettingsDBCDec", 8, "0.50 - 4"}, {"cmbSettingsIntDec", 10, "0.50 - 4.0000"},
+                {"cmbSettingsTempDec", 0, "0.50 - 4.0000"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.control);
+        window->findChild<QComboBox*>(row.control)->setCurrentIndex(row.index);
+        EXPECT_EQ(events->Series1()->label(1).toStdString(), row.label);
+        for (int e = 0; e < events->Series1()->pointCount(); ++e) {
+            const auto slot = static_cast<std::size_t>(e);
+            EXPECT_EQ(events->Series1()->label(e).toStdString(),
+                      ShockLabel(Data().ShockDurations[slot], Data().ShockIntensities[slot], window->Settings()));
+        }
+    }
+    jov::test::SaveScreenshot(*events, "viewer_shock_events_relabelled");
+    // The readout shows the point's new texts.
+    events->ValueCursor()->setX(Data().Shocks.x[1] + 1.0 / 86400);
+    events->Chart1()->replot();
+    ASSERT_GE(events->LastReadout().size(), 5u);
+    EXPECT_EQ(events->LastReadout()[3].text, "DBC: 0.50 msec ");
+    EXPECT_EQ(events->LastReadout()[4].text, "Intensity: 4.0000");
+}
+
+TEST_F(ShownFileFlowTest, AnANameThatNamesATableFieldReturnsToItsTextAndFilesKeepOpening) {
+    window = NewScriptedWindow();
+    ShowAndWait(*window);
+    auto* a1 = window->findChild<QLineEdit*>("tedA1Name");
+    for (const char* typed : {"Humidity", "HUMIDITY", "humidity", "Dew Point", "date/time", "Position y"}) {
+        SCOPED_TRACE(typed);
+        a1->setText(typed);
+        emit a1->editingFinished();
+        EXPECT_EQ(a1->text(), "Position X");
+        EXPECT_EQ(window->Settings().ANames[0], "Position X");
+    }
+    a1->setText("Hub");
+    emit a1->editingFinished();
+    EXPECT_EQ(window->Settings().ANames[0], "Hub");
+
+    window->OpenFromEntry(WriteFile("data/humid.j420", ShocksAndSensors()));
+    ASSERT_TRUE(WaitForLoad(*window));
+    ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown)
+        << (script->messages.empty() ? "" : script->messages[0].text);
+    const platform::MemTable& shocks = window->Load()->Pipeline().Tables().CLDS;
+    EXPECT_GE(shocks.FindField("Humidity"), 0);
+    EXPECT_GE(shocks.FindField("Hub"), 0);
+    EXPECT_EQ(State().ANames()[0], "Hub");
+}
+
+TEST_F(ShownFileFlowTest, AFileWithoutAllAccelerationChannelsOpensInTheOverviewWithTheShockViewOff) {
+    OpenShown(Without(ShocksAndSensors(), 2));  // no "ACC z"
+    EXPECT_TRUE(State().NoShockChannels());
+    EXPECT_EQ(window->ActiveView(), TActiveView::Overview);
+    QAction* shockView = window->findChild<QAction*>("actSetViewShock");
+    EXPECT_FALSE(shockView->isEnabled());
+    EXPECT_FALSE(window->Ribbon()->item("dxBarLargeShockView")->isEnabled());
+    shockView->trigger();
+    EXPECT_EQ(window->ActiveView(), TActiveView::Overview);
+    EXPECT_FALSE(window->Ribbon()->isContextualTabGroupVisible("Shock Tools"));
+    // Nothing is selected: no event's markers on the charts.
+    EXPECT_FALSE(State().SelectionShown());
+    EXPECT_FALSE(window->SensorsChart()->ChartLineOV()->active());
+
+    // The next file with all three channels brings the Shock view back.
+    window->OpenFromEntry(WriteFile("data/all.j420", ShocksAndSensors()));
+    ASSERT_TRUE(WaitForLoad(*window));
+    EXPECT_TRUE(shockView->isEnabled());
+    EXPECT_EQ(window->ActiveView(), TActiveView::Shock);
+}
+
+// After a rejected or damaged file the window is the window of no file, as
+// a fresh one is: no contextual tab acts on charts that show nothing.
+TEST_F(ShownFileFlowTest, AFailedOpenLeavesTheWindowAsAFreshOne) {
+    fixtures::LoggerFileSpec foreign = ShocksAndSensors();
+    foreign.creator = "other.exe";
+    const std::string rejected = WriteFile("data/foreign.j420", foreign);
+    const std::string good = WriteFile("data/good.j420", ShocksAndSensors());
+    const auto bytes = fixtures::ReadBytes(good);
+    const std::string damaged = MakeFile("data/damaged.j420");
+    fixtures::WriteBytes(damaged, fixtures::Truncated(bytes, bytes.size() - 3));
+
+    window = NewScriptedWindow();
+    ShowAtSize(*window, QSize(1600, 900));
+    const WindowLook fresh = LookOf(*window);
+    for (const auto& [name, path] : {std::pair{"rejected", rejected}, std::pair{"damaged", damaged}}) {
+        SCOPED_TRACE(name);
+        window->OpenFromEntry(good);
+        ASSERT_TRUE(WaitForLoad(*window));
+        ASSERT_TRUE(window->Ribbon()->isContextualTabGroupVisible("Shock Tools"));
+        window->OpenFromEntry(path);
+        ASSERT_TRUE(WaitForLoad(*window));
+        EXPECT_EQ(LookOf(*window), fresh);
+        EXPECT_FALSE(State().FileShown());
+        EXPECT_EQ(State().CurrentFileName(), "None");
+        EXPECT_FALSE(window->findChild<QAction*>("actSetViewShock")->isEnabled());
+    }
+}
+
+// Every open entry is refused while a file loads: the recent lists, the
+// backstage and the load in progress stay as they are, and nothing asks.
+TEST_F(ShownFileFlowTest, AnOpenWhileAFileLoadsIsRefusedAndChangesNothing) {
+    fixtures::LoggerFileSpec big = fixtures::ThreeShockFile();
+    auto& many = big.channels.emplace_back(fixtures::MakeChannel(12));
+    for (int i = 0; i < 200000; ++i) many.Add(1024LL * i, 50.0f);
+    const std::string bigPath = WriteFile("data/big.j420", big);
+    const std::string other = WriteFile("data/other.j420", fixtures::ThreeShockFile());
+    const std::string gone = WriteFile("gone/gone.j420", fixtures::ThreeShockFile());
+    window = NewScriptedWindow();
+    ShowAndWait(*window);
+    for (const std::string& path : {gone, other}) {
+        window->OpenFromEntry(path);
+        ASSERT_TRUE(WaitForLoad(*window));
+    }
+    std::filesystem::remove_all(std::filesystem::path(gone).parent_path());
+
+    // No event is handled from here on, so the big file is still being read.
+    window->OpenFromEntry(bigPath);
+    ASSERT_TRUE(State().IsLoading());
+    window->Backstage()->open();
+    const auto galleryHints = [this] {
+        std::vector<QString> hints;
+        for (const char* name : {"bvgcRecentDocuments", "bvgcRecentPaths", "bvgcCurrentFolder"}) {
+            const platform::ui::BackstageGallery* gallery = window->Backstage()->gallery(name);
+            for (int i = 0; i < gallery->count(); ++i) hints.push_back(gallery->itemButton(i)->item().hint);
+        }
+        return hints;
+    };
+    const std::vector<QString> hintsBefore = galleryHints();
+    const QString titleBefore = window->windowTitle();
+    script->fileToOpen = other;
+    platform::ui::BackstageGallery* documents = window->Backstage()->gallery("bvgcRecentDocuments");
+    const auto documentButton = [&](const std::string& hint) -> QAbstractButton* {
+        for (int i = 0; i < documents->count(); ++i)
+            if (documents->itemButton(i)->item().hint.toStdString() == hint) return documents->itemButton(i);
+        return nullptr;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } entries[] = {
+        {"a recent document", [&] { documentButton(other)->click(); }},
+        {"a recent document that is gone", [&] { documentButton(gone)->click(); }},
+        {"a recent folder", [&] { window->Backstage()->gallery("bvgcRecentPaths")->itemButton(0)->click(); }},
+        {"browse", [&] { window->findChild<QAbstractButton*>("btnBrowsePath")->click(); }},
+        {"open file", [&] { window->Load()->actFileOpenExecute(); }},
+        {"an entry's file", [&] { window->OpenFromEntry(other); }},
+        {"the open routine", [&] { EXPECT_FALSE(window->OpenDataFile(other)); }},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        entry.open();
+        EXPECT_EQ(galleryHints(), hintsBefore);
+        EXPECT_TRUE(window->Backstage()->isVisible());
+        EXPECT_TRUE(script->openQueries.empty());
+        EXPECT_TRUE(script->messages.empty());
+        EXPECT_EQ(window->windowTitle(), titleBefore);
+        EXPECT_EQ(State().CurrentFileName(), "big.j420");
+        EXPECT_TRUE(State().IsLoading());
+    }
+    window->Backstage()->dismiss();
+    ASSERT_TRUE(WaitForLoad(*window));
+    EXPECT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
+    EXPECT_EQ(State().CurrentFileName(), "big.j420");
+}
+
+// The strongest event is selected when the Shock view shows for the first
+// time after a load, and only then.
+TEST_F(ShownFileFlowTest, TheStrongestEventIsSelectedWhenTheShockViewFirstShows) {
+    window = NewScriptedWindow();
+    ShowAtSize(*window, QSize(1600, 900));
+    std::vector<std::pair<int, TActiveView>> selections;
+    const auto watch = State().Subscribe([&](TStateChanges changes) {
+        if (changes.Has(TStateChange::Selection)) selections.emplace_back(State().SelectedEvent(), window->ActiveView());
+    });
+    window->OpenFromEntry(WriteFile("data/three.j420", ShocksAndSensors()));
+    ASSERT_TRUE(WaitForLoad(*window));
+    ASSERT_FALSE(selections.empty());
+    EXPECT_EQ(selections.back(), std::pair(1, TActiveView::Shock));
+    for (const auto& [event, view] : selections) {
+        if (event == 1) {
+            EXPECT_EQ(view, TActiveView::Shock) << "the strongest selected before the Shock view";
+        }
+    }
+
+    ClickShockRow(0);
+    ASSERT_EQ(State().SelectedEvent(), 0);
+    window->actSetViewOverviewExecute();
+    window->actSetViewShockExecute();
+    EXPECT_EQ(State().SelectedEvent(), 0);  // a later Shock view keeps the user's event
+    ExpectMarkerLinesAt(Data().Shocks.x[0]);
+}
+
+}  // namespace
+}  // namespace jov::viewer::app::test

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -13,6 +12,7 @@ namespace jov::viewer {
 namespace {
 
 constexpr std::size_t kWriteBufferBytes = 64 * 1024;
+constexpr mode_t kNewFileMode = 0644;
 
 bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -46,25 +46,6 @@ std::size_t CharacterCount(std::string_view text) {
 }
 
 std::string SystemMessage(int error) { return std::system_category().message(error); }
-
-std::string FolderOf(const std::string& fileName) {
-    const std::size_t slash = fileName.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : fileName.substr(0, slash);
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-mode_t ReplacementMode(const std::string& target) {
-    struct stat existing {};
-    if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 0777;
-    return 0644;
-}
 
 }  // namespace
 
@@ -158,24 +139,23 @@ AtomicFileWriter::AtomicFileWriter(std::string target) : AtomicFileWriter(std::m
 
 AtomicFileWriter::AtomicFileWriter(std::string target, Options options)
     : target_(std::move(target)), options_(options) {
-    const std::size_t slash = target_.rfind('/');
-    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    if (base.empty()) throw EExportError("Cannot create file \"" + target_ + "\". " + SystemMessage(EISDIR));
-    temp_ = (slash == std::string::npos ? std::string() : target_.substr(0, slash + 1)) + "." + base + ".XXXXXX";
-    fd_ = mkostemp(temp_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        const int error = errno;
-        temp_.clear();
-        throw EExportError("Cannot create file \"" + target_ + "\". " + SystemMessage(error));
+    platform::TTargetFileOptions fileOptions;
+    fileOptions.unnamedTemporary = options_.unnamedTemporary;
+    fileOptions.existing = platform::TExistingTarget::Replace;
+    fileOptions.mode = kNewFileMode;
+    fileOptions.syncFolder = options_.syncFolder;
+    try {
+        file_ = std::make_unique<platform::TargetFile>(target_, fileOptions);
+    } catch (const platform::ETargetFileError& error) {
+        Fail(error);
     }
-    if (fchmod(fd_, ReplacementMode(target_)) != 0) Fail("create", errno);
     buffer_.reserve(kWriteBufferBytes);
 }
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 void AtomicFileWriter::Write(std::string_view bytes) {
-    if (fd_ < 0) throw EExportError("Cannot write file \"" + target_ + "\". The file is closed.");
+    if (!file_) throw EExportError("Cannot write file \"" + target_ + "\". The file is closed.");
     if (buffer_.size() + bytes.size() > kWriteBufferBytes) Flush();
     if (bytes.size() >= kWriteBufferBytes) {
         buffer_.assign(bytes);
@@ -190,7 +170,7 @@ void AtomicFileWriter::Flush() {
     while (!rest.empty()) {
         const std::size_t allowed = options_.failAfterBytes > written_ ? options_.failAfterBytes - written_ : 0;
         if (allowed == 0) Fail("write", ENOSPC);
-        const ssize_t count = write(fd_, rest.data(), std::min(rest.size(), allowed));
+        const ssize_t count = write(file_->descriptor(), rest.data(), std::min(rest.size(), allowed));
         if (count < 0) {
             if (errno == EINTR) continue;
             Fail("write", errno);
@@ -201,29 +181,34 @@ void AtomicFileWriter::Flush() {
     buffer_.clear();
 }
 
+std::string AtomicFileWriter::OpenablePath() const {
+    if (!file_) throw EExportError("Cannot write file \"" + target_ + "\". The file is closed.");
+    return file_->openablePath();
+}
+
 void AtomicFileWriter::Commit() {
-    if (fd_ < 0) throw EExportError("Cannot write file \"" + target_ + "\". The file is closed.");
+    if (!file_) throw EExportError("Cannot write file \"" + target_ + "\". The file is closed.");
     Flush();
-    if (fsync(fd_) != 0) Fail("write", errno);
-    const int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0) Fail("write", errno);
-    if (rename(temp_.c_str(), target_.c_str()) != 0) Fail("create", errno);
-    temp_.clear();
-    SyncFolder(FolderOf(target_));
+    try {
+        file_->commit();
+    } catch (const platform::ETargetFileError& error) {
+        Fail(error);
+    }
+    file_.reset();
 }
 
 void AtomicFileWriter::Discard() noexcept {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) unlink(temp_.c_str());
-    temp_.clear();
+    file_.reset();
     buffer_.clear();
 }
 
 void AtomicFileWriter::Fail(std::string_view what, int error) {
     Discard();
     throw EExportError("Cannot " + std::string(what) + " file \"" + target_ + "\". " + SystemMessage(error));
+}
+
+void AtomicFileWriter::Fail(const platform::ETargetFileError& error) {
+    Fail(error.step() == platform::ETargetFileError::Step::Write ? "write" : "create", error.error());
 }
 
 void CreateExportFolder(const std::string& folder) {

@@ -5,16 +5,17 @@
 // workbook. Every name built from it goes through the safe forms below, and
 // every name is checked to be a plain child of the folder the user chose.
 //
-// Every export file is written to a temporary file beside its target and
-// renamed over the target only when it is complete: a failure (a full disk, a
-// folder that is not writable) leaves no file behind and an older file of the
-// same name untouched.
+// Every export file is written to a temporary file in its target's folder
+// and put under the target's name only when it is complete and on disk: a
+// failure (a full disk, a folder that is not writable) or a killed process
+// leaves no file behind and an older file of the same name untouched.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,7 @@
 #include "datafile/uEvents.h"
 #include "datafile/uMissionData.h"
 #include "platform/datetime.h"
+#include "platform/targetfile.h"
 
 namespace jov::viewer {
 
@@ -115,17 +117,25 @@ std::string IntegerPartText(double value);
 
 // ------------------------------------------------------------------ files
 
-// A file written through a temporary file beside it. Write buffers (64 KiB)
-// and streams to the temporary file; Commit flushes it to disk and renames
-// it over the target. Destroying the object before Commit, or any failure,
-// removes the temporary file and leaves the target as it was. A replaced
-// file keeps its permissions; a new one gets 0644.
+// A file written through a temporary file in its folder (an unnamed one
+// where the file system has them, so that a killed process leaves nothing;
+// else a hidden name beside the target). Write buffers (64 KiB) and streams
+// to the temporary file; Commit syncs it and puts it under the target's
+// name, replacing a file of that name. Destroying the object before Commit,
+// or any failure, discards the temporary file and leaves the target as it
+// was. A replaced file keeps its permissions; a new one gets 0644.
 class AtomicFileWriter {
 public:
     struct Options {
         // For tests: the writes fail (as on a full disk) once this many
         // bytes have reached the temporary file.
         std::size_t failAfterBytes = std::numeric_limits<std::size_t>::max();
+        // False: a hidden temporary name, as where the file system has no
+        // unnamed files.
+        bool unnamedTemporary = true;
+        // False: Commit does not sync the folder; a caller that names many
+        // files in one folder syncs it once when all are named.
+        bool syncFolder = true;
     };
 
     // Creates the temporary file; throws EExportError when it cannot.
@@ -136,25 +146,27 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     void Write(std::string_view bytes);
-    // Flushes, syncs and renames; throws EExportError (removing the
-    // temporary file) on failure. Another writer may have filled the
-    // temporary file by its name (TempName) meanwhile.
+    // Flushes, syncs and names the file; throws EExportError (discarding
+    // the temporary file) on failure. Another writer may have filled the
+    // temporary file through OpenablePath meanwhile.
     void Commit();
-    // Removes the temporary file; the target stays as it was.
+    // Discards the temporary file; the target stays as it was.
     void Discard() noexcept;
 
     const std::string& Target() const { return target_; }
-    const std::string& TempName() const { return temp_; }
+    // A path that opens the temporary file, for a library that writes to a
+    // file name.
+    std::string OpenablePath() const;
     std::size_t BytesWritten() const { return written_ + buffer_.size(); }
 
 private:
     void Flush();
     [[noreturn]] void Fail(std::string_view what, int error);
+    [[noreturn]] void Fail(const platform::ETargetFileError& error);
 
     std::string target_;
-    std::string temp_;
     Options options_;
-    int fd_ = -1;
+    std::unique_ptr<platform::TargetFile> file_;
     std::string buffer_;
     std::size_t written_ = 0;
 };

@@ -53,7 +53,9 @@ public:
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         options.tmpdir = folder_.data();
-        workbook_ = workbook_new_opt(file_.TempName().c_str(), &options);
+        // libxlsxwriter opens the file by name: the temporary file's own.
+        openablePath_ = file_.OpenablePath();
+        workbook_ = workbook_new_opt(openablePath_.c_str(), &options);
         if (workbook_ == nullptr) throw EExportError("Cannot create file \"" + fileName + "\".");
         CreateFormats();
     }
@@ -160,6 +162,7 @@ private:
 
     ThreadCLocale locale_;  // first in, last out: held until the workbook is gone
     AtomicFileWriter file_;
+    std::string openablePath_;
     std::string folder_;
     int rowLimit_;
     lxw_workbook* workbook_ = nullptr;

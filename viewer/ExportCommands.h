@@ -98,6 +98,14 @@ std::string SelectedChartImageDefaultName(const TExportContext& context);
 // nothing to write (no selected event).
 std::vector<std::string> RunExportCommand(TExportCommand command, const TExportContext& context,
                                           const std::string& target);
+// The same, appending each path to `written` as soon as its file is on disk:
+// after a failure `written` holds every file the command left.
+void RunExportCommand(TExportCommand command, const TExportContext& context, const std::string& target,
+                      std::vector<std::string>& written);
+
+// The sheets a workbook command writes (the n of "Creating Sheet k of n");
+// 0 for the commands that write no workbook or have nothing to write.
+int ExportSheetCount(TExportCommand command, const TExportContext& context);
 
 // ------------------------------------------------- one function per command
 

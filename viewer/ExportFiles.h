@@ -41,6 +41,9 @@ struct TExportProgress {
     std::string Text;
     int Position = 0;
     int Maximum = 0;
+    // A workbook's sheet being written (the k of "Creating Sheet k of n");
+    // 0 before the first and for every other export.
+    int Sheet = 0;
 };
 // Called on every change of text, position or maximum (the window decides
 // how often it repaints); an empty callback is fine.

@@ -6,6 +6,7 @@
 // holds the "C" locale on its thread (uselocale) from the creation of the
 // workbook to its close.
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <locale.h>
@@ -188,6 +189,19 @@ void EnsureOpenFilesFor(int sheetCount) {
         throw EExportError("The workbook needs " + platform::IntToStr(sheetCount) +
                            " sheets, but the limit of open files cannot be raised.");
     }
+}
+
+int OpenSheetRoom(int openFiles) {
+    const rlim_t wanted = static_cast<rlim_t>(std::max(openFiles, 0)) + kSpareFiles;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return openFiles;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted && limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return openFiles;
+    return static_cast<int>(limit.rlim_cur > kSpareFiles ? limit.rlim_cur - kSpareFiles : 0);
 }
 
 std::unique_ptr<TSheetDocument> OpenXlsxDocument(const std::string& fileName, int sheetCount, int rowLimit) {

@@ -167,6 +167,13 @@ void WriteSelectedEventCsv(const TFiveColumnRows& rows, bool spectrum, const std
 std::vector<std::string> ExportEventsToCsvFolder(TCsvFolderExport kind, const std::string& chosenFolder,
                                                  const TExportSource& source,
                                                  const TExportProgressCallback& progress) {
+    std::vector<std::string> written;
+    ExportEventsToCsvFolder(kind, chosenFolder, source, written, progress);
+    return written;
+}
+
+void ExportEventsToCsvFolder(TCsvFolderExport kind, const std::string& chosenFolder, const TExportSource& source,
+                             std::vector<std::string>& written, const TExportProgressCallback& progress) {
     TExportProgress state{"Creating CSV exports...", 0, 4};
     const auto report = [&] {
         if (progress) progress(state);
@@ -177,16 +184,14 @@ std::vector<std::string> ExportEventsToCsvFolder(TCsvFolderExport kind, const st
     report();
     const std::string folder = ChildPath(chosenFolder, FolderNameOf(kind, source));
     CreateExportFolder(folder);
-    std::vector<std::string> written;
-    for (const int id : ids) {
-        state.Position = static_cast<int>(written.size());
+    for (std::size_t done = 0; done < ids.size(); ++done) {
+        state.Position = static_cast<int>(done);
         report();
-        const datafile::TEvent& event = source.Events.GetItem(id);
-        std::string fileName = ChildPath(folder, FileNameOf(kind, id, event));
+        const datafile::TEvent& event = source.Events.GetItem(ids[done]);
+        std::string fileName = ChildPath(folder, FileNameOf(kind, ids[done], event));
         WriteEventCsv(event, fileName);
         written.push_back(std::move(fileName));
     }
-    return written;
 }
 
 }  // namespace jov::viewer

@@ -78,5 +78,9 @@ enum class TCsvFolderExport {
 std::vector<std::string> ExportEventsToCsvFolder(TCsvFolderExport kind, const std::string& chosenFolder,
                                                  const TExportSource& source,
                                                  const TExportProgressCallback& progress = {});
+// The same, appending each path to `written` as soon as its file is on disk,
+// so that after a failure `written` holds the files that stay.
+void ExportEventsToCsvFolder(TCsvFolderExport kind, const std::string& chosenFolder, const TExportSource& source,
+                             std::vector<std::string>& written, const TExportProgressCallback& progress = {});
 
 }  // namespace jov::viewer

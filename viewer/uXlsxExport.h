@@ -69,6 +69,10 @@ std::unique_ptr<TSheetDocument> OpenXlsxDocument(const std::string& fileName, in
 // sheets need more; throws EExportError naming the sheet count when even the
 // hard limit is too low.
 void EnsureOpenFilesFor(int sheetCount);
+// Room for workbooks written at once: raises the soft limit of open files
+// (up to the hard one) when `openFiles` more files are wanted, and returns
+// how many the workbooks may keep open together (`openFiles` when they fit).
+int OpenSheetRoom(int openFiles);
 
 struct TXlsxExportOptions {
     TExportProgressCallback Progress;

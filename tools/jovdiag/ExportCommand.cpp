@@ -2,7 +2,6 @@
 
 #include <numeric>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include "tools/jovdiag/Json.h"
 #include "tools/jovdiag/ViewerLoad.h"
 #include "viewer/ExportCommands.h"
+#include "viewer/ExportSteps.h"
 #include "viewer/ShockEventView.h"
 #include "viewer/ViewerProcess.h"
 
@@ -27,42 +27,8 @@ struct TExportArguments {
     std::string folder;
     std::optional<double> fromMs;
     std::optional<double> toMs;
+    bool progress = false;
 };
-
-// One command run inside its subfolder; `spectrum` sets the spectrum
-// analysis switch for the selected-event commands.
-struct TExportStep {
-    std::string_view subfolder;
-    TExportCommand command;
-    bool spectrum = false;
-};
-
-constexpr TExportStep kCsvSteps[] = {
-    {"all", TExportCommand::EventsCsvAll},
-    {"visible", TExportCommand::EventsCsvVisible},
-    {"peaks", TExportCommand::EventsCsvPeaks},
-    {"peaks-visible", TExportCommand::EventsCsvPeaksVisible},
-    {"event", TExportCommand::ShockCsv},
-    {"spectrum", TExportCommand::ShockCsv, true},
-    {"tables", TExportCommand::ShockTableCsv},
-    {"tables", TExportCommand::SensorsTableCsv},
-    {"tables", TExportCommand::BatteryTableCsv},
-};
-
-constexpr TExportStep kXlsxSteps[] = {
-    {"all", TExportCommand::EventsXlsxAll},
-    {"visible", TExportCommand::EventsXlsxVisible},
-    {"event", TExportCommand::ShockXlsx},
-    {"spectrum", TExportCommand::ShockXlsx, true},
-    {"sensors", TExportCommand::SensorsXlsx},
-    {"tables", TExportCommand::ShockTableXlsx},
-    {"tables", TExportCommand::SensorsTableXlsx},
-    {"tables", TExportCommand::BatteryTableXlsx},
-};
-
-bool NeedsSelectedEvent(TExportCommand command) {
-    return command == TExportCommand::ShockCsv || command == TExportCommand::ShockXlsx;
-}
 
 bool IsFolder(const std::string& path) {
     struct stat info {};
@@ -95,7 +61,9 @@ std::optional<TExportArguments> ParseArguments(int argc, char** argv) {
     TExportArguments args;
     for (int i = 0; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument.starts_with("--")) {
+        if (argument == "--progress") {
+            args.progress = true;
+        } else if (argument.starts_with("--")) {
             if (i + 1 >= argc || !ParseOption(args, argument, argv[++i])) return std::nullopt;
         } else if (args.fileName.empty()) {
             args.fileName = argument;
@@ -123,20 +91,11 @@ std::vector<int> EveryEvent(int count) {
     return ids;
 }
 
-// Runs the steps; the paths written so far are in `written` also when a
-// step throws.
-void RunSteps(std::span<const TExportStep> steps, TExportContext& context, const std::string& folder,
-              std::vector<std::string>& written) {
-    for (const TExportStep& step : steps) {
-        if (NeedsSelectedEvent(step.command) && !context.SelectedView.HasEvent()) continue;
-        context.SpecAnalysis = step.spectrum;
-        const std::string subfolder = ChildPath(folder, step.subfolder);
-        CreateExportFolder(subfolder);
-        const bool toFolder = ExportCommandInfo(step.command).ChoosesFolder;
-        const std::string target =
-            toFolder ? subfolder : ChildPath(subfolder, DefaultExportFileNameWithExt(step.command, context));
-        for (std::string& path : RunExportCommand(step.command, context, target)) written.push_back(std::move(path));
-    }
+// "<text> <position>/<maximum>", one line per change.
+TExportProgressCallback ProgressPrinter(std::FILE* err) {
+    return [err](const TExportProgress& progress) {
+        std::fprintf(err, "%s %d/%d\n", progress.Text.c_str(), progress.Position, progress.Maximum);
+    };
 }
 
 void PrintFiles(std::FILE* out, const std::vector<std::string>& files) {
@@ -154,7 +113,7 @@ void PrintFiles(std::FILE* out, const std::vector<std::string>& files) {
 int RunExport(int argc, char** argv, std::FILE* out, std::FILE* err) {
     const auto args = ParseArguments(argc, argv);
     if (!args) {
-        std::fputs("usage: jovdiag export FILE (--csv DIR | --xlsx DIR) [--from MS --to MS]\n", err);
+        std::fputs("usage: jovdiag export FILE (--csv DIR | --xlsx DIR) [--from MS --to MS] [--progress]\n", err);
         return 2;
     }
     if (!IsFolder(args->folder)) {
@@ -186,14 +145,17 @@ int RunExport(int argc, char** argv, std::FILE* out, std::FILE* err) {
                            .SpecAnalysis = false,
                            .SpecTypeText = std::string(SpecTypeTexts[0]),
                            .DateFormat = std::string(settings.DateFormatText()),
-                           .Progress = {}};
+                           .Progress = args->progress ? ProgressPrinter(err) : TExportProgressCallback()};
 
+    // The CSV exports run one after another (their files go to disk in
+    // batches); the workbooks on parallel workers.
+    const bool csv = args->kind == TExportKind::Csv;
     std::vector<std::string> written;
     try {
-        RunSteps(args->kind == TExportKind::Csv ? std::span<const TExportStep>(kCsvSteps)
-                                                : std::span<const TExportStep>(kXlsxSteps),
-                 context, args->folder, written);
+        RunExportSteps(csv ? EveryCsvExport() : EveryWorkbookExport(), context, args->folder, written,
+                       {.Workers = csv ? 1 : 0});
     } catch (const std::exception& error) {
+        PrintFiles(out, written);
         std::fprintf(err, "jovdiag: %s\n", error.what());
         return 3;
     }

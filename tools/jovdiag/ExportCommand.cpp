@@ -1,10 +1,13 @@
 #include "tools/jovdiag/ExportCommand.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tools/jovdiag/Json.h"
@@ -91,10 +94,25 @@ std::vector<int> EveryEvent(int count) {
     return ids;
 }
 
-// "<text> <position>/<maximum>", one line per change.
-TExportProgressCallback ProgressPrinter(std::FILE* err) {
-    return [err](const TExportProgress& progress) {
-        std::fprintf(err, "%s %d/%d\n", progress.Text.c_str(), progress.Position, progress.Maximum);
+// For tests that interrupt an export in the middle: with
+// JOVDIAG_STOP_AT_PROGRESS=P set, the process stops itself (SIGSTOP) the
+// first time the progress position reaches P, while files are being written.
+std::optional<int> StopAtProgress() {
+    const char* value = std::getenv("JOVDIAG_STOP_AT_PROGRESS");
+    if (value == nullptr) return std::nullopt;
+    return std::atoi(value);
+}
+
+// With --progress "<text> <position>/<maximum>" to err, one line per change.
+TExportProgressCallback ProgressCallback(bool print, std::FILE* err) {
+    const std::optional<int> stopAt = StopAtProgress();
+    if (!print && !stopAt) return {};
+    return [print, err, stopAt, stopped = false](const TExportProgress& progress) mutable {
+        if (print) std::fprintf(err, "%s %d/%d\n", progress.Text.c_str(), progress.Position, progress.Maximum);
+        if (stopAt && !stopped && progress.Position >= *stopAt) {
+            stopped = true;
+            ::kill(::getpid(), SIGSTOP);
+        }
     };
 }
 
@@ -145,7 +163,7 @@ int RunExport(int argc, char** argv, std::FILE* out, std::FILE* err) {
                            .SpecAnalysis = false,
                            .SpecTypeText = std::string(SpecTypeTexts[0]),
                            .DateFormat = std::string(settings.DateFormatText()),
-                           .Progress = args->progress ? ProgressPrinter(err) : TExportProgressCallback()};
+                           .Progress = ProgressCallback(args->progress, err)};
 
     // The CSV exports run one after another (their files go to disk in
     // batches); the workbooks on parallel workers.

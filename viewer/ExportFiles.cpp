@@ -149,7 +149,6 @@ AtomicFileWriter::AtomicFileWriter(std::string target, Options options)
     } catch (const platform::ETargetFileError& error) {
         Fail(error);
     }
-    buffer_.reserve(kWriteBufferBytes);
 }
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
@@ -158,15 +157,20 @@ void AtomicFileWriter::Write(std::string_view bytes) {
     if (!file_) throw EExportError("Cannot write file \"" + target_ + "\". The file is closed.");
     if (buffer_.size() + bytes.size() > kWriteBufferBytes) Flush();
     if (bytes.size() >= kWriteBufferBytes) {
-        buffer_.assign(bytes);
-        Flush();
+        WriteOut(bytes);
         return;
     }
+    if (buffer_.capacity() < kWriteBufferBytes) buffer_.reserve(kWriteBufferBytes);
     buffer_.append(bytes);
 }
 
 void AtomicFileWriter::Flush() {
-    std::string_view rest = buffer_;
+    WriteOut(buffer_);
+    buffer_.clear();
+}
+
+void AtomicFileWriter::WriteOut(std::string_view bytes) {
+    std::string_view rest = bytes;
     while (!rest.empty()) {
         const std::size_t allowed = options_.failAfterBytes > written_ ? options_.failAfterBytes - written_ : 0;
         if (allowed == 0) Fail("write", ENOSPC);
@@ -178,7 +182,6 @@ void AtomicFileWriter::Flush() {
         written_ += static_cast<std::size_t>(count);
         rest.remove_prefix(static_cast<std::size_t>(count));
     }
-    buffer_.clear();
 }
 
 std::string AtomicFileWriter::OpenablePath() const {
@@ -209,6 +212,110 @@ void AtomicFileWriter::Fail(std::string_view what, int error) {
 
 void AtomicFileWriter::Fail(const platform::ETargetFileError& error) {
     Fail(error.step() == platform::ETargetFileError::Step::Write ? "write" : "create", error.error());
+}
+
+// ------------------------------------------------------------------ batches
+
+struct TExportFileBatch::Job {
+    std::string fileName;
+    std::string bytes;  // released once written
+    bool named = false;
+};
+
+TExportFileBatch::TExportFileBatch(std::string folder) : TExportFileBatch(std::move(folder), Options{}) {}
+
+TExportFileBatch::TExportFileBatch(std::string folder, Options options)
+    : folder_(std::move(folder)), options_(options) {
+    for (int i = 0; i < std::max(options_.workers, 1); ++i) workers_.emplace_back([this] { Work(); });
+}
+
+TExportFileBatch::~TExportFileBatch() {
+    std::vector<std::string> ignored;
+    Finish(ignored);
+}
+
+void TExportFileBatch::Add(std::string fileName, std::string bytes) {
+    std::unique_lock lock(mutex_);
+    roomMade_.wait(lock, [this] {
+        return failure_ || waiting_.empty() || waitingBytes_ < options_.maxWaitingBytes;
+    });
+    if (failure_) std::rethrow_exception(failure_);
+    if (closing_) throw EExportError("Cannot write file \"" + fileName + "\". The batch is finished.");
+    Job& job = *handed_.emplace_back(std::make_unique<Job>());
+    job.fileName = std::move(fileName);
+    job.bytes = std::move(bytes);
+    waitingBytes_ += job.bytes.size();
+    waiting_.push_back(&job);
+    workAdded_.notify_one();
+}
+
+void TExportFileBatch::Work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        workAdded_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
+        if (waiting_.empty()) return;
+        Job& job = *waiting_.front();
+        waiting_.pop_front();
+        if (failure_) {
+            waitingBytes_ -= job.bytes.size();
+            continue;
+        }
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            Write(job);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        waitingBytes_ -= job.bytes.size();
+        std::string().swap(job.bytes);
+        job.named = failure == nullptr;
+        if (failure && !failure_) failure_ = failure;
+        roomMade_.notify_all();
+    }
+}
+
+void TExportFileBatch::Write(Job& job) {
+    AtomicFileWriter::Options fileOptions = options_.file;
+    fileOptions.syncFolder = false;
+    AtomicFileWriter out(job.fileName, fileOptions);
+    out.Write(job.bytes);
+    out.Commit();
+}
+
+std::exception_ptr TExportFileBatch::Finish(std::vector<std::string>& written) {
+    Close();
+    bool anyNamed = false;
+    for (const std::unique_ptr<Job>& job : handed_) {
+        if (!job->named) continue;
+        written.push_back(job->fileName);
+        anyNamed = true;
+    }
+    handed_.clear();
+    std::exception_ptr failure = failure_;
+    if (anyNamed) {
+        try {
+            platform::SyncFolder(folder_);
+        } catch (const platform::ETargetFileError& error) {
+            if (!failure) {
+                failure = std::make_exception_ptr(
+                    EExportError("Cannot write folder \"" + folder_ + "\". " + SystemMessage(error.error())));
+            }
+        }
+    }
+    return failure;
+}
+
+void TExportFileBatch::Close() {
+    {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    workAdded_.notify_all();
+    for (std::thread& worker : workers_) {
+        if (worker.joinable()) worker.join();
+    }
 }
 
 void CreateExportFolder(const std::string& folder) {

@@ -12,14 +12,19 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <cstddef>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "datafile/uEvents.h"
@@ -164,6 +169,7 @@ public:
 
 private:
     void Flush();
+    void WriteOut(std::string_view bytes);
     [[noreturn]] void Fail(std::string_view what, int error);
     [[noreturn]] void Fail(const platform::ETargetFileError& error);
 
@@ -172,6 +178,57 @@ private:
     std::unique_ptr<platform::TargetFile> file_;
     std::string buffer_;
     std::size_t written_ = 0;
+};
+
+// Files written into one folder as one batch. Each file is handed over
+// complete (its bytes in memory); workers write it to an unnamed temporary
+// file, sync it and give it its name, several files at once so that the
+// file system commits their syncs together; Finish waits for them and syncs
+// the folder once. As with AtomicFileWriter, a name appears only once its
+// file's data are on disk, and replaces a file of that name; the folder's
+// sync at the end makes the names last. The memory of the files waiting for
+// a worker is bounded: Add blocks while it is used up.
+class TExportFileBatch {
+public:
+    struct Options {
+        int workers = 4;
+        std::size_t maxWaitingBytes = 32 * 1024 * 1024;
+        AtomicFileWriter::Options file;  // for tests; the folder is synced by Finish
+    };
+
+    explicit TExportFileBatch(std::string folder);
+    TExportFileBatch(std::string folder, Options options);
+    // Waits for the files handed over; a batch left without Finish (its
+    // caller failed) keeps the files named so far and syncs the folder.
+    ~TExportFileBatch();
+    TExportFileBatch(const TExportFileBatch&) = delete;
+    TExportFileBatch& operator=(const TExportFileBatch&) = delete;
+
+    // Hands over a file of `folder`. Throws the failure of an earlier file
+    // (EExportError), after which no further file is started.
+    void Add(std::string fileName, std::string bytes);
+    // Waits for every file handed over, syncs the folder and appends the
+    // names given, in the order handed over, to `written`. Returns the first
+    // failure, nullptr when every file was written.
+    std::exception_ptr Finish(std::vector<std::string>& written);
+
+private:
+    struct Job;
+    void Work();
+    void Write(Job& job);
+    void Close();
+
+    const std::string folder_;
+    const Options options_;
+    std::mutex mutex_;  // guards everything below but the threads
+    std::condition_variable workAdded_;
+    std::condition_variable roomMade_;
+    std::deque<Job*> waiting_;
+    std::vector<std::unique_ptr<Job>> handed_;  // every job, in the order handed over
+    std::size_t waitingBytes_ = 0;
+    bool closing_ = false;
+    std::exception_ptr failure_;
+    std::vector<std::thread> workers_;
 };
 
 // Creates `folder` when it does not exist yet; throws EExportError when it

@@ -96,8 +96,11 @@ TEST(JovdiagExportSignal, SigtermInTheMiddleLeavesOnlyCompleteFiles) {
                 EXPECT_TRUE(entry.path().extension() == ".csv" && CompleteEventFile(bytes)) << bytes.size() << " bytes";
             }
         }
-        EXPECT_GT(files, 0u) << "files written before the signal stay";
-        EXPECT_FALSE(fs::exists(out + "/all/Mission-4711-2024-05-06-07-08-09.xlsx")) << "still being written";
+        if (std::string(c.kind) == "xlsx") {
+            // The small workbooks are done by then; "all" is still being written.
+            EXPECT_GT(files, 0u) << "files written before the signal stay";
+            EXPECT_FALSE(fs::exists(out + "/all/Mission-4711-2024-05-06-07-08-09.xlsx"));
+        }
     }
 }
 

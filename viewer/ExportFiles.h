@@ -191,7 +191,9 @@ private:
 class TExportFileBatch {
 public:
     struct Options {
-        int workers = 4;
+        // The workers mostly wait for the disk: the more syncs are pending
+        // at once, the more of them the file system commits together.
+        int workers = 16;
         std::size_t maxWaitingBytes = 32 * 1024 * 1024;
         AtomicFileWriter::Options file;  // for tests; the folder is synced by Finish
     };

@@ -66,6 +66,12 @@ TExportSource SourceOf(const TExportContext& context) {
 TXlsxExportOptions XlsxOptionsOf(const TExportContext& context) {
     TXlsxExportOptions options;
     options.Progress = context.Progress;
+    if (context.WorkbooksCreated != 0) {
+        options.Documents = [created = context.WorkbooksCreated](const std::string& fileName, int sheetCount,
+                                                                 int rowLimit) {
+            return OpenXlsxDocumentCreatedAt(fileName, sheetCount, rowLimit, created);
+        };
+    }
     return options;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <ctime>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ struct TExportContext {
     std::string SpecTypeText;       // the text of the "Spectrum Type" box
     std::string DateFormat;         // the date part of date-time texts ("yy-mm-dd")
     TExportProgressCallback Progress;
+    // The creation time the workbooks record (seconds since 1970, UTC); 0:
+    // the moment each is saved. Workbooks written at the same time share
+    // one (see RunExportSteps).
+    std::time_t WorkbooksCreated = 0;
 };
 
 // The commands that write files, in the order of the viewer's menus.

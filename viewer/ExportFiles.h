@@ -200,8 +200,8 @@ public:
 
     explicit TExportFileBatch(std::string folder);
     TExportFileBatch(std::string folder, Options options);
-    // Waits for the files handed over; a batch left without Finish (its
-    // caller failed) keeps the files named so far and syncs the folder.
+    // Finishes a batch left without Finish (its caller failed): the files
+    // handed over are written and the folder synced all the same.
     ~TExportFileBatch();
     TExportFileBatch(const TExportFileBatch&) = delete;
     TExportFileBatch& operator=(const TExportFileBatch&) = delete;

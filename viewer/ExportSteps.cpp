@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <ctime>
 #include <exception>
 #include <mutex>
 #include <numeric>
@@ -67,16 +68,16 @@ struct TStepRun {
     int SheetsBegun = 0;
     std::vector<std::string> Files;
     std::exception_ptr Failure;
-    bool Done = false;
-    bool Reported = false;
+    bool Reported = false;  // the step's own progress, for a step that is no workbook
 
     int OpenFiles() const { return Workbook ? Sheets + kWorkbookFiles : 0; }
 };
 
-void RunStep(TStepRun& run, const TExportContext& context, const std::string& folder,
+void RunStep(TStepRun& run, const TExportContext& context, const std::string& folder, std::time_t created,
              TExportProgressCallback progress) {
     TExportContext stepContext = context;
     stepContext.SpecAnalysis = run.Step->SpecAnalysis;
+    stepContext.WorkbooksCreated = created;
     stepContext.Progress = std::move(progress);
     const TExportCommand command = run.Step->Command;
     const std::string subfolder = ChildPath(folder, run.Step->Subfolder);
@@ -94,7 +95,11 @@ class TStepScheduler {
 public:
     TStepScheduler(std::vector<TStepRun>& runs, const TExportContext& context, const std::string& folder,
                    int workers)
-        : runs_(runs), context_(context), folder_(folder), workers_(std::max(workers, 1)) {
+        : runs_(runs),
+          context_(context),
+          folder_(folder),
+          workers_(std::max(workers, 1)),
+          created_(context.WorkbooksCreated != 0 ? context.WorkbooksCreated : std::time(nullptr)) {
         int openFiles = 0;
         for (const TStepRun& run : runs_) openFiles += run.OpenFiles();
         fileRoom_ = OpenSheetRoom(openFiles);
@@ -156,13 +161,13 @@ private:
     void Work(TStepRun& run) {
         std::exception_ptr failure;
         try {
-            RunStep(run, context_, folder_, [this, &run](const TExportProgress& progress) { Report(run, progress); });
+            RunStep(run, context_, folder_, created_,
+                    [this, &run](const TExportProgress& progress) { Report(run, progress); });
         } catch (...) {
             failure = std::current_exception();
         }
         const std::lock_guard lock(mutex_);
         run.Failure = failure;
-        run.Done = true;
         failed_ = failed_ || failure != nullptr;
         --running_;
         if (run.Workbook) {
@@ -226,9 +231,11 @@ private:
     const TExportContext& context_;
     const std::string& folder_;
     const int workers_;
+    // One creation time for every workbook of the run (XlsxDocument.cpp).
+    const std::time_t created_;
     int fileRoom_ = 0;
 
-    std::mutex mutex_;  // guards what follows, and the runs' SheetsBegun, Failure and Done
+    std::mutex mutex_;  // guards what follows, and the runs' SheetsBegun, Failure and Reported
     std::condition_variable changed_;
     bool changes_ = false;
     std::size_t next_ = 0;

@@ -5,6 +5,15 @@
 // "1,5" and no program could read the workbook. The document therefore
 // holds the "C" locale on its thread (uselocale) from the creation of the
 // workbook to its close.
+//
+// Several documents may be written at once, one per thread. libxlsxwriter
+// shares little between workbooks: the names of its scratch files come from
+// one unguarded counter (a clash only makes it try another name, as it
+// creates them exclusively), and it turns the creation time into text
+// through gmtime, whose result buffer is the whole process's. Workbooks
+// written at the same time therefore record one creation time
+// (TExportContext::WorkbooksCreated), so that whichever thread fills that
+// buffer, it holds the same value.
 
 #include <algorithm>
 #include <array>
@@ -48,7 +57,8 @@ double PixelsToPoints(int pixels) { return pixels * 0.75; }
 
 class XlsxDocument final : public TSheetDocument {
 public:
-    XlsxDocument(const std::string& fileName, int rowLimit) : file_(fileName), rowLimit_(rowLimit) {
+    XlsxDocument(const std::string& fileName, int rowLimit, std::time_t created)
+        : file_(fileName), rowLimit_(rowLimit) {
         const std::size_t slash = fileName.rfind('/');
         folder_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : fileName.substr(0, slash));
         lxw_workbook_options options{};
@@ -58,6 +68,11 @@ public:
         openablePath_ = file_.OpenablePath();
         workbook_ = workbook_new_opt(openablePath_.c_str(), &options);
         if (workbook_ == nullptr) throw EExportError("Cannot create file \"" + fileName + "\".");
+        if (created != 0) {
+            lxw_doc_properties properties{};
+            properties.created = created;
+            Check(workbook_set_properties(workbook_, &properties));
+        }
         CreateFormats();
     }
 
@@ -205,8 +220,13 @@ int OpenSheetRoom(int openFiles) {
 }
 
 std::unique_ptr<TSheetDocument> OpenXlsxDocument(const std::string& fileName, int sheetCount, int rowLimit) {
+    return OpenXlsxDocumentCreatedAt(fileName, sheetCount, rowLimit, 0);
+}
+
+std::unique_ptr<TSheetDocument> OpenXlsxDocumentCreatedAt(const std::string& fileName, int sheetCount, int rowLimit,
+                                                          std::time_t created) {
     EnsureOpenFilesFor(sheetCount);
-    return std::make_unique<XlsxDocument>(fileName, rowLimit);
+    return std::make_unique<XlsxDocument>(fileName, rowLimit, created);
 }
 
 }  // namespace jov::viewer

@@ -13,6 +13,7 @@
 // file per sheet open, in the target's folder.
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,6 +65,10 @@ using TSheetDocumentFactory =
 
 // libxlsxwriter documents.
 std::unique_ptr<TSheetDocument> OpenXlsxDocument(const std::string& fileName, int sheetCount, int rowLimit);
+// The same recording `created` as its creation time (seconds since 1970,
+// UTC) instead of the moment it is saved.
+std::unique_ptr<TSheetDocument> OpenXlsxDocumentCreatedAt(const std::string& fileName, int sheetCount, int rowLimit,
+                                                          std::time_t created);
 
 // Raises the soft limit of open files to the hard one when `sheetCount`
 // sheets need more; throws EExportError naming the sheet count when even the

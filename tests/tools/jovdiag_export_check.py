@@ -402,6 +402,13 @@ class XlsxExport(ExportCase):
             self.check_data_set_sheet(sheet, self.tables[key], 2)
 
 
+    def test_the_workbooks_of_one_run_record_one_creation_time(self):
+        """Written at the same time, they share the time their metadata
+        records (the text of one is never the other's half-written one)."""
+        files = self.export("xlsx")
+        created = {self.openpyxl.load_workbook(f, read_only=True).properties.created for f in files}
+        self.assertEqual(len(created), 1, created)
+
     def test_window_limits_the_visible_workbook(self):
         self.export("xlsx", "--from", "2500", "--to", "5500")
         book = self.load("visible", "Mission-%s.xlsx" % SAFE_SID)

@@ -94,11 +94,12 @@ void RunStep(TStepRun& run, const TExportContext& context, const std::string& fo
 class TStepScheduler {
 public:
     TStepScheduler(std::vector<TStepRun>& runs, const TExportContext& context, const std::string& folder,
-                   int workers)
+                   int workers, const std::atomic<bool>* stop)
         : runs_(runs),
           context_(context),
           folder_(folder),
           workers_(std::max(workers, 1)),
+          stop_(stop),
           created_(context.WorkbooksCreated != 0 ? context.WorkbooksCreated : std::time(nullptr)) {
         int openFiles = 0;
         for (const TStepRun& run : runs_) openFiles += run.OpenFiles();
@@ -113,6 +114,9 @@ public:
 
     TStepScheduler(const TStepScheduler&) = delete;
     TStepScheduler& operator=(const TStepScheduler&) = delete;
+
+    // Whether a stop request left steps that never began.
+    bool Stopped() const { return next_ < runs_.size() && StopRequested(); }
 
     void Run() {
         std::unique_lock lock(mutex_);
@@ -136,9 +140,11 @@ public:
     }
 
 private:
+    bool StopRequested() const { return stop_ != nullptr && stop_->load(); }
+
     // Called with mutex_ held.
     void StartWhatMayStart() {
-        while (next_ < runs_.size() && !failed_ && MayStart(runs_[next_])) {
+        while (next_ < runs_.size() && !failed_ && !StopRequested() && MayStart(runs_[next_])) {
             TStepRun& run = runs_[next_++];
             ++running_;
             if (run.Workbook) {
@@ -180,8 +186,12 @@ private:
         changed_.notify_one();
     }
 
-    // On the step's thread.
+    // On the step's thread. A stop request ends the step here when the
+    // report comes before a sheet or a file, never when it follows a
+    // complete workbook (its last report repeats its last sheet).
     void Report(TStepRun& run, const TExportProgress& progress) {
+        const bool begins = !run.Workbook || !run.Reported || progress.Sheet != run.SheetsBegun;
+        if (begins && StopRequested()) throw EExportStopped("The export was stopped.");
         const std::lock_guard lock(mutex_);
         if (run.Workbook) {
             run.SheetsBegun = progress.Sheet;
@@ -231,6 +241,7 @@ private:
     const TExportContext& context_;
     const std::string& folder_;
     const int workers_;
+    const std::atomic<bool>* stop_;
     // One creation time for every workbook of the run (XlsxDocument.cpp).
     const std::time_t created_;
     int fileRoom_ = 0;
@@ -274,9 +285,11 @@ void RunExportSteps(std::span<const TExportStep> steps, const TExportContext& co
         run.Sheets = run.Workbook ? ExportSheetCount(step.Command, context) : 0;
     }
     BuildTableViews(context.Tables);
+    bool stopped = false;
     {
-        TStepScheduler scheduler(runs, context, folder, WorkersOf(options));
+        TStepScheduler scheduler(runs, context, folder, WorkersOf(options), options.Stop);
         scheduler.Run();
+        stopped = scheduler.Stopped();
     }
     std::exception_ptr failure;
     for (TStepRun& run : runs) {
@@ -285,6 +298,7 @@ void RunExportSteps(std::span<const TExportStep> steps, const TExportContext& co
         if (!failure) failure = run.Failure;
     }
     if (failure) std::rethrow_exception(failure);
+    if (stopped) throw EExportStopped("The export was stopped.");
 }
 
 }  // namespace jov::viewer

@@ -15,6 +15,7 @@
 // step's own.
 #pragma once
 
+#include <atomic>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,15 @@ std::span<const TExportStep> EveryWorkbookExport();
 struct TExportStepsOptions {
     // Workbooks written at once; 0: one per core.
     int Workers = 0;
+    // Set from another thread (on a signal): every step ends at its next
+    // sheet or file, discarding the file it is writing, and no further step
+    // begins.
+    const std::atomic<bool>* Stop = nullptr;
+};
+
+// A run ended by TExportStepsOptions::Stop.
+struct EExportStopped : EExportError {
+    using EExportError::EExportError;
 };
 
 // Runs the steps into `folder` (which exists): each step creates its
@@ -49,7 +59,7 @@ struct TExportStepsOptions {
 // no event is selected. Every path written is appended to `written`, in
 // step order. The first failure (in step order) is thrown once every step
 // that had begun has ended; later steps do not begin, and `written` then
-// holds every file that stays.
+// holds every file that stays. A run that Stop ended throws EExportStopped.
 void RunExportSteps(std::span<const TExportStep> steps, const TExportContext& context, const std::string& folder,
                     std::vector<std::string>& written, const TExportStepsOptions& options = {});
 

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -165,6 +166,41 @@ TEST_F(ExportStepsTest, AFailureListsEveryFileThatStays) {
         std::erase(onDisk, folder + "/" + row.blocked);
         std::sort(written.begin(), written.end());
         EXPECT_EQ(onDisk, written);
+    }
+}
+
+// A stop request (a signal, in jovdiag) before the run or in its middle: the
+// steps end at their next sheet or file, later steps never begin, and what
+// stays on disk is exactly what was listed, every file complete.
+TEST_F(ExportStepsTest, AStopEndsTheRunBetweenSheetsAndFiles) {
+    Load(fixtures::ManyEventsFile(200));
+    struct Row {
+        const char* name;
+        std::span<const TExportStep> steps;
+        int stopAtReport;  // 0: stopped before the run
+    };
+    // The first report of a workbook run comes before any step begins; the
+    // first of a CSV run from its first step.
+    const Row rows[] = {
+        {"workbooks, stopped before", EveryWorkbookExport(), 0},
+        {"workbooks, stopped in the middle", EveryWorkbookExport(), 2},
+        {"CSV, stopped in the middle", EveryCsvExport(), 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string folder = Folder(row.name);
+        std::atomic<bool> stop{row.stopAtReport == 0};
+        int reports = 0;
+        TExportContext context = Context();
+        context.Progress = [&](const TExportProgress&) {
+            if (++reports == row.stopAtReport) stop = true;
+        };
+        std::vector<std::string> written;
+        EXPECT_THROW(RunExportSteps(row.steps, context, folder, written, {.Workers = 4, .Stop = &stop}),
+                     EExportStopped);
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(FilesUnder(folder), written);
+        EXPECT_FALSE(fs::exists(folder + "/tables")) << "the last steps never began";
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/jovdiag/Json.h"
+#include "tools/jovdiag/SignalStop.h"
 #include "tools/jovdiag/ViewerLoad.h"
 #include "viewer/ExportCommands.h"
 #include "viewer/ExportSteps.h"
@@ -138,10 +139,14 @@ int RunExport(int argc, char** argv, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "jovdiag: no such folder: %s\n", args->folder.c_str());
         return 2;
     }
+    // Before the reader's and the writers' threads: they inherit the mask.
+    TSignalStop signalStop;
     SetUpViewerProcess();
     const TViewerSettings settings = ExportSettings();
     TViewerLoad load(settings);
-    if (const int status = load.Load(args->fileName, err); status != 0) return status;
+    const int status = load.Load(args->fileName, err);
+    signalStop.RaiseReceived();  // a signal during the load ends the process here
+    if (status != 0) return status;
     TLoadPipeline& pipeline = load.Pipeline();
     TWindowEventIds ids;
     if (args->fromMs) {
@@ -171,13 +176,15 @@ int RunExport(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::vector<std::string> written;
     try {
         RunExportSteps(csv ? EveryCsvExport() : EveryWorkbookExport(), context, args->folder, written,
-                       {.Workers = csv ? 1 : 0});
+                       {.Workers = csv ? 1 : 0, .Stop = &signalStop.Requested()});
     } catch (const std::exception& error) {
         PrintFiles(out, written);
         std::fprintf(err, "jovdiag: %s\n", error.what());
+        signalStop.RaiseReceived();
         return 3;
     }
     PrintFiles(out, written);
+    signalStop.RaiseReceived();
     return 0;
 }
 

@@ -17,6 +17,10 @@ namespace jov::jovdiag {
 // (DIR must be an existing folder), 3 an export failed: the files written
 // before it stay and are printed as after a success, so that a script can
 // remove them. Only 0 and 3 print to out; a reason goes to err.
+// SIGTERM and SIGINT stop the export at the next sheet or file of each
+// workbook or folder being written (none is left half-written, and no
+// temporary file stays); the files written are printed, then the process
+// ends by that signal.
 int RunExport(int argc, char** argv, std::FILE* out, std::FILE* err);
 
 }  // namespace jov::jovdiag

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -226,85 +227,147 @@ std::optional<long double> ScaledByPowerOfTen(double magnitude, int shift) {
                       : wide / kPowersOfTen[static_cast<std::size_t>(-shift)];
 }
 
-// The decimal digits of a finite, non-zero value rounded half away from zero
-// to `precision` digits, or nullopt when only the exact expansion can tell.
-std::optional<DecimalNumber> FastRoundedDecimal(double value, int precision) {
-    if constexpr (std::numeric_limits<long double>::digits < 64) return std::nullopt;
+// A value rounded to at most kMaxSignificantDigits digits, in a fixed
+// buffer: |value| = 0.digits * 10^exponent, no trailing zeros, count 0 for
+// zero.
+struct RoundedDigits {
+    std::array<char, kMaxSignificantDigits> digits{};
+    int count = 0;
+    int exponent = 0;
+    bool negative = false;
+};
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The `count` lowest decimal digits of value, most significant first.
+void WriteDigits(std::uint64_t value, int count, char* out) {
+    char* end = out + count;
+    while (end - out >= 2) {
+        const auto pair = static_cast<std::size_t>(value % 100) * 2;
+        value /= 100;
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
+    }
+    if (end != out) *--end = static_cast<char>('0' + value % 10);
+}
+
+// floor(log10(2^power)) for |power| below 2600, without a floating-point
+// logarithm.
+int FloorLog10OfPowerOfTwo(int power) { return (power * 78913) >> 18; }
+
+// The digits of a finite, non-zero value rounded half away from zero to
+// `precision` digits; false when only the exact expansion can tell.
+bool FastRoundedDigits(double value, int precision, RoundedDigits& number) {
+    if constexpr (std::numeric_limits<long double>::digits < 64) return false;
     const double magnitude = std::fabs(value);
-    if (precision < 1 || precision > kFastPathMaxPrecision || magnitude == 0) return std::nullopt;
+    if (precision < 1 || precision > kFastPathMaxPrecision || !std::isnormal(magnitude)) return false;
     const auto lowest = kPowersOfTen[static_cast<std::size_t>(precision - 1)];
     const auto limit = kPowersOfTen[static_cast<std::size_t>(precision)];
     // magnitude lies in [2^(b-1), 2^b): the decimal exponent from b is
     // right or one too low.
-    int binaryExponent = 0;
-    std::frexp(magnitude, &binaryExponent);
-    int exponent10 = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120));
+    const int binaryExponent = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7FF) - 1022;
+    int exponent10 = FloorLog10OfPowerOfTwo(binaryExponent - 1);
     std::optional<long double> scaled = ScaledByPowerOfTen(magnitude, precision - 1 - exponent10);
     for (int attempt = 0; scaled && (*scaled < lowest || *scaled >= limit) && attempt < 2; ++attempt) {
         exponent10 += *scaled < lowest ? -1 : 1;
         scaled = ScaledByPowerOfTen(magnitude, precision - 1 - exponent10);
     }
-    if (!scaled || *scaled < lowest || *scaled >= limit) return std::nullopt;
+    if (!scaled || *scaled < lowest || *scaled >= limit) return false;
     // The nearest integer: adding 2^63 leaves no fraction bits in the 64-bit
     // mantissa (and, unlike a cast, needs no switch of the x87 rounding
     // mode). Away from a half, the nearest integer is also the one that
     // rounding half away from zero gives.
     const long double nearest = (*scaled + 0x1p63L) - 0x1p63L;
-    if (std::fabs(std::fabs(*scaled - nearest) - 0.5L) < kHalfMargin) return std::nullopt;
+    if (std::fabs(std::fabs(*scaled - nearest) - 0.5L) < kHalfMargin) return false;
     // Below 10^15, so exact in a double.
     auto rounded = static_cast<std::uint64_t>(static_cast<double>(nearest));
     if (static_cast<long double>(rounded) >= limit) {
         rounded /= 10;
         ++exponent10;
     }
-    DecimalNumber number;
-    number.negative = std::signbit(value);
-    number.digits = UnsignedText(rounded);
+    // `precision` digits, then without the trailing zeros.
+    WriteDigits(rounded, precision, number.digits.data());
+    int count = precision;
+    while (count > 0 && number.digits[static_cast<std::size_t>(count - 1)] == '0') --count;
+    number.count = count;
     number.exponent = exponent10 + 1;
-    StripTrailingZeros(number);
-    return number;
+    number.negative = std::signbit(value);
+    return true;
 }
 
 // The value rounded to `precision` significant digits, half away from zero.
-DecimalNumber RoundedDecimal(double value, int precision, bool exactOnly) {
-    if (!exactOnly) {
-        if (auto fast = FastRoundedDecimal(value, precision)) return *fast;
-    }
+RoundedDigits RoundedValue(double value, int precision, bool exactOnly) {
+    RoundedDigits rounded;
+    if (value == 0) return rounded;
+    if (!exactOnly && FastRoundedDigits(value, precision, rounded)) return rounded;
     DecimalNumber number = ExactDecimal(value);
-    RoundToDigits(number, precision);
-    return number;
+    RoundToDigits(number, std::min(precision, kMaxSignificantDigits));
+    rounded.count = static_cast<int>(number.digits.size());
+    std::copy(number.digits.begin(), number.digits.end(), rounded.digits.begin());
+    rounded.exponent = number.exponent;
+    rounded.negative = number.negative;
+    return rounded;
 }
+
+// Longest general text: a sign, "0.", three zeros and 18 digits in fixed
+// notation; a sign, 18 digits, the separator, "E-" and a 4-digit exponent
+// in scientific notation.
+constexpr std::size_t kMaxGeneralChars = 32;
 
 // The original's general format: plain decimals while -3 <= exponent <=
 // precision, else one digit, the other digits and "E" with the exponent (no
-// "+"; at least `exponentDigits` digits).
+// "+"; at least `exponentDigits` digits). Returns the length written.
+std::size_t GeneralChars(char* out, const RoundedDigits& number, int precision, int exponentDigits,
+                         char decimalSeparator) {
+    char* at = out;
+    if (number.count == 0) {
+        *at++ = '0';
+        return 1;
+    }
+    const char* digits = number.digits.data();
+    const int count = number.count;
+    if (number.negative) *at++ = '-';
+    if (number.exponent > precision || number.exponent < -3) {
+        *at++ = digits[0];
+        if (count > 1) {
+            *at++ = decimalSeparator;
+            at = std::copy(digits + 1, digits + count, at);
+        }
+        *at++ = 'E';
+        const int exponent = number.exponent - 1;
+        if (exponent < 0) *at++ = '-';
+        const auto magnitude = static_cast<unsigned>(std::abs(exponent));
+        const int width = std::max(magnitude >= 100 ? 3 : magnitude >= 10 ? 2 : 1, exponentDigits);
+        WriteDigits(magnitude, width, at);
+        at += width;
+    } else if (number.exponent <= 0) {  // plain decimals: 0.00ddd
+        *at++ = '0';
+        *at++ = decimalSeparator;
+        at = std::fill_n(at, -number.exponent, '0');
+        at = std::copy(digits, digits + count, at);
+    } else if (number.exponent >= count) {  // ddd00
+        at = std::copy(digits, digits + count, at);
+        at = std::fill_n(at, number.exponent - count, '0');
+    } else {  // dd.ddd
+        at = std::copy(digits, digits + number.exponent, at);
+        *at++ = decimalSeparator;
+        at = std::copy(digits + number.exponent, digits + count, at);
+    }
+    return static_cast<std::size_t>(at - out);
+}
+
 void AppendGeneralText(std::string& text, double value, int precision, int exponentDigits, char decimalSeparator,
                        bool exactOnly = false) {
     if (!std::isfinite(value)) {
         text += NonFiniteText(value);
         return;
     }
-    const DecimalNumber number = RoundedDecimal(value, precision, exactOnly);
-    if (number.isZero()) {
-        text += '0';
-        return;
-    }
-    const std::string& digits = number.digits;
-    const int count = static_cast<int>(digits.size());
-    if (number.negative) text += '-';
-    if (number.exponent > precision || number.exponent < -3) {
-        text += digits[0];
-        if (count > 1) text.append(1, decimalSeparator).append(digits, 1);
-        text.append("E").append(ExponentText(number.exponent - 1, false, exponentDigits));
-    } else if (number.exponent <= 0) {  // plain decimals: 0.00ddd, ddd00 or dd.ddd
-        text.append("0").append(1, decimalSeparator).append(static_cast<std::size_t>(-number.exponent), '0');
-        text.append(digits);
-    } else if (number.exponent >= count) {
-        text.append(digits).append(static_cast<std::size_t>(number.exponent - count), '0');
-    } else {
-        const auto integerDigits = static_cast<std::size_t>(number.exponent);
-        text.append(digits, 0, integerDigits).append(1, decimalSeparator).append(digits, integerDigits);
-    }
+    char chars[kMaxGeneralChars];
+    const RoundedDigits number = RoundedValue(value, precision, exactOnly);
+    text.append(chars, GeneralChars(chars, number, precision, exponentDigits, decimalSeparator));
 }
 
 std::string GeneralText(double value, int precision, int exponentDigits, char decimalSeparator,

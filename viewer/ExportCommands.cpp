@@ -1,6 +1,7 @@
 #include "viewer/ExportCommands.h"
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/format.h"
@@ -65,6 +66,12 @@ TExportSource SourceOf(const TExportContext& context) {
 TXlsxExportOptions XlsxOptionsOf(const TExportContext& context) {
     TXlsxExportOptions options;
     options.Progress = context.Progress;
+    if (context.WorkbooksCreated != 0) {
+        options.Documents = [created = context.WorkbooksCreated](const std::string& fileName, int sheetCount,
+                                                                 int rowLimit) {
+            return OpenXlsxDocumentCreatedAt(fileName, sheetCount, rowLimit, created);
+        };
+    }
     return options;
 }
 
@@ -221,40 +228,78 @@ void ExportBatteryTableToXlsx(const TExportContext& context, const std::string& 
 
 namespace {
 
-using TFileCommand = void (*)(const TExportContext&, const std::string&);
-
-std::vector<std::string> WrittenIf(bool written, const std::string& fileName) {
-    if (!written) return {};
-    return {fileName};
+// The CSV folder export a folder command runs.
+std::optional<TCsvFolderExport> FolderExportOf(TExportCommand command) {
+    switch (command) {
+        case TExportCommand::EventsCsvAll: return TCsvFolderExport::All;
+        case TExportCommand::EventsCsvVisible: return TCsvFolderExport::Visible;
+        case TExportCommand::EventsCsvPeaks: return TCsvFolderExport::Peaks;
+        case TExportCommand::EventsCsvPeaksVisible: return TCsvFolderExport::PeaksVisible;
+        default: return std::nullopt;
+    }
 }
 
-std::vector<std::string> RunFile(TFileCommand run, const TExportContext& context, const std::string& fileName) {
-    run(context, fileName);
-    return {fileName};
+// Runs a command that writes one file; false when it had nothing to write.
+bool RunFileCommand(TExportCommand command, const TExportContext& context, const std::string& fileName) {
+    using TFileCommand = void (*)(const TExportContext&, const std::string&);
+    const auto run = [&](TFileCommand write) {
+        write(context, fileName);
+        return true;
+    };
+    switch (command) {
+        case TExportCommand::EventsXlsxAll: return run(ExportAllToXlsx);
+        case TExportCommand::EventsXlsxVisible: return run(ExportVisibleToXlsx);
+        case TExportCommand::ShockCsv: return ExportShockToCsv(context, fileName);
+        case TExportCommand::ShockXlsx: return ExportShockToXlsx(context, fileName);
+        case TExportCommand::SensorsXlsx: return run(ExportSensorsToXlsx);
+        case TExportCommand::ShockTableCsv: return run(ExportShockTableToCsv);
+        case TExportCommand::ShockTableXlsx: return run(ExportShockTableToXlsx);
+        case TExportCommand::SensorsTableCsv: return run(ExportSensorsTableToCsv);
+        case TExportCommand::SensorsTableXlsx: return run(ExportSensorsTableToXlsx);
+        case TExportCommand::BatteryTableCsv: return run(ExportBatteryTableToCsv);
+        case TExportCommand::BatteryTableXlsx: return run(ExportBatteryTableToXlsx);
+        case TExportCommand::EventsCsvAll:
+        case TExportCommand::EventsCsvVisible:
+        case TExportCommand::EventsCsvPeaks:
+        case TExportCommand::EventsCsvPeaksVisible: break;
+    }
+    throw std::invalid_argument("unknown export command");
 }
 
 }  // namespace
 
 std::vector<std::string> RunExportCommand(TExportCommand command, const TExportContext& context,
                                           const std::string& target) {
-    switch (command) {
-        case TExportCommand::EventsCsvAll: return ExportAllToCsv(context, target);
-        case TExportCommand::EventsCsvVisible: return ExportVisibleToCsv(context, target);
-        case TExportCommand::EventsCsvPeaks: return ExportPeaksToCsv(context, target);
-        case TExportCommand::EventsCsvPeaksVisible: return ExportPeaksVisibleToCsv(context, target);
-        case TExportCommand::EventsXlsxAll: return RunFile(ExportAllToXlsx, context, target);
-        case TExportCommand::EventsXlsxVisible: return RunFile(ExportVisibleToXlsx, context, target);
-        case TExportCommand::ShockCsv: return WrittenIf(ExportShockToCsv(context, target), target);
-        case TExportCommand::ShockXlsx: return WrittenIf(ExportShockToXlsx(context, target), target);
-        case TExportCommand::SensorsXlsx: return RunFile(ExportSensorsToXlsx, context, target);
-        case TExportCommand::ShockTableCsv: return RunFile(ExportShockTableToCsv, context, target);
-        case TExportCommand::ShockTableXlsx: return RunFile(ExportShockTableToXlsx, context, target);
-        case TExportCommand::SensorsTableCsv: return RunFile(ExportSensorsTableToCsv, context, target);
-        case TExportCommand::SensorsTableXlsx: return RunFile(ExportSensorsTableToXlsx, context, target);
-        case TExportCommand::BatteryTableCsv: return RunFile(ExportBatteryTableToCsv, context, target);
-        case TExportCommand::BatteryTableXlsx: return RunFile(ExportBatteryTableToXlsx, context, target);
+    std::vector<std::string> written;
+    RunExportCommand(command, context, target, written);
+    return written;
+}
+
+void RunExportCommand(TExportCommand command, const TExportContext& context, const std::string& target,
+                      std::vector<std::string>& written) {
+    if (const auto folderExport = FolderExportOf(command)) {
+        ExportEventsToCsvFolder(*folderExport, target, SourceOf(context), written, context.Progress);
+        return;
     }
-    throw std::invalid_argument("unknown export command");
+    if (RunFileCommand(command, context, target)) written.push_back(target);
+}
+
+int ExportSheetCount(TExportCommand command, const TExportContext& context) {
+    const TExportSource source = SourceOf(context);
+    const bool selected = SelectedEventOf(source) != nullptr;
+    const auto tableSheets = [](const MemTable& table) { return DataSetSheetCount(table, true, kSheetRowLimit); };
+    switch (command) {
+        case TExportCommand::EventsXlsxAll: return context.Events.Count();
+        case TExportCommand::EventsXlsxVisible: return static_cast<int>(ListedEventIDs(source).size());
+        case TExportCommand::ShockXlsx: return selected ? 1 : 0;
+        case TExportCommand::SensorsXlsx:
+            return DataSetSheetCount(context.Tables.cldsSensorsGridTemp, false, kSheetRowLimit) +
+                   DataSetSheetCount(context.Tables.cldsSensorsGridBattery, false, kSheetRowLimit);
+        case TExportCommand::ShockTableXlsx: return tableSheets(ShockTableOf(context));
+        case TExportCommand::SensorsTableXlsx: return tableSheets(context.Tables.cldsSensorsGridTemp);
+        case TExportCommand::BatteryTableXlsx: return tableSheets(context.Tables.cldsSensorsGridBattery);
+        default: return 0;
+    }
 }
 
 }  // namespace jov::viewer

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <ctime>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ struct TExportContext {
     std::string SpecTypeText;       // the text of the "Spectrum Type" box
     std::string DateFormat;         // the date part of date-time texts ("yy-mm-dd")
     TExportProgressCallback Progress;
+    // The creation time the workbooks record (seconds since 1970, UTC); 0:
+    // the moment each is saved. Workbooks written at the same time share
+    // one (see RunExportSteps).
+    std::time_t WorkbooksCreated = 0;
 };
 
 // The commands that write files, in the order of the viewer's menus.
@@ -98,6 +103,14 @@ std::string SelectedChartImageDefaultName(const TExportContext& context);
 // nothing to write (no selected event).
 std::vector<std::string> RunExportCommand(TExportCommand command, const TExportContext& context,
                                           const std::string& target);
+// The same, appending each path to `written` as soon as its file is on disk:
+// after a failure `written` holds every file the command left.
+void RunExportCommand(TExportCommand command, const TExportContext& context, const std::string& target,
+                      std::vector<std::string>& written);
+
+// The sheets a workbook command writes (the n of "Creating Sheet k of n");
+// 0 for the commands that write no workbook or have nothing to write.
+int ExportSheetCount(TExportCommand command, const TExportContext& context);
 
 // ------------------------------------------------- one function per command
 

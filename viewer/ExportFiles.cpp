@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -13,6 +12,7 @@ namespace jov::viewer {
 namespace {
 
 constexpr std::size_t kWriteBufferBytes = 64 * 1024;
+constexpr mode_t kNewFileMode = 0644;
 
 bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -46,25 +46,6 @@ std::size_t CharacterCount(std::string_view text) {
 }
 
 std::string SystemMessage(int error) { return std::system_category().message(error); }
-
-std::string FolderOf(const std::string& fileName) {
-    const std::size_t slash = fileName.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : fileName.substr(0, slash);
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-mode_t ReplacementMode(const std::string& target) {
-    struct stat existing {};
-    if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 0777;
-    return 0644;
-}
 
 }  // namespace
 
@@ -158,39 +139,42 @@ AtomicFileWriter::AtomicFileWriter(std::string target) : AtomicFileWriter(std::m
 
 AtomicFileWriter::AtomicFileWriter(std::string target, Options options)
     : target_(std::move(target)), options_(options) {
-    const std::size_t slash = target_.rfind('/');
-    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    if (base.empty()) throw EExportError("Cannot create file \"" + target_ + "\". " + SystemMessage(EISDIR));
-    temp_ = (slash == std::string::npos ? std::string() : target_.substr(0, slash + 1)) + "." + base + ".XXXXXX";
-    fd_ = mkostemp(temp_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        const int error = errno;
-        temp_.clear();
-        throw EExportError("Cannot create file \"" + target_ + "\". " + SystemMessage(error));
+    platform::TTargetFileOptions fileOptions;
+    fileOptions.unnamedTemporary = options_.unnamedTemporary;
+    fileOptions.existing = platform::TExistingTarget::Replace;
+    fileOptions.mode = kNewFileMode;
+    fileOptions.syncFolder = options_.syncFolder;
+    try {
+        file_ = std::make_unique<platform::TargetFile>(target_, fileOptions);
+    } catch (const platform::ETargetFileError& error) {
+        Fail(error);
     }
-    if (fchmod(fd_, ReplacementMode(target_)) != 0) Fail("create", errno);
-    buffer_.reserve(kWriteBufferBytes);
 }
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 void AtomicFileWriter::Write(std::string_view bytes) {
-    if (fd_ < 0) throw EExportError("Cannot write file \"" + target_ + "\". The file is closed.");
+    if (!file_) throw EExportError("Cannot write file \"" + target_ + "\". The file is closed.");
     if (buffer_.size() + bytes.size() > kWriteBufferBytes) Flush();
     if (bytes.size() >= kWriteBufferBytes) {
-        buffer_.assign(bytes);
-        Flush();
+        WriteOut(bytes);
         return;
     }
+    if (buffer_.capacity() < kWriteBufferBytes) buffer_.reserve(kWriteBufferBytes);
     buffer_.append(bytes);
 }
 
 void AtomicFileWriter::Flush() {
-    std::string_view rest = buffer_;
+    WriteOut(buffer_);
+    buffer_.clear();
+}
+
+void AtomicFileWriter::WriteOut(std::string_view bytes) {
+    std::string_view rest = bytes;
     while (!rest.empty()) {
         const std::size_t allowed = options_.failAfterBytes > written_ ? options_.failAfterBytes - written_ : 0;
         if (allowed == 0) Fail("write", ENOSPC);
-        const ssize_t count = write(fd_, rest.data(), std::min(rest.size(), allowed));
+        const ssize_t count = write(file_->descriptor(), rest.data(), std::min(rest.size(), allowed));
         if (count < 0) {
             if (errno == EINTR) continue;
             Fail("write", errno);
@@ -198,32 +182,140 @@ void AtomicFileWriter::Flush() {
         written_ += static_cast<std::size_t>(count);
         rest.remove_prefix(static_cast<std::size_t>(count));
     }
-    buffer_.clear();
+}
+
+std::string AtomicFileWriter::OpenablePath() const {
+    if (!file_) throw EExportError("Cannot write file \"" + target_ + "\". The file is closed.");
+    return file_->openablePath();
 }
 
 void AtomicFileWriter::Commit() {
-    if (fd_ < 0) throw EExportError("Cannot write file \"" + target_ + "\". The file is closed.");
+    if (!file_) throw EExportError("Cannot write file \"" + target_ + "\". The file is closed.");
     Flush();
-    if (fsync(fd_) != 0) Fail("write", errno);
-    const int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0) Fail("write", errno);
-    if (rename(temp_.c_str(), target_.c_str()) != 0) Fail("create", errno);
-    temp_.clear();
-    SyncFolder(FolderOf(target_));
+    try {
+        file_->commit();
+    } catch (const platform::ETargetFileError& error) {
+        Fail(error);
+    }
+    file_.reset();
 }
 
 void AtomicFileWriter::Discard() noexcept {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) unlink(temp_.c_str());
-    temp_.clear();
+    file_.reset();
     buffer_.clear();
 }
 
 void AtomicFileWriter::Fail(std::string_view what, int error) {
     Discard();
     throw EExportError("Cannot " + std::string(what) + " file \"" + target_ + "\". " + SystemMessage(error));
+}
+
+void AtomicFileWriter::Fail(const platform::ETargetFileError& error) {
+    Fail(error.step() == platform::ETargetFileError::Step::Write ? "write" : "create", error.error());
+}
+
+// ------------------------------------------------------------------ batches
+
+struct TExportFileBatch::Job {
+    std::string fileName;
+    std::string bytes;  // released once written
+    bool named = false;
+};
+
+TExportFileBatch::TExportFileBatch(std::string folder) : TExportFileBatch(std::move(folder), Options{}) {}
+
+TExportFileBatch::TExportFileBatch(std::string folder, Options options)
+    : folder_(std::move(folder)), options_(options) {
+    for (int i = 0; i < std::max(options_.workers, 1); ++i) workers_.emplace_back([this] { Work(); });
+}
+
+TExportFileBatch::~TExportFileBatch() {
+    std::vector<std::string> ignored;
+    Finish(ignored);
+}
+
+void TExportFileBatch::Add(std::string fileName, std::string bytes) {
+    std::unique_lock lock(mutex_);
+    roomMade_.wait(lock, [this] {
+        return failure_ || waiting_.empty() || waitingBytes_ < options_.maxWaitingBytes;
+    });
+    if (failure_) std::rethrow_exception(failure_);
+    if (closing_) throw EExportError("Cannot write file \"" + fileName + "\". The batch is finished.");
+    Job& job = *handed_.emplace_back(std::make_unique<Job>());
+    job.fileName = std::move(fileName);
+    job.bytes = std::move(bytes);
+    waitingBytes_ += job.bytes.size();
+    waiting_.push_back(&job);
+    workAdded_.notify_one();
+}
+
+void TExportFileBatch::Work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        workAdded_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
+        if (waiting_.empty()) return;
+        Job& job = *waiting_.front();
+        waiting_.pop_front();
+        if (failure_) {
+            waitingBytes_ -= job.bytes.size();
+            continue;
+        }
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            Write(job);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        waitingBytes_ -= job.bytes.size();
+        std::string().swap(job.bytes);
+        job.named = failure == nullptr;
+        if (failure && !failure_) failure_ = failure;
+        roomMade_.notify_all();
+    }
+}
+
+void TExportFileBatch::Write(Job& job) {
+    AtomicFileWriter::Options fileOptions = options_.file;
+    fileOptions.syncFolder = false;
+    AtomicFileWriter out(job.fileName, fileOptions);
+    out.Write(job.bytes);
+    out.Commit();
+}
+
+std::exception_ptr TExportFileBatch::Finish(std::vector<std::string>& written) {
+    Close();
+    bool anyNamed = false;
+    for (const std::unique_ptr<Job>& job : handed_) {
+        if (!job->named) continue;
+        written.push_back(job->fileName);
+        anyNamed = true;
+    }
+    handed_.clear();
+    std::exception_ptr failure = failure_;
+    if (anyNamed) {
+        try {
+            platform::SyncFolder(folder_);
+        } catch (const platform::ETargetFileError& error) {
+            if (!failure) {
+                failure = std::make_exception_ptr(
+                    EExportError("Cannot write folder \"" + folder_ + "\". " + SystemMessage(error.error())));
+            }
+        }
+    }
+    return failure;
+}
+
+void TExportFileBatch::Close() {
+    {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    workAdded_.notify_all();
+    for (std::thread& worker : workers_) {
+        if (worker.joinable()) worker.join();
+    }
 }
 
 void CreateExportFolder(const std::string& folder) {

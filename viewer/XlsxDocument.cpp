@@ -5,7 +5,17 @@
 // "1,5" and no program could read the workbook. The document therefore
 // holds the "C" locale on its thread (uselocale) from the creation of the
 // workbook to its close.
+//
+// Several documents may be written at once, one per thread. libxlsxwriter
+// shares little between workbooks: the names of its scratch files come from
+// one unguarded counter (a clash only makes it try another name, as it
+// creates them exclusively), and it turns the creation time into text
+// through gmtime, whose result buffer is the whole process's. Workbooks
+// written at the same time therefore record one creation time
+// (TExportContext::WorkbooksCreated), so that whichever thread fills that
+// buffer, it holds the same value.
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <locale.h>
@@ -47,14 +57,22 @@ double PixelsToPoints(int pixels) { return pixels * 0.75; }
 
 class XlsxDocument final : public TSheetDocument {
 public:
-    XlsxDocument(const std::string& fileName, int rowLimit) : file_(fileName), rowLimit_(rowLimit) {
+    XlsxDocument(const std::string& fileName, int rowLimit, std::time_t created)
+        : file_(fileName), rowLimit_(rowLimit) {
         const std::size_t slash = fileName.rfind('/');
         folder_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : fileName.substr(0, slash));
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         options.tmpdir = folder_.data();
-        workbook_ = workbook_new_opt(file_.TempName().c_str(), &options);
+        // libxlsxwriter opens the file by name: the temporary file's own.
+        openablePath_ = file_.OpenablePath();
+        workbook_ = workbook_new_opt(openablePath_.c_str(), &options);
         if (workbook_ == nullptr) throw EExportError("Cannot create file \"" + fileName + "\".");
+        if (created != 0) {
+            lxw_doc_properties properties{};
+            properties.created = created;
+            Check(workbook_set_properties(workbook_, &properties));
+        }
         CreateFormats();
     }
 
@@ -160,6 +178,7 @@ private:
 
     ThreadCLocale locale_;  // first in, last out: held until the workbook is gone
     AtomicFileWriter file_;
+    std::string openablePath_;
     std::string folder_;
     int rowLimit_;
     lxw_workbook* workbook_ = nullptr;
@@ -187,9 +206,27 @@ void EnsureOpenFilesFor(int sheetCount) {
     }
 }
 
+int OpenSheetRoom(int openFiles) {
+    const rlim_t wanted = static_cast<rlim_t>(std::max(openFiles, 0)) + kSpareFiles;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return openFiles;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted && limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return openFiles;
+    return static_cast<int>(limit.rlim_cur > kSpareFiles ? limit.rlim_cur - kSpareFiles : 0);
+}
+
 std::unique_ptr<TSheetDocument> OpenXlsxDocument(const std::string& fileName, int sheetCount, int rowLimit) {
+    return OpenXlsxDocumentCreatedAt(fileName, sheetCount, rowLimit, 0);
+}
+
+std::unique_ptr<TSheetDocument> OpenXlsxDocumentCreatedAt(const std::string& fileName, int sheetCount, int rowLimit,
+                                                          std::time_t created) {
     EnsureOpenFilesFor(sheetCount);
-    return std::make_unique<XlsxDocument>(fileName, rowLimit);
+    return std::make_unique<XlsxDocument>(fileName, rowLimit, created);
 }
 
 }  // namespace jov::viewer

@@ -14,6 +14,13 @@ namespace {
 constexpr std::array<std::string_view, 5> kEventHeader{"Time (msec)", "X (g)", "Y (g)", "Z (g)", "Total (g)"};
 constexpr std::array<std::string_view, 5> kSpectrumHeader{"HZ", "X", "Y", "Z", "Total"};
 
+// A table file goes to disk in chunks of this size.
+constexpr std::size_t kChunkBytes = 64 * 1024;
+// Room for an event file: the header and lines of up to five 20-character
+// numbers.
+constexpr std::size_t kEventHeaderBytes = 64;
+constexpr std::size_t kEventLineBytes = 96;
+
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -83,60 +90,61 @@ std::string QuoteCsvField(std::string_view text) {
 }
 
 void TCsvLineWriter::Field(std::string_view text) {
-    line_ += '"';
+    text_ += '"';
     if (IsAscii(text)) {
-        line_ += text;
+        text_ += text;
     } else {
-        line_ += platform::Utf8ToCp1252(text);
+        text_ += platform::Utf8ToCp1252(text);
     }
-    line_ += "\",";
+    text_.append("\",", 2);
 }
 
 void TCsvLineWriter::Number(double value) {
-    line_ += '"';
-    platform::AppendFloatToStr(line_, value);
-    line_ += "\",";
+    text_ += '"';
+    platform::AppendFloatToStr(text_, value);
+    text_.append("\",", 2);
 }
 
-void TCsvLineWriter::EndLine() {
-    line_ += "\r\n";
-    out_.Write(line_);
-    line_.clear();
-}
+void TCsvLineWriter::EndLine() { text_.append("\r\n", 2); }
 
 void ExportDataSetToCsv(const platform::MemTable& Table, const std::string& FileName,
                         const AtomicFileWriter::Options& fileOptions) {
     AtomicFileWriter out(FileName, fileOptions);
     if (Table.Active()) {
-        TCsvLineWriter header(out);
+        // Lines gather in a chunk that goes to the file whenever it is full.
+        std::string chunk;
+        chunk.reserve(kChunkBytes + 4096);
+        TCsvLineWriter header(chunk);
         for (const platform::TFieldDef& def : Table.FieldDefs()) header.Field(def.Name);
         header.EndLine();
         const int fieldCount = Table.FieldCount();
         // FormatDateTime(""): the short date and the long time, the time
         // left out at midnight.
         const platform::TDateTimeFormatter dateFormat("");
-        std::string line;
         for (std::size_t position = 0, rows = Table.RecordCount(); position < rows; ++position) {
             const platform::MemTable::RowId row = Table.ViewRow(position);
-            line.clear();
             for (int field = 0; field < fieldCount; ++field) {
-                line += '"';
-                AppendTableValue(line, Table, row, field, Table.FieldDef(field).DataType, dateFormat);
-                line += "\",";
+                chunk += '"';
+                AppendTableValue(chunk, Table, row, field, Table.FieldDef(field).DataType, dateFormat);
+                chunk.append("\",", 2);
             }
-            line += "\r\n";
-            out.Write(line);
+            chunk.append("\r\n", 2);
+            if (chunk.size() >= kChunkBytes) {
+                out.Write(chunk);
+                chunk.clear();
+            }
         }
+        out.Write(chunk);
     }
     out.Commit();
 }
 
-void WriteEventCsv(const datafile::TEvent& event, const std::string& fileName,
-                   const AtomicFileWriter::Options& fileOptions) {
-    AtomicFileWriter out(fileName, fileOptions);
-    TCsvLineWriter csv(out);
-    WriteHeader(csv, kEventHeader);
+std::string EventCsvText(const datafile::TEvent& event) {
     const std::span<const datafile::TEventSample> samples = event.Samples();
+    std::string text;
+    text.reserve(kEventHeaderBytes + samples.size() * kEventLineBytes);
+    TCsvLineWriter csv(text);
+    WriteHeader(csv, kEventHeader);
     for (std::size_t index = 0; index < samples.size(); ++index) {
         const datafile::TEventSample& sample = samples[index];
         const long double x = sample.xvalue;
@@ -149,24 +157,41 @@ void WriteEventCsv(const datafile::TEvent& event, const std::string& fileName,
         csv.Number(static_cast<double>(std::sqrt(x * x + y * y + z * z)));
         csv.EndLine();
     }
+    return text;
+}
+
+void WriteEventCsv(const datafile::TEvent& event, const std::string& fileName,
+                   const AtomicFileWriter::Options& fileOptions) {
+    AtomicFileWriter out(fileName, fileOptions);
+    out.Write(EventCsvText(event));
     out.Commit();
 }
 
 void WriteSelectedEventCsv(const TFiveColumnRows& rows, bool spectrum, const std::string& fileName,
                            const AtomicFileWriter::Options& fileOptions) {
     AtomicFileWriter out(fileName, fileOptions);
-    TCsvLineWriter csv(out);
+    std::string text;
+    TCsvLineWriter csv(text);
     WriteHeader(csv, spectrum ? kSpectrumHeader : kEventHeader);
     for (std::size_t index = 0; index < rows.Count; ++index) {
         for (const double value : rows.Row(index)) csv.Number(value);
         csv.EndLine();
     }
+    out.Write(text);
     out.Commit();
 }
 
 std::vector<std::string> ExportEventsToCsvFolder(TCsvFolderExport kind, const std::string& chosenFolder,
                                                  const TExportSource& source,
                                                  const TExportProgressCallback& progress) {
+    std::vector<std::string> written;
+    ExportEventsToCsvFolder(kind, chosenFolder, source, written, progress);
+    return written;
+}
+
+void ExportEventsToCsvFolder(TCsvFolderExport kind, const std::string& chosenFolder, const TExportSource& source,
+                             std::vector<std::string>& written, const TExportProgressCallback& progress,
+                             const TExportFileBatch::Options& batchOptions) {
     TExportProgress state{"Creating CSV exports...", 0, 4};
     const auto report = [&] {
         if (progress) progress(state);
@@ -177,16 +202,21 @@ std::vector<std::string> ExportEventsToCsvFolder(TCsvFolderExport kind, const st
     report();
     const std::string folder = ChildPath(chosenFolder, FolderNameOf(kind, source));
     CreateExportFolder(folder);
-    std::vector<std::string> written;
-    for (const int id : ids) {
-        state.Position = static_cast<int>(written.size());
-        report();
-        const datafile::TEvent& event = source.Events.GetItem(id);
-        std::string fileName = ChildPath(folder, FileNameOf(kind, id, event));
-        WriteEventCsv(event, fileName);
-        written.push_back(std::move(fileName));
+    TExportFileBatch batch(folder, batchOptions);
+    std::exception_ptr failure;
+    try {
+        for (std::size_t done = 0; done < ids.size(); ++done) {
+            state.Position = static_cast<int>(done);
+            report();
+            const datafile::TEvent& event = source.Events.GetItem(ids[done]);
+            batch.Add(ChildPath(folder, FileNameOf(kind, ids[done], event)), EventCsvText(event));
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
-    return written;
+    const std::exception_ptr batchFailure = batch.Finish(written);
+    if (failure) std::rethrow_exception(failure);
+    if (batchFailure) std::rethrow_exception(batchFailure);
 }
 
 }  // namespace jov::viewer

@@ -7,8 +7,10 @@
 // CR LF. The text is Windows-1252 without a byte-order mark. Numbers go
 // through the platform formatters, never the C locale.
 //
-// Files are streamed to disk through AtomicFileWriter: a failure leaves no
+// Files go to disk through AtomicFileWriter: a failure leaves no
 // half-written file, and an older file of the same name stays as it was.
+// The event files of a folder export are built in memory one at a time and
+// handed to a TExportFileBatch, which syncs them together (the folder once).
 #pragma once
 
 #include <string>
@@ -24,11 +26,11 @@ namespace jov::viewer {
 // '"' + text + '"'.
 std::string QuoteCsvField(std::string_view text);
 
-// One CSV line at a time into a file: Field appends a value, EndLine ends
-// the line and hands it to the file.
+// CSV lines appended to a text: Field and Number append a value, EndLine
+// ends the line.
 class TCsvLineWriter {
 public:
-    explicit TCsvLineWriter(AtomicFileWriter& out) : out_(out) {}
+    explicit TCsvLineWriter(std::string& text) : text_(text) {}
     // A UTF-8 text, written in Windows-1252.
     void Field(std::string_view text);
     // FloatToStr of the value (15 significant digits).
@@ -36,8 +38,7 @@ public:
     void EndLine();
 
 private:
-    AtomicFileWriter& out_;
-    std::string line_;
+    std::string& text_;
 };
 
 // The table file: the field names, then one line per row the table's filter
@@ -51,6 +52,7 @@ void ExportDataSetToCsv(const platform::MemTable& Table, const std::string& File
 // "Z (g)", "Total (g)", then one line per stored sample: milliseconds since
 // the first sample, the stored singles, and the magnitude computed in long
 // double from them.
+std::string EventCsvText(const datafile::TEvent& event);
 void WriteEventCsv(const datafile::TEvent& event, const std::string& fileName,
                    const AtomicFileWriter::Options& fileOptions = {});
 
@@ -70,13 +72,19 @@ enum class TCsvFolderExport {
 
 // Creates the export's folder inside `chosenFolder` (an existing one is
 // reused) and writes one event file per chosen event, replacing files of
-// the same name. Progress: "Creating CSV exports...", then the position is
-// the number of files written, the maximum the number of events minus 1.
+// the same name, as one batch (TExportFileBatch). Progress: "Creating CSV
+// exports...", then the position is the number of files built, the maximum
+// the number of events minus 1.
 // Returns the paths written, in order. Throws EExportError (files written
 // before the failure stay) or std::out_of_range for a listed ID outside the
 // event list.
 std::vector<std::string> ExportEventsToCsvFolder(TCsvFolderExport kind, const std::string& chosenFolder,
                                                  const TExportSource& source,
                                                  const TExportProgressCallback& progress = {});
+// The same, appending the paths to `written` also when it throws, so that
+// after a failure `written` holds the files that stay.
+void ExportEventsToCsvFolder(TCsvFolderExport kind, const std::string& chosenFolder, const TExportSource& source,
+                             std::vector<std::string>& written, const TExportProgressCallback& progress = {},
+                             const TExportFileBatch::Options& batchOptions = {});
 
 }  // namespace jov::viewer

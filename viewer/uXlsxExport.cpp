@@ -153,6 +153,7 @@ public:
     void NextSheet() {
         ++sheet_;
         state_.Text = "Creating Sheet " + platform::IntToStr(sheet_) + " of " + platform::IntToStr(sheets_);
+        state_.Sheet = sheet_;
         if (position_ == Position::SheetIndex) state_.Position = sheet_ - 1;
         if (position_ == Position::SheetNumber) state_.Position = sheet_;
         Report();

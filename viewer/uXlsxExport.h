@@ -13,6 +13,7 @@
 // file per sheet open, in the target's folder.
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,11 +65,19 @@ using TSheetDocumentFactory =
 
 // libxlsxwriter documents.
 std::unique_ptr<TSheetDocument> OpenXlsxDocument(const std::string& fileName, int sheetCount, int rowLimit);
+// The same recording `created` as its creation time (seconds since 1970,
+// UTC) instead of the moment it is saved.
+std::unique_ptr<TSheetDocument> OpenXlsxDocumentCreatedAt(const std::string& fileName, int sheetCount, int rowLimit,
+                                                          std::time_t created);
 
 // Raises the soft limit of open files to the hard one when `sheetCount`
 // sheets need more; throws EExportError naming the sheet count when even the
 // hard limit is too low.
 void EnsureOpenFilesFor(int sheetCount);
+// Room for workbooks written at once: raises the soft limit of open files
+// (up to the hard one) when `openFiles` more files are wanted, and returns
+// how many the workbooks may keep open together (`openFiles` when they fit).
+int OpenSheetRoom(int openFiles);
 
 struct TXlsxExportOptions {
     TExportProgressCallback Progress;

@@ -528,6 +528,66 @@ TEST(FormatFastPath, MatchesTheExactPath) {
 namespace jov::platform {
 namespace {
 
+// The corners of the general form, also through the appending forms the CSV
+// writers use: 15 and 7 significant digits, exact halves (away from zero,
+// where the shortest round trip would round to even), the 0.0001 and 1E15
+// boundaries reached by rounding, singles widened, the smallest and largest
+// values of both types.
+TEST(FormatAppend, GeneralFormAtItsCorners) {
+    struct Row { double value; const char* text; };
+    const Row doubles[] = {
+        {9.999999999999999e-05, "0.0001"},  // rounds up to the fixed range
+        {-9.999999999999999e-05, "-0.0001"},
+        {9.99999999999999e-05, "9.99999999999999E-5"},
+        {9.999999999999949e-05, "9.99999999999995E-5"},
+        {999999999999999.0, "999999999999999"},
+        {999999999999999.4, "999999999999999"},
+        {-999999999999999.5, "-1E15"},
+        {1000000000000002.0, "1E15"},
+        {123456789012344.5, "123456789012345"},  // an exact half
+        {-123456789012344.5, "-123456789012345"},
+        {static_cast<double>(1.2f), "1.20000004768372"},
+        {static_cast<double>(0.00002f), "1.99999994947575E-5"},
+        {static_cast<double>(-0.00002f), "-1.99999994947575E-5"},
+        {static_cast<double>(std::numeric_limits<float>::max()), "3.40282346638529E38"},
+        {static_cast<double>(std::numeric_limits<float>::denorm_min()), "1.40129846432482E-45"},
+        {std::numeric_limits<double>::min(), "2.2250738585072E-308"},
+        {2.225073858507201e-308, "2.2250738585072E-308"},  // the largest denormal
+        {-0.0, "0"},
+        {kNaN, "NAN"},
+    };
+    for (const Row& row : doubles) {
+        SCOPED_TRACE(row.text);
+        std::string out = "\"";
+        AppendFloatToStr(out, row.value);
+        EXPECT_EQ(out, std::string("\"") + row.text);
+        EXPECT_EQ(FloatToStrExact(row.value), row.text);
+    }
+    struct SingleRow { float value; const char* text; };
+    const SingleRow singles[] = {
+        {9999999.0f, "9999999"},
+        {1e7f, "1E7"},
+        {0.0001f, "0.0001"},  // 9.99999974737875E-5 rounds up to the fixed range
+        {9.9999e-5f, "9.9999E-5"},
+        {0.00099999f, "0.00099999"},
+        {99999.995f, "99999.99"},
+        {1234567.5f, "1234568"},  // an exact half
+        {-1234567.5f, "-1234568"},
+        {8388607.5f, "8388608"},
+        {std::numeric_limits<float>::denorm_min(), "1.401298E-45"},
+        {std::numeric_limits<float>::max(), "3.402823E38"},
+        {-0.0f, "0"},
+        {-std::numeric_limits<float>::infinity(), "-INF"},
+    };
+    for (const SingleRow& row : singles) {
+        SCOPED_TRACE(row.text);
+        std::string out = "\"";
+        AppendSingleToStr(out, row.value);
+        EXPECT_EQ(out, std::string("\"") + row.text);
+        EXPECT_EQ(SingleToStrExact(row.value), row.text);
+    }
+}
+
 TEST(FormatAppend, AppendsTheTextsOfFloatToStrAndSingleToStr) {
     std::string out = "x";
     AppendFloatToStr(out, static_cast<double>(1.2f));

@@ -402,6 +402,13 @@ class XlsxExport(ExportCase):
             self.check_data_set_sheet(sheet, self.tables[key], 2)
 
 
+    def test_the_workbooks_of_one_run_record_one_creation_time(self):
+        """Written at the same time, they share the time their metadata
+        records (the text of one is never the other's half-written one)."""
+        files = self.export("xlsx")
+        created = {self.openpyxl.load_workbook(f, read_only=True).properties.created for f in files}
+        self.assertEqual(len(created), 1, created)
+
     def test_window_limits_the_visible_workbook(self):
         self.export("xlsx", "--from", "2500", "--to", "5500")
         book = self.load("visible", "Mission-%s.xlsx" % SAFE_SID)
@@ -468,16 +475,44 @@ class ExitCodes(ExportCase):
                 self.assertNotEqual(result.stderr, b"")
         self.assertEqual(os.listdir(self.out), [])
 
-    def test_a_failed_export_keeps_the_files_before_it(self):
-        with open(self.path("tables"), "w") as blocker:
-            blocker.write("a file where the tables folder belongs")
-        result = run(["export", self.file, "--csv", self.out])
-        self.assertEqual(result.returncode, 3)
-        self.assertEqual(result.stdout, b"")
-        self.assertIn(b"tables", result.stderr)
-        for folder in ("all", "visible", "peaks", "peaks-visible", "event", "spectrum"):
-            self.assertTrue(os.listdir(self.path(folder)), folder)
-        self.assertTrue(os.path.isfile(self.path("all", "Mission-" + SAFE_SID, "ID-0.csv")))
+    def files_under(self, folder):
+        return sorted(os.path.join(root, name) for root, _, names in os.walk(folder) for name in names)
+
+    def test_a_failed_export_prints_the_files_it_leaves(self):
+        """A failed export (exit 3) keeps what it wrote before the failure and
+        lists exactly those files, so that a script can remove them."""
+        for kind in ("csv", "xlsx"):
+            with self.subTest(kind):
+                out = os.path.join(self.tmp.name, "failed-" + kind)
+                os.mkdir(out)
+                with open(os.path.join(out, "tables"), "w") as blocker:
+                    blocker.write("a file where the tables folder belongs")
+                result = run(["export", self.file, "--" + kind, out])
+                self.assertEqual(result.returncode, 3, result.stderr.decode())
+                self.assertIn(b"tables", result.stderr)
+                listed = json.loads(result.stdout)["files"]
+                self.assertTrue(listed)
+                on_disk = [f for f in self.files_under(out) if f != os.path.join(out, "tables")]
+                self.assertEqual(sorted(listed), on_disk)
+                self.assertEqual(len(set(listed)), len(listed))
+                for folder in ("all", "visible", "event", "spectrum"):
+                    self.assertTrue(os.listdir(os.path.join(out, folder)), folder)
+                first = ("Mission-" + SAFE_SID + "/ID-0.csv") if kind == "csv" else ("Mission-" + SAFE_SID + ".xlsx")
+                self.assertIn(os.path.join(out, "all", first), listed)
+
+    def test_progress_is_one_total_across_the_workbooks(self):
+        result = run(["export", self.file, "--xlsx", self.out, "--progress"])
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        lines = result.stderr.decode().splitlines()
+        # 4 sheets in "all" and in "visible", 1 each for the selected event
+        # and its spectrum, 2 for the sensors, 1 per table.
+        total = 4 + 4 + 1 + 1 + 2 + 3
+        self.assertEqual(lines[0], "Creating XLSX File... 0/%d" % total)
+        self.assertEqual(lines[-1], "Creating Sheet %d of %d %d/%d" % (total, total, total, total))
+        positions = [int(line.rsplit(" ", 1)[1].split("/")[0]) for line in lines]
+        self.assertEqual(positions, sorted(positions), "the total only grows")
+        for line in lines[1:]:
+            self.assertRegex(line, r"^Creating Sheet (\d+) of %d \1/%d$" % (total, total))
 
 
 MODES = {

@@ -216,6 +216,9 @@ TEST_F(ExportCommandsTest, WorkbookProgressCountsTheSheets) {
         reports.clear();
         RunExportCommand(row.command, context, scratch / "book.xlsx");
         EXPECT_EQ(Texts(), row.texts);
+        // The n of "Creating Sheet k of n", known before the workbook is written.
+        EXPECT_EQ("of " + std::to_string(ExportSheetCount(row.command, context)),
+                  row.texts.back().substr(row.texts.back().rfind("of ")));
         std::vector<int> positions;
         for (const TExportProgress& p : reports) {
             positions.push_back(p.Position);

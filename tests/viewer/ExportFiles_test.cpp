@@ -201,3 +201,73 @@ TEST_F(AtomicFileWriterTest, AFolderThatIsAFileFailsWithTheSystemMessage) {
 
 }  // namespace
 }  // namespace jov::viewer
+
+namespace jov::viewer {
+namespace {
+
+// ------------------------------------------------------------------ batches
+
+std::string NumberedName(int i) { return "ID-" + std::to_string(i) + ".csv"; }
+
+// Files handed to a batch faster than its workers write them, with little
+// room for waiting bytes (so Add blocks): every file arrives whole under its
+// name, the names come back in the order handed over, and a file of the same
+// name is replaced.
+TEST(ExportFileBatch, EveryFileArrivesWholeInTheOrderHandedOver) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary files" : "hidden temporary names");
+        ScratchFolder scratch;
+        scratch.write(NumberedName(7), "older");
+        TExportFileBatch::Options options;
+        options.workers = 3;
+        options.maxWaitingBytes = 4096;
+        options.file.unnamedTemporary = unnamed;
+        std::vector<std::string> handed;
+        std::vector<std::string> written;
+        {
+            TExportFileBatch batch(scratch.path(), options);
+            for (int i = 0; i < 60; ++i) {
+                handed.push_back(scratch / NumberedName(i));
+                batch.Add(handed.back(), Repeat(std::to_string(i) + ",", 200 * i));
+            }
+            EXPECT_EQ(batch.Finish(written), nullptr);
+        }
+        EXPECT_EQ(written, handed);
+        for (int i = 0; i < 60; ++i) EXPECT_EQ(ReadFileText(handed[i]), Repeat(std::to_string(i) + ",", 200 * i));
+        EXPECT_EQ(FolderEntries(scratch.path()).size(), 60u) << "no temporary file is left";
+    }
+}
+
+// A file that cannot be named (a folder holds its name) fails the batch:
+// Finish reports it, the names given are exactly the files on disk, and no
+// file is started after the failure is known.
+TEST(ExportFileBatch, AFailureIsReportedAndTheFilesNamedStay) {
+    ScratchFolder scratch;
+    std::filesystem::create_directory(scratch / NumberedName(5));
+    TExportFileBatch::Options options;
+    options.workers = 1;
+    options.maxWaitingBytes = 1;  // one file waits at most
+    TExportFileBatch batch(scratch.path(), options);
+    int handed = 0;
+    try {
+        for (; handed < 200; ++handed) batch.Add(scratch / NumberedName(handed), "row,\r\n");
+        FAIL() << "Add never reported the failure";
+    } catch (const EExportError& error) {
+        EXPECT_NE(std::string(error.what()).find(NumberedName(5)), std::string::npos) << error.what();
+    }
+    EXPECT_LE(handed, 8) << "the failure stops the batch at once";
+    std::vector<std::string> written;
+    const std::exception_ptr failure = batch.Finish(written);
+    EXPECT_THROW(std::rethrow_exception(failure), EExportError);
+    std::vector<std::string> onDisk;
+    for (const std::string& name : FolderEntries(scratch.path())) {
+        if (name != NumberedName(5)) onDisk.push_back(scratch / name);
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, onDisk);
+    EXPECT_TRUE(std::filesystem::is_directory(scratch / NumberedName(5)));
+    EXPECT_TRUE(std::filesystem::is_empty(scratch / NumberedName(5)));
+}
+
+}  // namespace
+}  // namespace jov::viewer

@@ -1,16 +1,20 @@
 #include "tools/jovdiag/ExportCommand.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <numeric>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tools/jovdiag/Json.h"
+#include "tools/jovdiag/SignalStop.h"
 #include "tools/jovdiag/ViewerLoad.h"
 #include "viewer/ExportCommands.h"
+#include "viewer/ExportSteps.h"
 #include "viewer/ShockEventView.h"
 #include "viewer/ViewerProcess.h"
 
@@ -27,42 +31,8 @@ struct TExportArguments {
     std::string folder;
     std::optional<double> fromMs;
     std::optional<double> toMs;
+    bool progress = false;
 };
-
-// One command run inside its subfolder; `spectrum` sets the spectrum
-// analysis switch for the selected-event commands.
-struct TExportStep {
-    std::string_view subfolder;
-    TExportCommand command;
-    bool spectrum = false;
-};
-
-constexpr TExportStep kCsvSteps[] = {
-    {"all", TExportCommand::EventsCsvAll},
-    {"visible", TExportCommand::EventsCsvVisible},
-    {"peaks", TExportCommand::EventsCsvPeaks},
-    {"peaks-visible", TExportCommand::EventsCsvPeaksVisible},
-    {"event", TExportCommand::ShockCsv},
-    {"spectrum", TExportCommand::ShockCsv, true},
-    {"tables", TExportCommand::ShockTableCsv},
-    {"tables", TExportCommand::SensorsTableCsv},
-    {"tables", TExportCommand::BatteryTableCsv},
-};
-
-constexpr TExportStep kXlsxSteps[] = {
-    {"all", TExportCommand::EventsXlsxAll},
-    {"visible", TExportCommand::EventsXlsxVisible},
-    {"event", TExportCommand::ShockXlsx},
-    {"spectrum", TExportCommand::ShockXlsx, true},
-    {"sensors", TExportCommand::SensorsXlsx},
-    {"tables", TExportCommand::ShockTableXlsx},
-    {"tables", TExportCommand::SensorsTableXlsx},
-    {"tables", TExportCommand::BatteryTableXlsx},
-};
-
-bool NeedsSelectedEvent(TExportCommand command) {
-    return command == TExportCommand::ShockCsv || command == TExportCommand::ShockXlsx;
-}
 
 bool IsFolder(const std::string& path) {
     struct stat info {};
@@ -95,7 +65,9 @@ std::optional<TExportArguments> ParseArguments(int argc, char** argv) {
     TExportArguments args;
     for (int i = 0; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument.starts_with("--")) {
+        if (argument == "--progress") {
+            args.progress = true;
+        } else if (argument.starts_with("--")) {
             if (i + 1 >= argc || !ParseOption(args, argument, argv[++i])) return std::nullopt;
         } else if (args.fileName.empty()) {
             args.fileName = argument;
@@ -123,20 +95,26 @@ std::vector<int> EveryEvent(int count) {
     return ids;
 }
 
-// Runs the steps; the paths written so far are in `written` also when a
-// step throws.
-void RunSteps(std::span<const TExportStep> steps, TExportContext& context, const std::string& folder,
-              std::vector<std::string>& written) {
-    for (const TExportStep& step : steps) {
-        if (NeedsSelectedEvent(step.command) && !context.SelectedView.HasEvent()) continue;
-        context.SpecAnalysis = step.spectrum;
-        const std::string subfolder = ChildPath(folder, step.subfolder);
-        CreateExportFolder(subfolder);
-        const bool toFolder = ExportCommandInfo(step.command).ChoosesFolder;
-        const std::string target =
-            toFolder ? subfolder : ChildPath(subfolder, DefaultExportFileNameWithExt(step.command, context));
-        for (std::string& path : RunExportCommand(step.command, context, target)) written.push_back(std::move(path));
-    }
+// For tests that interrupt an export in the middle: with
+// JOVDIAG_STOP_AT_PROGRESS=P set, the process stops itself (SIGSTOP) the
+// first time the progress position reaches P, while files are being written.
+std::optional<int> StopAtProgress() {
+    const char* value = std::getenv("JOVDIAG_STOP_AT_PROGRESS");
+    if (value == nullptr) return std::nullopt;
+    return std::atoi(value);
+}
+
+// With --progress "<text> <position>/<maximum>" to err, one line per change.
+TExportProgressCallback ProgressCallback(bool print, std::FILE* err) {
+    const std::optional<int> stopAt = StopAtProgress();
+    if (!print && !stopAt) return {};
+    return [print, err, stopAt, stopped = false](const TExportProgress& progress) mutable {
+        if (print) std::fprintf(err, "%s %d/%d\n", progress.Text.c_str(), progress.Position, progress.Maximum);
+        if (stopAt && !stopped && progress.Position >= *stopAt) {
+            stopped = true;
+            ::kill(::getpid(), SIGSTOP);
+        }
+    };
 }
 
 void PrintFiles(std::FILE* out, const std::vector<std::string>& files) {
@@ -154,17 +132,21 @@ void PrintFiles(std::FILE* out, const std::vector<std::string>& files) {
 int RunExport(int argc, char** argv, std::FILE* out, std::FILE* err) {
     const auto args = ParseArguments(argc, argv);
     if (!args) {
-        std::fputs("usage: jovdiag export FILE (--csv DIR | --xlsx DIR) [--from MS --to MS]\n", err);
+        std::fputs("usage: jovdiag export FILE (--csv DIR | --xlsx DIR) [--from MS --to MS] [--progress]\n", err);
         return 2;
     }
     if (!IsFolder(args->folder)) {
         std::fprintf(err, "jovdiag: no such folder: %s\n", args->folder.c_str());
         return 2;
     }
+    // Before the reader's and the writers' threads: they inherit the mask.
+    TSignalStop signalStop;
     SetUpViewerProcess();
     const TViewerSettings settings = ExportSettings();
     TViewerLoad load(settings);
-    if (const int status = load.Load(args->fileName, err); status != 0) return status;
+    const int status = load.Load(args->fileName, err);
+    signalStop.RaiseReceived();  // a signal during the load ends the process here
+    if (status != 0) return status;
     TLoadPipeline& pipeline = load.Pipeline();
     TWindowEventIds ids;
     if (args->fromMs) {
@@ -186,18 +168,23 @@ int RunExport(int argc, char** argv, std::FILE* out, std::FILE* err) {
                            .SpecAnalysis = false,
                            .SpecTypeText = std::string(SpecTypeTexts[0]),
                            .DateFormat = std::string(settings.DateFormatText()),
-                           .Progress = {}};
+                           .Progress = ProgressCallback(args->progress, err)};
 
+    // The CSV exports run one after another (their files go to disk in
+    // batches); the workbooks on parallel workers.
+    const bool csv = args->kind == TExportKind::Csv;
     std::vector<std::string> written;
     try {
-        RunSteps(args->kind == TExportKind::Csv ? std::span<const TExportStep>(kCsvSteps)
-                                                : std::span<const TExportStep>(kXlsxSteps),
-                 context, args->folder, written);
+        RunExportSteps(csv ? EveryCsvExport() : EveryWorkbookExport(), context, args->folder, written,
+                       {.Workers = csv ? 1 : 0, .Stop = &signalStop.Requested()});
     } catch (const std::exception& error) {
+        PrintFiles(out, written);
         std::fprintf(err, "jovdiag: %s\n", error.what());
+        signalStop.RaiseReceived();
         return 3;
     }
     PrintFiles(out, written);
+    signalStop.RaiseReceived();
     return 0;
 }
 

@@ -94,7 +94,8 @@ public:
 
 protected:
     void applyColor() override;
-    // Thin aliased lines are filled a pixel column at a time (see the source).
+    // Thin aliased lines are filled by the pixel columns they cross, a band
+    // of rows at a time (see LineColumns.h).
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
 
 private:

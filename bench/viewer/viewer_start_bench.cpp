@@ -1,13 +1,20 @@
-// The viewer's start on a full logger memory: from the process start to the
-// first paint of the shock events chart with the file shown, against the
-// reader thread's load of the same file alone, in the same run. Target: the
-// start takes at most twice the reader's load.
+// The viewer's start on a logger file: from the process start to the first
+// paint of the shock events chart with the file shown, against the reader
+// thread's load of the same file alone, in the same run. Target: the start
+// takes at most 1.3 times the reader's load, on each of three files:
 //
-//   viewer_start_bench [FILE]   (default: full-memory.j420 in the current
-//                                folder, written first when missing)
+//   full-memory.j420                a full logger memory, an environment row
+//                                   every 97 rows (about 14,000)
+//   full-memory-sparse-sensors.j420 the same with one every 997 rows (1,400)
+//   full-memory-dense-sensors.j420  the same with one every 11 rows (127,000)
 //
-// Writing the file takes seconds, so a run that writes it starts itself
-// again as a child process: the measured process only opens it.
+//   viewer_start_bench [FILE...]    (default: the three files above in the
+//                                    current folder, written first when missing)
+//
+// Every file is measured in a process of its own (the program starts itself
+// with --measure FILE), which also prints where the time beyond the reader
+// goes: the steps of the open and, per chart, its replots and paints until
+// the first painted chart.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,14 +25,18 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/format.h"
 #include "platform/ui/Chart.h"
+#include "platform/ui/MessageWindow.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/FullMemoryFile.h"
 #include "tests/fixtures/ReaderHarness.h"
@@ -33,11 +44,28 @@
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainCharts.h"
 #include "viewer/app/uMainChartsEvents.h"
+#include "viewer/app/uMainChartsNavigator.h"
+#include "viewer/app/uMainChartsSensors.h"
+#include "viewer/app/uMainChartsShock.h"
 #include "viewer/app/uMainLoad.h"
 
 namespace {
 
 using namespace jov;
+
+constexpr double kTarget = 1.3;
+constexpr int kOverTarget = 3;
+
+struct BenchFile {
+    const char* name;
+    std::size_t environmentEvery;
+};
+
+constexpr BenchFile kFiles[] = {
+    {"full-memory.j420", fixtures::kEnvironmentEvery},
+    {"full-memory-sparse-sensors.j420", 997},
+    {"full-memory-dense-sensors.j420", 11},
+};
 
 // Seconds from the process's start to now, from /proc (10 ms steps).
 double SecondsSinceProcessStart() {
@@ -51,6 +79,8 @@ double SecondsSinceProcessStart() {
     const double started = platform::StrToFloatDef(field, 0) / static_cast<double>(sysconf(_SC_CLK_TCK));
     return platform::StrToFloatDef(uptime, started) - started;
 }
+
+std::string Ms(double ms) { return platform::FormatFloat("0", ms) + " ms"; }
 
 // Stops the event loop at the first paint of the watched widget once armed.
 class FirstPaint final : public QObject {
@@ -69,29 +99,79 @@ protected:
     }
 };
 
-std::string Ms(double ms) { return platform::FormatFloat("0", ms) + " ms"; }
+// Replots and paints of one chart, with the time spent in each.
+struct ChartWork {
+    int replots = 0;
+    double replotMs = 0;
+    int paints = 0;
+    double paintMs = 0;
+    QElapsedTimer replotClock;
+};
 
-}  // namespace
+// Counts and times the replots and paints of the charts it watches. A
+// paint is timed by delivering it from the filter.
+class ChartWatch final : public QObject {
+public:
+    std::map<std::string, ChartWork> work;
+    std::vector<std::string> order;
 
-int main(int argc, char** argv) {
-    QElapsedTimer sinceMain;
-    sinceMain.start();
-    const double beforeMainMs = SecondsSinceProcessStart() * 1000;
-    const std::string file = argc > 1 ? argv[1] : "full-memory.j420";
-    if (!std::filesystem::exists(file)) {
-        std::cout << "writing " << file << " ..." << std::endl;
-        fixtures::WriteBytes(file, fixtures::CompressZlib(fixtures::FullMemoryContent(), 1));
-        // The measured run is a process of its own, started after the writing.
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::execl(self.c_str(), self.c_str(), file.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 1;
-        return WEXITSTATUS(status);
+    void Watch(platform::ui::Chart* chart, const std::string& name) {
+        order.push_back(name);
+        names_[chart] = name;
+        ChartWork* entry = &work[name];
+        QObject::connect(chart, &QCustomPlot::beforeReplot, this, [entry] { entry->replotClock.start(); });
+        QObject::connect(chart, &QCustomPlot::afterReplot, this, [entry] {
+            ++entry->replots;
+            entry->replotMs += static_cast<double>(entry->replotClock.nsecsElapsed()) / 1e6;
+        });
+        chart->installEventFilter(this);
     }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || delivering_) return QObject::eventFilter(watched, event);
+        const auto name = names_.find(watched);
+        if (name == names_.end()) return QObject::eventFilter(watched, event);
+        ChartWork& entry = work[name->second];
+        QElapsedTimer clock;
+        clock.start();
+        delivering_ = true;
+        static_cast<QObject*>(watched)->event(event);
+        delivering_ = false;
+        ++entry.paints;
+        entry.paintMs += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        return true;
+    }
+
+private:
+    std::map<QObject*, std::string> names_;
+    bool delivering_ = false;
+};
+
+// Notes the time of every message the window's receiver gets: the last one
+// before the file is shown is the reader's final message.
+class MessageClock final : public QObject {
+public:
+    const QElapsedTimer* clock = nullptr;
+    std::optional<qint64> lastAt;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() >= QEvent::User) lastAt = clock->elapsed();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void WatchCharts(ChartWatch& watch, viewer::app::TJovMainForm& window) {
+    watch.Watch(window.Navigator()->ChartNavigator(), "navigator");
+    watch.Watch(window.Charts()->EventsChart()->Chart1(), "events chart");
+    watch.Watch(window.Charts()->SelectedEventCharts()->Chart2(), "selected event");
+    watch.Watch(window.Charts()->SelectedEventCharts()->ChartSpecAnalysis(), "spectrum");
+    watch.Watch(window.SensorsChart()->ChartAllSensors(), "sensors chart");
+}
+
+// One measured open, in this process.
+int Measure(const std::string& file, int argc, char** argv, const QElapsedTimer& sinceMain, double beforeMainMs) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     viewer::SetUpViewerProcess();
     QTemporaryDir home;
@@ -102,10 +182,18 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     FirstPaint firstPaint;
     firstPaint.clock = &sinceMain;
+    MessageClock messages;
+    messages.clock = &sinceMain;
+    ChartWatch watch;
+    std::optional<qint64> builtAt;
     std::optional<qint64> shownAt;
     {
         viewer::app::TJovMainForm window({QString::fromStdString(file)});
+        builtAt = sinceMain.elapsed();
+        WatchCharts(watch, window);
         window.Charts()->EventsChart()->Chart1()->installEventFilter(&firstPaint);
+        for (platform::ui::MessageWindow* receiver : window.findChildren<platform::ui::MessageWindow*>())
+            receiver->installEventFilter(&messages);
         QObject::connect(window.Load(), &viewer::app::TMainLoad::fileShown, &window, [&] {
             shownAt = sinceMain.elapsed();
             firstPaint.armed = true;
@@ -115,7 +203,7 @@ int main(int argc, char** argv) {
         window.show();
         QApplication::exec();
     }
-    if (!firstPaint.paintedAt) {
+    if (!firstPaint.paintedAt || !shownAt) {
         std::cerr << "the file was not shown, or its chart never painted\n";
         return 1;
     }
@@ -129,9 +217,85 @@ int main(int argc, char** argv) {
         std::cerr << "the reader failed on " << file << "\n";
         return 1;
     }
-    std::cout << "process start to first painted chart: " << Ms(startMs) << " (before main " << Ms(beforeMainMs)
-              << ", file shown at " << Ms(beforeMainMs + static_cast<double>(*shownAt)) << ")\n"
-              << "reader thread alone:                  " << Ms(readerMs) << "\n"
-              << "ratio: " << platform::FormatFloat("0.00", startMs / readerMs) << " (target <= 2)" << std::endl;
-    return startMs <= 2 * readerMs ? 0 : 3;
+    const auto at = [&](qint64 ms) { return beforeMainMs + static_cast<double>(ms); };
+    const double readerDoneMs = at(messages.lastAt.value_or(*shownAt));
+    std::cout << "file " << file << "\n"
+              << "  process start to first painted chart: " << Ms(startMs) << "\n"
+              << "  reader thread alone:                  " << Ms(readerMs) << "\n"
+              << "  ratio: " << platform::FormatFloat("0.00", startMs / readerMs) << " (target <= "
+              << platform::FormatFloat("0.0", kTarget) << ")\n"
+              << "  steps: before main " << Ms(beforeMainMs) << ", window built " << Ms(at(*builtAt) - beforeMainMs)
+              << ", reader's last message at " << Ms(readerDoneMs) << ", file shown "
+              << Ms(at(*shownAt) - readerDoneMs) << " later, first paint " << Ms(startMs - at(*shownAt)) << " later\n";
+    for (const std::string& name : watch.order) {
+        const ChartWork& entry = watch.work[name];
+        std::cout << "  " << name << ": " << entry.replots << " replots (" << Ms(entry.replotMs) << "), "
+                  << entry.paints << " paints (" << Ms(entry.paintMs) << ")\n";
+    }
+    std::cout << std::flush;
+    return startMs <= kTarget * readerMs ? 0 : kOverTarget;
+}
+
+void WriteMissing(const BenchFile& file) {
+    if (std::filesystem::exists(file.name)) return;
+    std::cout << "writing " << file.name << " ..." << std::endl;
+    fixtures::WriteBytes(file.name, fixtures::CompressZlib(fixtures::FullMemoryContent(file.environmentEvery), 1));
+}
+
+// Runs `self --measure file` and passes its output on; the ratio line is
+// kept for the summary.
+int RunMeasured(const std::string& self, const std::string& file, std::string& ratioLine) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return 1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        ::execl(self.c_str(), self.c_str(), "--measure", file.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    std::string output;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    std::cout << output << std::flush;
+    const std::size_t ratio = output.find("ratio: ");
+    if (ratio != std::string::npos) ratioLine = output.substr(ratio, output.find('\n', ratio) - ratio);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    const double beforeMainMs = SecondsSinceProcessStart() * 1000;
+    if (argc == 3 && std::strcmp(argv[1], "--measure") == 0) return Measure(argv[2], 1, argv, sinceMain, beforeMainMs);
+
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
+    if (files.empty()) {
+        for (const BenchFile& file : kFiles) {
+            WriteMissing(file);
+            files.emplace_back(file.name);
+        }
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    int result = 0;
+    std::vector<std::string> ratios;
+    for (const std::string& file : files) {
+        std::string ratio = "no ratio";
+        const int code = RunMeasured(self, file, ratio);
+        if (code != 0 && code != kOverTarget) return code;
+        if (code == kOverTarget) result = kOverTarget;
+        ratios.push_back(file + ": " + ratio);
+    }
+    std::cout << "summary\n";
+    for (const std::string& line : ratios) std::cout << "  " << line << "\n";
+    return result;
 }

@@ -249,6 +249,100 @@ TEST_F(ChartTest, APaintRightAfterAResizeShowsTheNewSize) {
     EXPECT_TRUE(HasColorNear(image, at.x(), at.y(), Qt::red, 1));
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(ChartTest, ReplotsAskedForBeforeAPaintDrawOnceAtThatPaint) {
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    QCoreApplication::processEvents();
+    QSignalSpy drawings(&chart, &QCustomPlot::afterReplot);
+    const PaintCounter counter(&chart);
+    line->setColor(Qt::blue);
+    line->setLineWidth(3);
+    for (int i = 0; i < 5; ++i) {
+        chart.setAxisRange(chart.xAxis, 0, 50 + i);
+        chart.replot();
+        chart.replotOverlay();
+    }
+    EXPECT_EQ(drawings.count(), 0);
+    // The geometry follows at once.
+    EXPECT_DOUBLE_EQ(chart.xAxis->range().upper, 54);
+    EXPECT_NEAR(chart.toPixel(54, 0).x(), chart.plotRect().left() + chart.plotRect().width(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawings.count(), 1);
+    EXPECT_EQ(counter.paints, 1);
+    // That paint showed the whole drawing: it asks for no paint of its own.
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    const QImage image = chart.grab().toImage();
+    const QPoint at = pixel(25, 25);
+    EXPECT_TRUE(HasColorNear(image, at.x(), at.y(), Qt::blue, 1));
+    EXPECT_EQ(drawings.count(), 1);
+}
+
+TEST_F(ChartTest, AHiddenChartDrawsWhenItIsShownAndNotBefore) {
+    chart.hide();
+    QSignalSpy drawings(&chart, &QCustomPlot::afterReplot);
+    line->setColor(Qt::blue);
+    line->setLineWidth(3);
+    chart.replot();
+    chart.replotOverlay();
+    chart.replot(QCustomPlot::rpQueuedReplot);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawings.count(), 0);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawings.count(), 1);
+    const QImage image = chart.grab().toImage();
+    const QPoint at = pixel(50, 50);
+    EXPECT_TRUE(HasColorNear(image, at.x(), at.y(), Qt::blue, 1));
+    // Asked for explicitly, a hidden chart draws at once (for an export).
+    chart.hide();
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_EQ(drawings.count(), 2);
+}
+
+TEST_F(ChartTest, AGrabRightAfterAReplotShowsTheFinishedPicture) {
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    QSignalSpy drawings(&chart, &QCustomPlot::afterReplot);
+    QSignalSpy after(&chart, &Chart::afterDraw);
+    line->setColor(Qt::blue);
+    line->setLineWidth(3);
+    chart.replot();
+    // No event loop turn: the grab's paint draws first.
+    const QImage image = chart.grab().toImage();
+    const QPoint at = pixel(50, 50);
+    EXPECT_TRUE(HasColorNear(image, at.x(), at.y(), Qt::blue, 1));
+    EXPECT_EQ(drawings.count(), 1);
+    EXPECT_EQ(after.count(), 1);
+}
+
+TEST_F(ChartTest, AReplotAskedForWhileDrawingWaitsForTheNextPaint) {
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    QSignalSpy drawings(&chart, &QCustomPlot::afterReplot);
+    // A hook that finds it needs another drawing once (a layout that must
+    // change for what it drew): the current drawing keeps its geometry.
+    int asked = 0;
+    QObject::connect(&chart, &Chart::afterDraw, &chart, [&](QCPPainter*) {
+        if (asked++ == 0) chart.replot();
+    });
+    chart.replot();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawings.count() == 2; }, 1000));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(drawings.count(), 2);
+}
+
 // The rows of each pixel column of the plot painted in exactly `colour`.
 std::vector<std::vector<int>> PaintedRows(const QImage& image, const QRect& plot, QColor colour) {
     std::vector<std::vector<int>> rows(static_cast<std::size_t>(image.width()));
@@ -496,7 +590,7 @@ TEST_F(ChartTest, ClickOnAPointNamesItsIndexUnlessHiddenOrParked) {
 
 TEST_F(ChartTest, ValueCursorFollowsTheMouseUnlessLockedAndRepaintsOnlyTheOverlay) {
     ValueCursor* cursor = chart.addValueCursor();
-    chart.replot();
+    chart.replot(QCustomPlot::rpImmediateRefresh);
     QSignalSpy moved(cursor, &ValueCursor::moved);
     QSignalSpy before(&chart, &Chart::beforeDraw);
     QSignalSpy after(&chart, &Chart::afterDraw);

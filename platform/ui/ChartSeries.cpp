@@ -133,6 +133,18 @@ void LineSeries::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines
     QCPGraph::drawLinePlot(painter, lines);
 }
 
+void LineSeries::drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& scatters,
+                                 const QCPScatterStyle& style) const {
+    if (style.shape() != QCPScatterStyle::ssCircle) {
+        QCPGraph::drawScatterPlot(painter, scatters, style);
+        return;
+    }
+    applyScattersAntialiasingHint(painter);
+    style.applyTo(painter, mPen);
+    const double radius = style.size() / 2;
+    for (const QPointF& scatter : scatters) markers_.draw(painter, scatter, radius, radius);
+}
+
 void LineSeries::applyColor() {
     const QColor color = drawColor();
     // A fully transparent series draws nothing at all (no wasted strokes).
@@ -238,7 +250,7 @@ void PointSeries::draw(QCPPainter* painter) {
         fill.setAlpha(fill.alpha() * transparencyAlpha / 255);
         painter->setPen(QPen(fill.darker(150)));
         painter->setBrush(fill);
-        painter->drawEllipse(at, style.halfWidth, style.halfHeight);
+        markers_.draw(painter, at, style.halfWidth, style.halfHeight);
         drawn.append({at, style, index});
     }
     if (!marksVisible_) return;
@@ -249,8 +261,7 @@ void PointSeries::draw(QCPPainter* painter) {
 }
 
 void PointSeries::drawMark(QCPPainter* painter, const QPointF& at, const PointStyle& style, const QString& text) const {
-    const QFontMetrics metrics(painter->font());
-    QRectF box = metrics.boundingRect(text);
+    QRectF box = markBoxes_.line(painter->font(), text);
     box.adjust(-kMarkPadding, -kMarkPadding, kMarkPadding, kMarkPadding);
     box.moveCenter(QPointF(at.x(), at.y() - style.halfHeight - kMarkGap - box.height() / 2));
     // A point near the top of the plot has its mark beside it, not cut off.

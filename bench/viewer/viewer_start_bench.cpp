@@ -11,10 +11,12 @@
 //   viewer_start_bench [FILE...]    (default: the three files above in the
 //                                    current folder, written first when missing)
 //
-// Every file is measured in a process of its own (the program starts itself
-// with --measure FILE), which also prints where the time beyond the reader
-// goes: the steps of the open and, per chart, its replots and paints until
-// the first painted chart.
+// Every open is measured in a process of its own (the program starts itself
+// with --measure FILE), three times per file, the files taking turns; the
+// reader alone is the median of three loads in that process. Each run also
+// prints where the time beyond the reader goes: the steps of the open and,
+// per chart, its replots and paints until the first painted chart. The
+// summary gives each file's smallest, median and largest ratio.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include <QEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +58,8 @@ using namespace jov;
 
 constexpr double kTarget = 1.3;
 constexpr int kOverTarget = 3;
+constexpr int kRuns = 3;
+constexpr int kReaderLoads = 3;
 
 struct BenchFile {
     const char* name;
@@ -209,19 +214,25 @@ int Measure(const std::string& file, int argc, char** argv, const QElapsedTimer&
     }
     const double startMs = beforeMainMs + static_cast<double>(*firstPaint.paintedAt);
 
-    QElapsedTimer readerClock;
-    readerClock.start();
-    const fixtures::LoadOutcome loaded = fixtures::LoadWithReader(file, {}, std::chrono::minutes(5));
-    const double readerMs = static_cast<double>(readerClock.elapsed());
-    if (!loaded.done()) {
-        std::cerr << "the reader failed on " << file << "\n";
-        return 1;
+    std::vector<double> loads;
+    for (int i = 0; i < kReaderLoads; ++i) {
+        QElapsedTimer readerClock;
+        readerClock.start();
+        const fixtures::LoadOutcome loaded = fixtures::LoadWithReader(file, {}, std::chrono::minutes(5));
+        loads.push_back(static_cast<double>(readerClock.elapsed()));
+        if (!loaded.done()) {
+            std::cerr << "the reader failed on " << file << "\n";
+            return 1;
+        }
     }
+    std::sort(loads.begin(), loads.end());
+    const double readerMs = loads[loads.size() / 2];
     const auto at = [&](qint64 ms) { return beforeMainMs + static_cast<double>(ms); };
     const double readerDoneMs = at(messages.lastAt.value_or(*shownAt));
     std::cout << "file " << file << "\n"
               << "  process start to first painted chart: " << Ms(startMs) << "\n"
-              << "  reader thread alone:                  " << Ms(readerMs) << "\n"
+              << "  reader thread alone:                  " << Ms(readerMs) << " (median of " << kReaderLoads
+              << ", " << Ms(loads.front()) << " to " << Ms(loads.back()) << ")\n"
               << "  ratio: " << platform::FormatFloat("0.00", startMs / readerMs) << " (target <= "
               << platform::FormatFloat("0.0", kTarget) << ")\n"
               << "  steps: before main " << Ms(beforeMainMs) << ", window built " << Ms(at(*builtAt) - beforeMainMs)
@@ -242,9 +253,9 @@ void WriteMissing(const BenchFile& file) {
     fixtures::WriteBytes(file.name, fixtures::CompressZlib(fixtures::FullMemoryContent(file.environmentEvery), 1));
 }
 
-// Runs `self --measure file` and passes its output on; the ratio line is
-// kept for the summary.
-int RunMeasured(const std::string& self, const std::string& file, std::string& ratioLine) {
+// Runs `self --measure file` and passes its output on; the ratio is kept
+// for the summary.
+int RunMeasured(const std::string& self, const std::string& file, std::optional<double>& ratio) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return 1;
     const pid_t child = ::fork();
@@ -262,8 +273,8 @@ int RunMeasured(const std::string& self, const std::string& file, std::string& r
     while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(got));
     ::close(pipeEnds[0]);
     std::cout << output << std::flush;
-    const std::size_t ratio = output.find("ratio: ");
-    if (ratio != std::string::npos) ratioLine = output.substr(ratio, output.find('\n', ratio) - ratio);
+    const std::size_t at = output.find("ratio: ");
+    if (at != std::string::npos) ratio = platform::StrToFloatDef(output.substr(at + 7, output.find(' ', at + 7) - at - 7), 0);
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 1;
     return WEXITSTATUS(status);
@@ -286,16 +297,26 @@ int main(int argc, char** argv) {
         }
     }
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    int result = 0;
-    std::vector<std::string> ratios;
-    for (const std::string& file : files) {
-        std::string ratio = "no ratio";
-        const int code = RunMeasured(self, file, ratio);
-        if (code != 0 && code != kOverTarget) return code;
-        if (code == kOverTarget) result = kOverTarget;
-        ratios.push_back(file + ": " + ratio);
+    std::map<std::string, std::vector<double>> ratios;
+    for (int run = 0; run < kRuns; ++run) {
+        for (const std::string& file : files) {
+            std::optional<double> ratio;
+            const int code = RunMeasured(self, file, ratio);
+            if ((code != 0 && code != kOverTarget) || !ratio) return code != 0 ? code : 1;
+            ratios[file].push_back(*ratio);
+        }
     }
-    std::cout << "summary\n";
-    for (const std::string& line : ratios) std::cout << "  " << line << "\n";
+    int result = 0;
+    std::cout << "summary: ratio of " << kRuns << " runs, smallest / median / largest (target <= "
+              << platform::FormatFloat("0.0", kTarget) << ")\n";
+    for (const std::string& file : files) {
+        std::vector<double>& values = ratios[file];
+        std::sort(values.begin(), values.end());
+        const double median = values[values.size() / 2];
+        if (median > kTarget) result = kOverTarget;
+        std::cout << "  " << file << ": " << platform::FormatFloat("0.00", values.front()) << " / "
+                  << platform::FormatFloat("0.00", median) << " / " << platform::FormatFloat("0.00", values.back())
+                  << "\n";
+    }
     return result;
 }

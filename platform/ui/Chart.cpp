@@ -667,6 +667,9 @@ void Chart::trackMouse(const QPointF& pos) {
 // --- export ------------------------------------------------------------------
 
 QImage Chart::toImage() {
+    // The hooks of a drawing still waiting for its paint set what the image
+    // shows (visibility, cursors, read-outs): that drawing comes first.
+    if (replotPending_) drawPending(nullptr);
     updateRanges();
     QImage image(size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);

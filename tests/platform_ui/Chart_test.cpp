@@ -754,6 +754,22 @@ TEST_F(ChartTest, ImageIsTheWidgetOnWhite) {
     EXPECT_TRUE(HasColorNear(image, pixel(50, 50).x(), pixel(50, 50).y(), Qt::red, 1));
 }
 
+// What the drawing's hooks decide (here: whether the line is shown) is in
+// an image taken before the drawing reached the screen.
+TEST_F(ChartTest, AnImageRightAfterAReplotShowsWhatTheDrawingsHooksDecided) {
+    line->setLineWidth(3);
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    bool lineWanted = true;
+    QObject::connect(&chart, &QCustomPlot::beforeReplot, &chart, [&] { line->setShown(lineWanted); });
+    lineWanted = false;
+    chart.replot();
+    const QImage image = chart.toImage();
+    bool red = false;
+    for (int y = 0; y < image.height() && !red; ++y)
+        for (int x = 0; x < image.width() && !red; ++x) red = jov::test::ColorNear(image.pixelColor(x, y), Qt::red, 40);
+    EXPECT_FALSE(red);
+}
+
 TEST_F(ChartTest, BarsAreAsWideAsTheirSpacingAndOverlap) {
     line->setParked(true);
     BarSeries* large = chart.addBarSeries(QStringLiteral("Large"));

@@ -153,18 +153,25 @@ private:
     bool delivering_ = false;
 };
 
-// Notes the time of every message the window's receiver gets: the last one
-// before the file is shown is the reader's final message.
-class MessageClock final : public QObject {
+// Notes when the watched objects get events of one type (the latest time):
+// the window's message receiver its messages (the last one before the file
+// is shown is the reader's final message), the loading panel its hiding
+// (the file is built and the views are about to take it).
+class EventClock final : public QObject {
 public:
-    const QElapsedTimer* clock = nullptr;
+    EventClock(const QElapsedTimer& clock, bool (*counts)(QEvent::Type)) : clock_(clock), counts_(counts) {}
+    bool stopped = false;
     std::optional<qint64> lastAt;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() >= QEvent::User) lastAt = clock->elapsed();
+        if (!stopped && counts_(event->type())) lastAt = clock_.elapsed();
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    const QElapsedTimer& clock_;
+    bool (*counts_)(QEvent::Type);
 };
 
 void WatchCharts(ChartWatch& watch, viewer::app::TJovMainForm& window) {
@@ -187,10 +194,11 @@ int Measure(const std::string& file, int argc, char** argv, const QElapsedTimer&
     QApplication application(argc, argv);
     FirstPaint firstPaint;
     firstPaint.clock = &sinceMain;
-    MessageClock messages;
-    messages.clock = &sinceMain;
+    EventClock messages(sinceMain, [](QEvent::Type type) { return type >= QEvent::User; });
+    EventClock loadingHidden(sinceMain, [](QEvent::Type type) { return type == QEvent::Hide; });
     ChartWatch watch;
     std::optional<qint64> builtAt;
+    std::optional<qint64> showReturnedAt;
     std::optional<qint64> shownAt;
     {
         viewer::app::TJovMainForm window({QString::fromStdString(file)});
@@ -199,13 +207,17 @@ int Measure(const std::string& file, int argc, char** argv, const QElapsedTimer&
         window.Charts()->EventsChart()->Chart1()->installEventFilter(&firstPaint);
         for (platform::ui::MessageWindow* receiver : window.findChildren<platform::ui::MessageWindow*>())
             receiver->installEventFilter(&messages);
+        if (auto* panel = window.findChild<QWidget*>("pnlLoading")) panel->installEventFilter(&loadingHidden);
+        // Connected after the window's own handlers: the views have the file.
         QObject::connect(window.Load(), &viewer::app::TMainLoad::fileShown, &window, [&] {
             shownAt = sinceMain.elapsed();
+            messages.stopped = loadingHidden.stopped = true;
             firstPaint.armed = true;
         });
         QObject::connect(window.Load(), &viewer::app::TMainLoad::loadEnded, &application, &QCoreApplication::quit);
         QTimer::singleShot(std::chrono::minutes(5), &application, &QCoreApplication::quit);
-        window.show();
+        window.show();  // opens the file named on the command line
+        showReturnedAt = sinceMain.elapsed();
         QApplication::exec();
     }
     if (!firstPaint.paintedAt || !shownAt) {
@@ -227,17 +239,19 @@ int Measure(const std::string& file, int argc, char** argv, const QElapsedTimer&
     }
     std::sort(loads.begin(), loads.end());
     const double readerMs = loads[loads.size() / 2];
-    const auto at = [&](qint64 ms) { return beforeMainMs + static_cast<double>(ms); };
-    const double readerDoneMs = at(messages.lastAt.value_or(*shownAt));
+    const auto ms = [](qint64 from, qint64 to) { return Ms(static_cast<double>(to - from)); };
+    const qint64 readerDoneAt = messages.lastAt.value_or(*shownAt);
+    const qint64 builtFileAt = loadingHidden.lastAt.value_or(*shownAt);
     std::cout << "file " << file << "\n"
               << "  process start to first painted chart: " << Ms(startMs) << "\n"
               << "  reader thread alone:                  " << Ms(readerMs) << " (median of " << kReaderLoads
               << ", " << Ms(loads.front()) << " to " << Ms(loads.back()) << ")\n"
               << "  ratio: " << platform::FormatFloat("0.00", startMs / readerMs) << " (target <= "
               << platform::FormatFloat("0.0", kTarget) << ")\n"
-              << "  steps: before main " << Ms(beforeMainMs) << ", window built " << Ms(at(*builtAt) - beforeMainMs)
-              << ", reader's last message at " << Ms(readerDoneMs) << ", file shown "
-              << Ms(at(*shownAt) - readerDoneMs) << " later, first paint " << Ms(startMs - at(*shownAt)) << " later\n";
+              << "  steps: before main " << Ms(beforeMainMs) << ", window built " << ms(0, *builtAt) << ", shown "
+              << ms(*builtAt, *showReturnedAt) << ", reader in the window " << ms(*showReturnedAt, readerDoneAt)
+              << ", tables and chart data " << ms(readerDoneAt, builtFileAt) << ", views filled "
+              << ms(builtFileAt, *shownAt) << ", first paint " << ms(*shownAt, *firstPaint.paintedAt) << "\n";
     for (const std::string& name : watch.order) {
         const ChartWork& entry = watch.work[name];
         std::cout << "  " << name << ": " << entry.replots << " replots (" << Ms(entry.replotMs) << "), "

@@ -1,7 +1,8 @@
 #include "platform/ui/CircleMarkers.h"
 
-#include <QPaintEngine>
 #include <cmath>
+
+#include "platform/ui/RasterPainting.h"
 
 namespace jov::platform::ui {
 
@@ -10,16 +11,6 @@ namespace {
 constexpr int kSixteenths = 16;
 constexpr int kPhases = 4;
 constexpr qsizetype kMostPictures = 512;
-
-// Pictures are copied only where they land pixel for pixel: a raster
-// painter moved by whole or half pixels (QCPPainter's shift for
-// antialiasing), painting opaque over what is there.
-bool CopiesPixelForPixel(const QPainter* painter) {
-    const QPaintDevice* device = painter->device();
-    return painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster && device &&
-           device->devicePixelRatioF() == 1 && painter->transform().type() <= QTransform::TxTranslate &&
-           painter->opacity() == 1 && painter->compositionMode() == QPainter::CompositionMode_SourceOver;
-}
 
 bool PlainPenAndBrush(const QPen& pen, const QBrush& brush) {
     const bool penPlain = pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen;
@@ -41,7 +32,7 @@ size_t qHash(const CircleMarkers::Key& key, size_t seed) {
 void CircleMarkers::draw(QPainter* painter, const QPointF& centre, double halfWidth, double halfHeight) {
     const QPen pen = painter->pen();
     const QBrush brush = painter->brush();
-    if (!CopiesPixelForPixel(painter) || !PlainPenAndBrush(pen, brush)) {
+    if (!PaintsDevicePixelsOneToOne(painter) || !PlainPenAndBrush(pen, brush)) {
         painter->drawEllipse(centre, halfWidth, halfHeight);
         return;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/RasterPainting.h"
+
 namespace jov::platform::ui {
 
 namespace {
@@ -28,9 +30,12 @@ void FillColumnByColumn(QPainter* painter, const std::vector<ColumnRows>& column
     }
 }
 
-bool PaintsPixelForPixel(const QPainter* painter) {
-    return painter->transform().type() == QTransform::TxNone && painter->opacity() == 1 &&
-           painter->compositionMode() == QPainter::CompositionMode_SourceOver;
+// The band lands where the rectangles would only while whole pixels stay
+// whole pixels.
+bool CopiesBandsOneToOne(const QPainter* painter) {
+    const QTransform& transform = painter->transform();
+    return PaintsDevicePixelsOneToOne(painter) && transform.dx() == std::floor(transform.dx()) &&
+           transform.dy() == std::floor(transform.dy());
 }
 
 }  // namespace
@@ -67,7 +72,7 @@ std::vector<ColumnRows> LineColumnRows(const QVector<QPointF>& points, const QRe
 
 void FillColumnRows(QPainter* painter, const std::vector<ColumnRows>& columns, const QColor& colour) {
     if (columns.empty()) return;
-    if (!PaintsPixelForPixel(painter) || colour.alpha() != 255) {
+    if (!CopiesBandsOneToOne(painter) || colour.alpha() != 255) {
         FillColumnByColumn(painter, columns, colour);
         return;
     }

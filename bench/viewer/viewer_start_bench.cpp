@@ -12,11 +12,15 @@
 //                                    current folder, written first when missing)
 //
 // Every open is measured in a process of its own (the program starts itself
-// with --measure FILE), three times per file, the files taking turns; the
-// reader alone is the median of three loads in that process. Each run also
-// prints where the time beyond the reader goes: the steps of the open and,
-// per chart, its replots and paints until the first painted chart. The
-// summary gives each file's smallest, median and largest ratio.
+// with --measure FILE), three times per file, the files taking turns. The
+// reader alone runs in a process of its own too (--reader FILE), right
+// before each open: the first load of a process pays for fresh memory, as
+// the viewer's does, so a load repeated in a warm process is no fair floor.
+// The warm figure (the median of three loads after the window, in the
+// measured process, as this bench took it before) is printed beside it.
+// Each run also prints where the time beyond the reader goes: the steps of
+// the open and, per chart, its replots and paints until the first painted
+// chart. The summary gives each file's smallest, median and largest ratio.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -242,12 +246,9 @@ int Measure(const std::string& file, int argc, char** argv, const QElapsedTimer&
     const auto ms = [](qint64 from, qint64 to) { return Ms(static_cast<double>(to - from)); };
     const qint64 readerDoneAt = messages.lastAt.value_or(*shownAt);
     const qint64 builtFileAt = loadingHidden.lastAt.value_or(*shownAt);
-    std::cout << "file " << file << "\n"
-              << "  process start to first painted chart: " << Ms(startMs) << "\n"
-              << "  reader thread alone:                  " << Ms(readerMs) << " (median of " << kReaderLoads
+    std::cout << "  process start to first painted chart: " << Ms(startMs) << "\n"
+              << "  reader alone afterwards in this process: " << Ms(readerMs) << " (median of " << kReaderLoads
               << ", " << Ms(loads.front()) << " to " << Ms(loads.back()) << ")\n"
-              << "  ratio: " << platform::FormatFloat("0.00", startMs / readerMs) << " (target <= "
-              << platform::FormatFloat("0.0", kTarget) << ")\n"
               << "  steps: before main " << Ms(beforeMainMs) << ", window built " << ms(0, *builtAt) << ", shown "
               << ms(*builtAt, *showReturnedAt) << ", reader in the window " << ms(*showReturnedAt, readerDoneAt)
               << ", tables and chart data " << ms(readerDoneAt, builtFileAt) << ", views filled "
@@ -258,7 +259,21 @@ int Measure(const std::string& file, int argc, char** argv, const QElapsedTimer&
                   << entry.paints << " paints (" << Ms(entry.paintMs) << ")\n";
     }
     std::cout << std::flush;
-    return startMs <= kTarget * readerMs ? 0 : kOverTarget;
+    return 0;
+}
+
+// One load by the reader thread in this fresh process.
+int MeasureReader(const std::string& file) {
+    QElapsedTimer clock;
+    clock.start();
+    const fixtures::LoadOutcome loaded = fixtures::LoadWithReader(file, {}, std::chrono::minutes(5));
+    const auto elapsed = static_cast<double>(clock.elapsed());
+    if (!loaded.done()) {
+        std::cerr << "the reader failed on " << file << "\n";
+        return 1;
+    }
+    std::cout << "  reader alone in a process of its own: " << Ms(elapsed) << "\n" << std::flush;
+    return 0;
 }
 
 void WriteMissing(const BenchFile& file) {
@@ -267,17 +282,24 @@ void WriteMissing(const BenchFile& file) {
     fixtures::WriteBytes(file.name, fixtures::CompressZlib(fixtures::FullMemoryContent(file.environmentEvery), 1));
 }
 
-// Runs `self --measure file` and passes its output on; the ratio is kept
-// for the summary.
-int RunMeasured(const std::string& self, const std::string& file, std::optional<double>& ratio) {
+// The number after `label` in a child's output.
+std::optional<double> ValueAfter(const std::string& output, const std::string& label) {
+    const std::size_t at = output.find(label);
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t from = at + label.size();
+    return platform::StrToFloatDef(output.substr(from, output.find(' ', from) - from), 0);
+}
+
+// Runs `self mode file`, passes its output on and returns it.
+std::optional<std::string> RunChild(const std::string& self, const char* mode, const std::string& file) {
     int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return 1;
+    if (::pipe(pipeEnds) != 0) return std::nullopt;
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(pipeEnds[1], STDOUT_FILENO);
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
-        ::execl(self.c_str(), self.c_str(), "--measure", file.c_str(), static_cast<char*>(nullptr));
+        ::execl(self.c_str(), self.c_str(), mode, file.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(pipeEnds[1]);
@@ -287,11 +309,42 @@ int RunMeasured(const std::string& self, const std::string& file, std::optional<
     while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(got));
     ::close(pipeEnds[0]);
     std::cout << output << std::flush;
-    const std::size_t at = output.find("ratio: ");
-    if (at != std::string::npos) ratio = platform::StrToFloatDef(output.substr(at + 7, output.find(' ', at + 7) - at - 7), 0);
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 1;
-    return WEXITSTATUS(status);
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return output;
+}
+
+struct Ratios {
+    std::vector<double> fresh;  // against the reader in a process of its own
+    std::vector<double> warm;   // against the reader afterwards in the measured process
+};
+
+// One run on one file: the reader alone, then the open; false on failure.
+bool RunOnce(const std::string& self, const std::string& file, int run, Ratios& ratios) {
+    std::cout << "file " << file << ", run " << run + 1 << "\n" << std::flush;
+    const std::optional<std::string> reader = RunChild(self, "--reader", file);
+    const std::optional<std::string> open = RunChild(self, "--measure", file);
+    if (!reader || !open) return false;
+    const std::optional<double> fresh = ValueAfter(*reader, "process of its own: ");
+    const std::optional<double> start = ValueAfter(*open, "first painted chart: ");
+    const std::optional<double> warm = ValueAfter(*open, "in this process: ");
+    if (!fresh || !start || !warm || *fresh <= 0 || *warm <= 0) return false;
+    ratios.fresh.push_back(*start / *fresh);
+    ratios.warm.push_back(*start / *warm);
+    std::cout << "  ratio: " << platform::FormatFloat("0.00", *start / *fresh) << " (target <= "
+              << platform::FormatFloat("0.0", kTarget) << "); against the warm reader "
+              << platform::FormatFloat("0.00", *start / *warm) << "\n"
+              << std::flush;
+    return true;
+}
+
+// "smallest / median / largest"; sorts the values.
+std::string Spread(std::vector<double>& values) {
+    std::sort(values.begin(), values.end());
+    return platform::FormatFloat("0.00", values.front()) + " / " +
+           platform::FormatFloat("0.00", values[values.size() / 2]) + " / " +
+           platform::FormatFloat("0.00", values.back());
 }
 
 }  // namespace
@@ -301,6 +354,7 @@ int main(int argc, char** argv) {
     sinceMain.start();
     const double beforeMainMs = SecondsSinceProcessStart() * 1000;
     if (argc == 3 && std::strcmp(argv[1], "--measure") == 0) return Measure(argv[2], 1, argv, sinceMain, beforeMainMs);
+    if (argc == 3 && std::strcmp(argv[1], "--reader") == 0) return MeasureReader(argv[2]);
 
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
@@ -311,26 +365,20 @@ int main(int argc, char** argv) {
         }
     }
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::map<std::string, std::vector<double>> ratios;
+    std::map<std::string, Ratios> ratios;
     for (int run = 0; run < kRuns; ++run) {
         for (const std::string& file : files) {
-            std::optional<double> ratio;
-            const int code = RunMeasured(self, file, ratio);
-            if ((code != 0 && code != kOverTarget) || !ratio) return code != 0 ? code : 1;
-            ratios[file].push_back(*ratio);
+            if (!RunOnce(self, file, run, ratios[file])) return 1;
         }
     }
     int result = 0;
     std::cout << "summary: ratio of " << kRuns << " runs, smallest / median / largest (target <= "
               << platform::FormatFloat("0.0", kTarget) << ")\n";
     for (const std::string& file : files) {
-        std::vector<double>& values = ratios[file];
-        std::sort(values.begin(), values.end());
-        const double median = values[values.size() / 2];
-        if (median > kTarget) result = kOverTarget;
-        std::cout << "  " << file << ": " << platform::FormatFloat("0.00", values.front()) << " / "
-                  << platform::FormatFloat("0.00", median) << " / " << platform::FormatFloat("0.00", values.back())
-                  << "\n";
+        Ratios& each = ratios[file];
+        const std::string fresh = Spread(each.fresh);
+        if (each.fresh[each.fresh.size() / 2] > kTarget) result = kOverTarget;
+        std::cout << "  " << file << ": " << fresh << "; against the warm reader " << Spread(each.warm) << "\n";
     }
     return result;
 }

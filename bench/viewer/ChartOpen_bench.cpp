@@ -3,9 +3,10 @@
 //   open   = the file opened in the window until the events chart is drawn
 //            in the Shock view with an event selected, against the reader
 //            thread alone on the same file                      (target <= 1.5)
-//   replot = the sensors chart (four sensors, points and indicator on,
+//   frames = the sensors chart (four sensors, points and indicator on,
 //            1600 x 900) panned and zoomed from the whole mission down to a
-//            minute: median and maximum frame       (target: every frame < 50 ms)
+//            minute, each frame drawn and painted on the widget: median and
+//            maximum frame                          (target: every frame < 33 ms)
 //   heap   = heap growth of filling and first painting the charts of the
 //            Overview and Shock views, per plotted sample       (target <= 16)
 // The file is the full-memory fixture with environment rows dense enough for
@@ -45,6 +46,8 @@ constexpr std::size_t kEnvironmentEvery = 11;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 900;
 constexpr int kZoomFrames = 60;
+// A frame at 30 frames a second.
+constexpr double kFrameBudgetMs = 33;
 
 std::string Text(double value, const char* mask = "0.00") { return platform::FormatFloat(mask, value); }
 
@@ -103,8 +106,8 @@ double OpenToEventsChartMs(QApplication& app, viewer::app::TJovMainForm& window,
             [&] {
                 if (window.ActiveView() != viewer::TActiveView::Shock) window.actSetViewShockExecute();
                 platform::ui::Chart* chart1 = window.Charts()->EventsChart()->Chart1();
-                chart1->replot();
-                window.Charts()->SelectedEventCharts()->Chart2()->replot();
+                chart1->replot(QCustomPlot::rpImmediateRefresh);
+                window.Charts()->SelectedEventCharts()->Chart2()->replot(QCustomPlot::rpImmediateRefresh);
                 end = Clock::now();
                 drawn = window.Charts()->SelectedEventCharts()->View().HasEvent();
             },
@@ -148,8 +151,8 @@ HeapFigures ChartHeap(QApplication& app, const viewer::TLoadPipeline& pipeline) 
     window.SensorsChart()->ShowLoadedCharts(pipeline.Chart(), pipeline.Choices());
     window.Charts()->ShowLoadedCharts(pipeline.Chart(), pipeline.Choices(), pipeline.Events(), pipeline.Mission());
     AssignFourSensors(window);
-    window.SensorsChart()->ChartAllSensors()->replot();
-    window.Charts()->EventsChart()->Chart1()->replot();
+    window.SensorsChart()->ChartAllSensors()->replot(QCustomPlot::rpImmediateRefresh);
+    window.Charts()->EventsChart()->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
     const auto samples = static_cast<double>(PlottedSamples(pipeline.Chart()));
     HeapFigures figures{static_cast<double>(bench::gLiveBytes.load() - newBefore) / samples,
                         (static_cast<double>(MallocBytes()) - static_cast<double>(mallocBefore)) / samples};
@@ -160,11 +163,12 @@ HeapFigures ChartHeap(QApplication& app, const viewer::TLoadPipeline& pipeline) 
 struct FrameFigures {
     double median = 0;
     double maximum = 0;
-    int over50 = 0;
+    int overBudget = 0;
 };
 
 // From the whole mission to one minute: the width shrinks geometrically
-// while the centre moves from the middle towards the last third.
+// while the centre moves from the middle towards the last third. A frame
+// ends when the widget has painted it.
 FrameFigures ZoomFrames(viewer::app::TSensorsChart& chart, platform::BandSpan extent) {
     const double minute = 60.0 / 86400.0;
     const double fromWidth = extent.end - extent.start;
@@ -178,12 +182,14 @@ FrameFigures ZoomFrames(viewer::app::TSensorsChart& chart, platform::BandSpan ex
         chart.SetValueCursor(centre, false);
         const auto begin = Clock::now();
         chart.ShowBand(centre - width / 2, centre + width / 2);
+        chart.ChartAllSensors()->repaint();
         frames.push_back(Ms(Clock::now() - begin));
     }
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
     FrameFigures figures{sorted[sorted.size() / 2], sorted.back(), 0};
-    figures.over50 = static_cast<int>(std::count_if(frames.begin(), frames.end(), [](double ms) { return ms >= 50; }));
+    figures.overBudget =
+        static_cast<int>(std::count_if(frames.begin(), frames.end(), [](double ms) { return ms >= kFrameBudgetMs; }));
     return figures;
 }
 
@@ -223,9 +229,9 @@ int main(int argc, char** argv) {
     app.processEvents();
     const FrameFigures frames = ZoomFrames(chart, pipeline.Choices().Extent);
     std::printf("sensors chart %dx%d, %d frames from the whole mission to a minute: median %s ms, maximum %s ms, "
-                "%d frames of 50 ms or more  (target: none)\n",
+                "%d frames of %s ms or more  (target: none)\n",
                 chart.ChartAllSensors()->width(), chart.ChartAllSensors()->height(), kZoomFrames + 1,
-                Text(frames.median).c_str(), Text(frames.maximum).c_str(), frames.over50);
+                Text(frames.median).c_str(), Text(frames.maximum).c_str(), frames.overBudget, Text(kFrameBudgetMs, "0").c_str());
     window.close();
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 
@@ -59,6 +58,9 @@ protected:
 };
 
 Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
+    // QCustomPlot's constructor queues a drawing of its own (a call posted to
+    // the plot); the first paint draws instead, and a hidden chart not at all.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     setBackground(Qt::white);
     setAttribute(Qt::WA_OpaquePaintEvent);
     new OpaqueBase(this);
@@ -88,7 +90,6 @@ Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
     connect(this, &QCustomPlot::legendClick, this, &Chart::onLegendClick);
     connect(this, &QCustomPlot::plottableClick, this, &Chart::onPlottableClick);
     connect(this, &QCustomPlot::beforeReplot, this, &Chart::updateRanges);
-    connect(this, &QCustomPlot::beforeReplot, this, [this] { resizeReplotPending_ = false; });
     connect(this, &QCustomPlot::afterLayout, this, &Chart::layoutLegend);
     legend->setVisible(false);
 }
@@ -365,7 +366,55 @@ ColourBand* Chart::addColourBand(QCPAxis* axis, bool inFront) {
     return band;
 }
 
-void Chart::replotOverlay() { overlay_->replot(); }
+void Chart::replotOverlay() {
+    if (replotPending_ || overlayPending_) return;
+    overlayPending_ = true;
+    update();
+}
+
+// --- drawing -----------------------------------------------------------------
+
+void Chart::replot(RefreshPriority priority) {
+    // Asked from inside a drawing (a hook): the geometry stays as this
+    // drawing uses it, the next paint draws again.
+    if (mReplotting) {
+        replotPending_ = true;
+        update();
+        return;
+    }
+    updateRanges();
+    updateLayout();
+    replotPending_ = true;
+    if (priority == rpImmediateRefresh) {
+        if (isVisible()) {
+            repaint();
+        } else {
+            drawPending(nullptr);
+        }
+        return;
+    }
+    update();
+}
+
+// Draws what was asked for since the last paint (everything, after a change
+// of the pixel ratio or before the first drawing).
+void Chart::drawPending(const QPaintEvent* event) {
+    const double ratio = devicePixelRatioF();
+    const bool ratioChanged = !qFuzzyCompare(ratio, mBufferDevicePixelRatio);
+    if (ratioChanged) setBufferDevicePixelRatio(ratio);
+    const bool whole = replotPending_ || ratioChanged || mPaintBuffers.isEmpty();
+    if (!whole && !overlayPending_) return;
+    replotPending_ = false;
+    overlayPending_ = false;
+    if (whole) {
+        QCustomPlot::replot(rpQueuedRefresh);
+    } else {
+        overlay_->replot();
+    }
+    // Anything asked for while drawing waits for the next paint.
+    const bool paintsAll = event && QRegion(rect()).subtracted(event->region()).isEmpty();
+    dropUpdateLater_ = paintsAll && isVisible() && !replotPending_ && !overlayPending_;
+}
 
 // --- zoom and panning --------------------------------------------------------
 
@@ -492,6 +541,10 @@ ColourBand* Chart::bandAt(const QPointF& pos, ColourBand::Hit& hit) const {
 }
 
 void Chart::mousePressEvent(QMouseEvent* event) {
+    // What a press hits (an axis's labels and title above all) is known
+    // from the last drawing: a drawing still waiting for its paint is done
+    // first.
+    if (replotPending_) drawPending(nullptr);
     pressPos_ = event->pos();
     pressInPlot_ = plotRect().contains(event->pos());
     dragged_ = false;
@@ -555,19 +608,25 @@ void Chart::mouseReleaseEvent(QMouseEvent* event) {
     if (click) emit clicked(event->pos());
 }
 
+void Chart::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (replotPending_) drawPending(nullptr);
+    QCustomPlot::mouseDoubleClickEvent(event);
+}
+
 void Chart::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
-void Chart::paintEvent(QPaintEvent* event) {
-    // The buffers must fit the widget's new size before they are copied
-    // (drawn without a repaint of their own: this is the paint).
-    if (resizeReplotPending_) replot(rpQueuedRefresh);
-    // QCustomPlot handles a changed pixel ratio (and the very first paint).
-    if (mPaintBuffers.isEmpty() || !qFuzzyCompare(devicePixelRatioF(), mBufferDevicePixelRatio)) {
-        QCustomPlot::paintEvent(event);
-        return;
+bool Chart::event(QEvent* event) {
+    if (event->type() == QEvent::UpdateLater && dropUpdateLater_) {
+        dropUpdateLater_ = false;
+        return true;
     }
-    // A cursor move repaints the widget from the buffers: copying the opaque
-    // first buffer instead of filling and blending halves that cost.
+    return QCustomPlot::event(event);
+}
+
+void Chart::paintEvent(QPaintEvent* event) {
+    drawPending(event);
+    // Copying the opaque first buffer instead of filling and blending it
+    // halves the cost of a paint.
     QCPPainter painter(this);
     if (!painter.isActive()) return;
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -579,17 +638,14 @@ void Chart::paintEvent(QPaintEvent* event) {
 // Showing a view or a dock lays a window out in several resizes in a row;
 // drawing the plot at each of them would cost a full drawing per step. The
 // geometry follows at once (pixel and value conversions read it), the
-// drawing once the layout has settled.
+// drawing waits for the paint.
 void Chart::resizeEvent(QResizeEvent* /*event*/) {
     setViewport(rect());
     // In the order a drawing takes them.
     updateRanges();
     updateLayout();
-    if (resizeReplotPending_) return;
-    resizeReplotPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (resizeReplotPending_) replot();
-    });
+    replotPending_ = true;
+    update();
 }
 
 void Chart::trackMouse(const QPointF& pos) {
@@ -611,6 +667,9 @@ void Chart::trackMouse(const QPointF& pos) {
 // --- export ------------------------------------------------------------------
 
 QImage Chart::toImage() {
+    // The hooks of a drawing still waiting for its paint set what the image
+    // shows (visibility, cursors, read-outs): that drawing comes first.
+    if (replotPending_) drawPending(nullptr);
     updateRanges();
     QImage image(size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);

@@ -4,6 +4,12 @@
 // holding TDateTime days, rectangle zoom with a history, tools drawn on a
 // buffered overlay, before- and after-draw hooks, a free-standing legend and
 // image export. Series, tools and the overlay are children of the chart.
+//
+// Drawing waits for the paint: replot() and replotOverlay() only note what
+// the next paint of the widget has to draw first, so a chart draws once per
+// paint that reaches the screen however often it is asked to, and a hidden
+// chart draws when it is shown. A grab is a paint too: it shows the finished
+// picture.
 #pragma once
 
 #include <QHash>
@@ -99,8 +105,16 @@ public:
     ColourBand* addColourBand(QCPAxis* axis, bool inFront);
     QCPLayer* overlayLayer() const { return overlay_; }
     QCPLayer* behindLayer() const { return behind_; }
-    // Repaints only the overlay (cursors, markers, front bands, after-draw).
+    // Redraws only the overlay (cursors, markers, front bands, after-draw)
+    // at the next paint; nothing more when the whole plot is drawn then.
     void replotOverlay();
+
+    // --- drawing
+    // Draws the whole plot at the next paint. Axis ranges and the layout
+    // follow at once, so pixel and value conversions read the new geometry
+    // right away. rpImmediateRefresh draws now and paints a shown chart at
+    // once. (Hides QCustomPlot::replot, which draws at every call.)
+    void replot(RefreshPriority priority = rpRefreshHint);
 
     // --- zoom and panning
     void setZoomEnabled(bool enabled) { zoomEnabled_ = enabled; }
@@ -145,9 +159,11 @@ signals:
     void afterDraw(QCPPainter* painter);
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -175,6 +191,7 @@ private:
     View currentView();
     void restoreView(const View& view);
     void keepAfterHookOnTop();
+    void drawPending(const QPaintEvent* event);
     QList<QCPAxis*> zoomAxes() const;
     void onAxisClick(QCPAxis* axis, QCPAxis::SelectablePart part, QMouseEvent* event);
     void onLegendClick(QCPLegend* legend, QCPAbstractLegendItem* item, QMouseEvent* event);
@@ -199,9 +216,13 @@ private:
     DrawHook* afterHook_ = nullptr;
     ZoomHistory<View> history_;
     bool rangesDirty_ = true;
-    // A resize's drawing waits for the next event loop turn or paint; any
-    // drawing before that does it.
-    bool resizeReplotPending_ = false;
+    // What the next paint draws before it copies the buffers to the widget.
+    bool replotPending_ = true;
+    bool overlayPending_ = false;
+    // A drawing inside a paint asks for one more paint of its own (Qt posts
+    // an update-later event for it); a paint of the whole widget has shown
+    // that drawing already, so that event is dropped.
+    bool dropUpdateLater_ = false;
     bool zoomEnabled_ = true;
     bool horizontalOnly_ = false;
     Panning panning_ = Panning::None;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/Chart.h"
+#include "platform/ui/LineColumns.h"
 
 namespace jov::platform::ui {
 
@@ -13,54 +14,6 @@ namespace {
 constexpr int kMarkPadding = 2;
 // Gap between a pointer and its mark.
 constexpr int kMarkGap = 4;
-
-// The rows a thin line covers in each pixel column it crosses, for a line
-// whose x never decreases: such a line passes every column once, so what it
-// covers there is one run of rows, from where it enters to where it leaves
-// and every turn between. Stroking the polyline of a dense noisy series
-// instead walks the same pixels two and three times, one blended pixel at a
-// time. Empty for a line with a gap (NaN) or going backwards.
-struct ColumnRows {
-    int column;
-    double low, high;
-};
-
-void CoverColumn(std::vector<ColumnRows>& columns, int column, double y) {
-    if (columns.empty() || columns.back().column != column) {
-        columns.push_back({column, y, y});
-        return;
-    }
-    columns.back().low = std::min(columns.back().low, y);
-    columns.back().high = std::max(columns.back().high, y);
-}
-
-// Only the columns of `plot` are kept (a line's first and last points may
-// lie far outside it), rows clamped to just outside it.
-std::vector<ColumnRows> LineColumnRows(const QVector<QPointF>& points, const QRect& plot) {
-    std::vector<ColumnRows> columns;
-    const auto cover = [&](double column, double y) {
-        if (column < plot.left() || column > plot.right()) return;
-        CoverColumn(columns, static_cast<int>(column), std::clamp(y, plot.top() - 1.0, plot.bottom() + 1.0));
-    };
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        const QPointF to = points[i];
-        if (std::isnan(to.x()) || std::isnan(to.y())) return {};
-        if (i > 0) {
-            const QPointF from = points[i - 1];
-            if (to.x() < from.x()) return {};
-            // Where the segment crosses each column border inside the plot.
-            const double slope = to.x() > from.x() ? (to.y() - from.y()) / (to.x() - from.x()) : 0;
-            const double last = std::min(to.x(), plot.right() + 1.0);
-            for (double border = std::max(std::floor(from.x()) + 1, plot.left() + 0.0); border <= last; border += 1) {
-                const double y = from.y() + (border - from.x()) * slope;
-                cover(border - 1, y);
-                cover(border, y);
-            }
-        }
-        cover(std::floor(to.x()), to.y());
-    }
-    return columns;
-}
 
 }  // namespace
 
@@ -173,15 +126,23 @@ void LineSeries::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines
     if (thinOpaque && onScreen && !painter->antialiasing() && lines.size() > 2) {
         const std::vector<ColumnRows> columns = LineColumnRows(lines, clipRect());
         if (!columns.empty()) {
-            for (const ColumnRows& rows : columns) {
-                const int top = static_cast<int>(std::floor(rows.low));
-                painter->fillRect(QRect(rows.column, top, 1, static_cast<int>(std::floor(rows.high)) - top + 1),
-                                  pen.color());
-            }
+            FillColumnRows(painter, columns, pen.color());
             return;
         }
     }
     QCPGraph::drawLinePlot(painter, lines);
+}
+
+void LineSeries::drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& scatters,
+                                 const QCPScatterStyle& style) const {
+    if (style.shape() != QCPScatterStyle::ssCircle) {
+        QCPGraph::drawScatterPlot(painter, scatters, style);
+        return;
+    }
+    applyScattersAntialiasingHint(painter);
+    style.applyTo(painter, mPen);
+    const double radius = style.size() / 2;
+    for (const QPointF& scatter : scatters) markers_.draw(painter, scatter, radius, radius);
 }
 
 void LineSeries::applyColor() {
@@ -289,7 +250,7 @@ void PointSeries::draw(QCPPainter* painter) {
         fill.setAlpha(fill.alpha() * transparencyAlpha / 255);
         painter->setPen(QPen(fill.darker(150)));
         painter->setBrush(fill);
-        painter->drawEllipse(at, style.halfWidth, style.halfHeight);
+        markers_.draw(painter, at, style.halfWidth, style.halfHeight);
         drawn.append({at, style, index});
     }
     if (!marksVisible_) return;
@@ -300,8 +261,7 @@ void PointSeries::draw(QCPPainter* painter) {
 }
 
 void PointSeries::drawMark(QCPPainter* painter, const QPointF& at, const PointStyle& style, const QString& text) const {
-    const QFontMetrics metrics(painter->font());
-    QRectF box = metrics.boundingRect(text);
+    QRectF box = markBoxes_.line(painter->font(), text);
     box.adjust(-kMarkPadding, -kMarkPadding, kMarkPadding, kMarkPadding);
     box.moveCenter(QPointF(at.x(), at.y() - style.halfHeight - kMarkGap - box.height() / 2));
     // A point near the top of the plot has its mark beside it, not cut off.

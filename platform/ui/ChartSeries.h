@@ -11,6 +11,9 @@
 
 #include <qcustomplot.h>
 
+#include "platform/ui/CircleMarkers.h"
+#include "platform/ui/TextBoxes.h"
+
 namespace jov::platform::ui {
 
 class Chart;
@@ -94,12 +97,17 @@ public:
 
 protected:
     void applyColor() override;
-    // Thin aliased lines are filled a pixel column at a time (see the source).
+    // Thin aliased lines are filled by the pixel columns they cross, a band
+    // of rows at a time (see LineColumns.h).
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+    // Circle pointers are copied from cached pictures.
+    void drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& scatters,
+                         const QCPScatterStyle& style) const override;
 
 private:
     void dataChanged();
 
+    mutable CircleMarkers markers_;
     QList<QPointer<LineSeries>> sharers_;
     bool lineVisible_ = true;
     bool pointerVisible_ = false;
@@ -177,6 +185,8 @@ private:
 
     QSharedPointer<QCPGraphDataContainer> data_;
     QSharedPointer<QVector<QString>> labels_;
+    CircleMarkers markers_;
+    mutable TextBoxes markBoxes_;
     QVector<QColor> pointColors_;
     StyleCallback styleCallback_;
     MarkCallback markCallback_;

@@ -38,12 +38,11 @@ QSizeF AnnotationSize(QCPPainter* painter, const QString& text) {
 // Paints the chart's white over every tick label of a horizontal axis that
 // reaches into `box`'s columns, so none shows half beside a box laid over
 // the labels.
-void BlankTickLabelsBeside(QCPPainter* painter, QCPAxis* axis, const QRectF& box) {
-    const QFontMetrics metrics(axis->tickLabelFont());
+void BlankTickLabelsBeside(QCPPainter* painter, QCPAxis* axis, const QRectF& box, TextBoxes& labelBoxes) {
     const QVector<double> ticks = axis->tickVector();
     const QVector<QString> labels = axis->tickVectorLabels();
     for (qsizetype i = 0; i < std::min(ticks.size(), labels.size()); ++i) {
-        const double halfWidth = metrics.boundingRect(QRect(), Qt::AlignHCenter, labels[i]).width() / 2.0 + 1;
+        const double halfWidth = labelBoxes.block(axis->tickLabelFont(), Qt::AlignHCenter, labels[i]).width() / 2.0 + 1;
         const double centre = axis->coordToPixel(ticks[i]);
         if (centre + halfWidth <= box.left() || centre - halfWidth >= box.right()) continue;
         painter->fillRect(QRectF(QPointF(centre - halfWidth, box.top()), QPointF(centre + halfWidth, box.bottom())),
@@ -99,7 +98,7 @@ void ValueCursor::draw(QCPPainter* painter) {
     const double labelsTop = chart_->axisLinePixel(axis) + std::max(axis->tickLengthOut(), axis->subTickLengthOut()) +
                              axis->tickLabelPadding();
     annotationRect_ = QRectF(QPointF(x - size.width() / 2, labelsTop - kAnnotationPadding), size);
-    BlankTickLabelsBeside(painter, axis, annotationRect_);
+    BlankTickLabelsBeside(painter, axis, annotationRect_, labelBoxes_);
     DrawAnnotation(painter, annotationRect_.topLeft(), text, pen_.color());
 }
 

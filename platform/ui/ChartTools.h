@@ -10,6 +10,7 @@
 #include <qcustomplot.h>
 
 #include "platform/chartgeometry.h"
+#include "platform/ui/TextBoxes.h"
 
 namespace jov::platform::ui {
 
@@ -67,6 +68,7 @@ private:
     bool followMouse_ = true;
     bool annotationVisible_ = true;
     QRectF annotationRect_;
+    TextBoxes labelBoxes_;
 };
 
 // A marker at one (x, y) of a series' axes: a diamond of `size` pixels.

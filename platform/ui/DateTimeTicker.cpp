@@ -49,6 +49,7 @@ DateTimeTicker::DateTimeTicker(QCPAxis* axis) : axis_(axis) { setFormat(format_)
 
 void DateTimeTicker::setFormat(const std::string& format, bool twoLines) {
     format_ = format;
+    spacing_.reset();
     finestUnit_ = FinestTickUnit(format);
     twoLines_ = false;
     firstLine_ = format;
@@ -67,14 +68,17 @@ QString DateTimeTicker::label(double value) const {
     return text;
 }
 
-double DateTimeTicker::minimumTickSpacing() const {
+double DateTimeTicker::minimumTickSpacing() {
+    if (spacing_ && spacingFont_ == axis_->tickLabelFont()) return *spacing_;
     // The widest label this format produces, measured on a sample date with
     // two-digit fields everywhere.
-    const QFontMetrics metrics(axis_->tickLabelFont());
+    spacingFont_ = axis_->tickLabelFont();
+    const QFontMetrics metrics(spacingFont_);
     const QString sample = label(EncodeDateTime(2028, 12, 28, 23, 58, 58, 888));
     int width = 0;
     for (const QString& line : sample.split(QLatin1Char('\n'))) width = std::max(width, metrics.horizontalAdvance(line));
-    return width + kLabelGap;
+    spacing_ = width + kLabelGap;
+    return *spacing_;
 }
 
 double DateTimeTicker::getTickStep(const QCPRange& range) {

@@ -5,6 +5,7 @@
 // through the platform's FormatDateTime with the original format letters.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <qcustomplot.h>
@@ -35,9 +36,13 @@ protected:
     QVector<double> createTickVector(double tickStep, const QCPRange& range) override;
 
 private:
-    double minimumTickSpacing() const;
+    double minimumTickSpacing();
 
     QCPAxis* axis_;
+    // The spacing measured for a format in a font: every layout asks for it,
+    // and measuring shapes the sample label anew.
+    std::optional<double> spacing_;
+    QFont spacingFont_;
     std::string format_ = "yy-mm-dd hh:nn:ss";
     std::string firstLine_;
     std::string secondLine_;

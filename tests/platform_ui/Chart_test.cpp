@@ -14,6 +14,7 @@
 
 #include "platform/datetime.h"
 #include "platform/ui/ChartGrid.h"
+#include "platform/ui/LineColumns.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace jov::platform::ui {
@@ -248,6 +249,100 @@ TEST_F(ChartTest, APaintRightAfterAResizeShowsTheNewSize) {
     EXPECT_TRUE(HasColorNear(image, at.x(), at.y(), Qt::red, 1));
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(ChartTest, ReplotsAskedForBeforeAPaintDrawOnceAtThatPaint) {
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    QCoreApplication::processEvents();
+    QSignalSpy drawings(&chart, &QCustomPlot::afterReplot);
+    const PaintCounter counter(&chart);
+    line->setColor(Qt::blue);
+    line->setLineWidth(3);
+    for (int i = 0; i < 5; ++i) {
+        chart.setAxisRange(chart.xAxis, 0, 50 + i);
+        chart.replot();
+        chart.replotOverlay();
+    }
+    EXPECT_EQ(drawings.count(), 0);
+    // The geometry follows at once.
+    EXPECT_DOUBLE_EQ(chart.xAxis->range().upper, 54);
+    EXPECT_NEAR(chart.toPixel(54, 0).x(), chart.plotRect().left() + chart.plotRect().width(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawings.count(), 1);
+    EXPECT_EQ(counter.paints, 1);
+    // That paint showed the whole drawing: it asks for no paint of its own.
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    const QImage image = chart.grab().toImage();
+    const QPoint at = pixel(25, 25);
+    EXPECT_TRUE(HasColorNear(image, at.x(), at.y(), Qt::blue, 1));
+    EXPECT_EQ(drawings.count(), 1);
+}
+
+TEST_F(ChartTest, AHiddenChartDrawsWhenItIsShownAndNotBefore) {
+    chart.hide();
+    QSignalSpy drawings(&chart, &QCustomPlot::afterReplot);
+    line->setColor(Qt::blue);
+    line->setLineWidth(3);
+    chart.replot();
+    chart.replotOverlay();
+    chart.replot(QCustomPlot::rpQueuedReplot);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawings.count(), 0);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawings.count(), 1);
+    const QImage image = chart.grab().toImage();
+    const QPoint at = pixel(50, 50);
+    EXPECT_TRUE(HasColorNear(image, at.x(), at.y(), Qt::blue, 1));
+    // Asked for explicitly, a hidden chart draws at once (for an export).
+    chart.hide();
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_EQ(drawings.count(), 2);
+}
+
+TEST_F(ChartTest, AGrabRightAfterAReplotShowsTheFinishedPicture) {
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    QSignalSpy drawings(&chart, &QCustomPlot::afterReplot);
+    QSignalSpy after(&chart, &Chart::afterDraw);
+    line->setColor(Qt::blue);
+    line->setLineWidth(3);
+    chart.replot();
+    // No event loop turn: the grab's paint draws first.
+    const QImage image = chart.grab().toImage();
+    const QPoint at = pixel(50, 50);
+    EXPECT_TRUE(HasColorNear(image, at.x(), at.y(), Qt::blue, 1));
+    EXPECT_EQ(drawings.count(), 1);
+    EXPECT_EQ(after.count(), 1);
+}
+
+TEST_F(ChartTest, AReplotAskedForWhileDrawingWaitsForTheNextPaint) {
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    QSignalSpy drawings(&chart, &QCustomPlot::afterReplot);
+    // A hook that finds it needs another drawing once (a layout that must
+    // change for what it drew): the current drawing keeps its geometry.
+    int asked = 0;
+    QObject::connect(&chart, &Chart::afterDraw, &chart, [&](QCPPainter*) {
+        if (asked++ == 0) chart.replot();
+    });
+    chart.replot();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawings.count() == 2; }, 1000));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(drawings.count(), 2);
+}
+
 // The rows of each pixel column of the plot painted in exactly `colour`.
 std::vector<std::vector<int>> PaintedRows(const QImage& image, const QRect& plot, QColor colour) {
     std::vector<std::vector<int>> rows(static_cast<std::size_t>(image.width()));
@@ -276,36 +371,48 @@ bool WithinAPixel(const std::vector<std::vector<int>>& a, const std::vector<std:
     return true;
 }
 
+// Lines a thin aliased series draws: noise dense enough to fill whole
+// columns, a noisy sine, a sparse zigzag, a slow ramp, steps.
+struct LineShape {
+    const char* name;
+    std::function<double(int)> value;
+    int count;
+};
+
+std::vector<LineShape> LineShapes(std::mt19937& random) {
+    auto noise = [&random] { return std::normal_distribution<double>(0, 1)(random); };
+    return {
+        {"dense noise", [=](int) { return noise(); }, 40000},
+        {"noisy sine", [=](int i) { return std::sin(i / 3000.0) * 5 + noise() * 0.2; }, 40000},
+        {"sparse zigzag", [](int i) { return (i % 2) * 3.0 + i * 0.01; }, 300},
+        {"slow ramp", [](int i) { return i * 0.001; }, 5000},
+        {"steps", [](int i) { return static_cast<double>((i / 700) % 3); }, 5000},
+    };
+}
+
+// The series and a reference graph get the same points, both drawn thin
+// (1 px), aliased and red.
+void SetSamePoints(LineSeries* line, QCPGraph* reference, const LineShape& shape) {
+    QVector<double> x, y;
+    for (int i = 0; i < shape.count; ++i) {
+        x << i;
+        y << shape.value(i);
+    }
+    line->setPoints(x, y);
+    reference->setData(x, y, true);
+    for (QCPGraph* graph : {static_cast<QCPGraph*>(line), reference}) {
+        graph->setAntialiased(false);
+        graph->setPen(QPen(Qt::red, 1));
+    }
+}
+
 TEST_F(ChartTest, ThinAliasedLinesCoverThePixelsTheStrokedLineCovers) {
     std::mt19937 random(7);
-    std::normal_distribution<double> noise(0, 1);
-    struct Shape {
-        const char* name;
-        std::function<double(int)> value;
-        int count;
-    };
-    const Shape shapes[] = {
-        {"dense noise", [&](int) { return noise(random); }, 40000},
-        {"noisy sine", [&](int i) { return std::sin(i / 3000.0) * 5 + noise(random) * 0.2; }, 40000},
-        {"sparse zigzag", [&](int i) { return (i % 2) * 3.0 + i * 0.01; }, 300},
-        {"slow ramp", [&](int i) { return i * 0.001; }, 5000},
-        {"steps", [&](int i) { return static_cast<double>((i / 700) % 3); }, 5000},
-    };
     // The plain QCustomPlot graph strokes its polyline: the reference.
     auto* reference = new QCPGraph(chart.xAxis, chart.yAxis);
-    for (const Shape& shape : shapes) {
+    for (const LineShape& shape : LineShapes(random)) {
         SCOPED_TRACE(shape.name);
-        QVector<double> x, y;
-        for (int i = 0; i < shape.count; ++i) {
-            x << i;
-            y << shape.value(i);
-        }
-        line->setPoints(x, y);
-        reference->setData(x, y, true);
-        for (QCPGraph* graph : {static_cast<QCPGraph*>(line), reference}) {
-            graph->setAntialiased(false);
-            graph->setPen(QPen(Qt::red, 1));
-        }
+        SetSamePoints(line, reference, shape);
         // The whole line, and a zoom so deep that its neighbours lie far outside.
         for (const bool zoomed : {false, true}) {
             SCOPED_TRACE(zoomed ? "zoomed" : "whole");
@@ -325,6 +432,63 @@ TEST_F(ChartTest, ThinAliasedLinesCoverThePixelsTheStrokedLineCovers) {
             std::string where;
             EXPECT_TRUE(WithinAPixel(filled, stroked, where)) << "filled, not stroked: " << where;
             EXPECT_TRUE(WithinAPixel(stroked, filled, where)) << "stroked, not filled: " << where;
+        }
+    }
+}
+
+// Where two pictures of one size differ first (empty when they are equal).
+std::string FirstDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return "sizes differ";
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) return "column " + std::to_string(x) + " row " + std::to_string(y);
+        }
+    }
+    return {};
+}
+
+// Thin lines as they were filled before they were painted in bands of rows:
+// one rectangle per pixel column.
+class ColumnByColumnGraph : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override {
+        applyDefaultAntialiasingHint(painter);
+        for (const ColumnRows& rows : LineColumnRows(lines, clipRect())) {
+            painter->fillRect(QRect(rows.column, rows.topRow(), 1, rows.bottomRow() - rows.topRow() + 1),
+                              painter->pen().color());
+        }
+    }
+};
+
+TEST_F(ChartTest, ThinLinesFilledABandOfRowsAtATimePaintTheSamePixelsAsColumnByColumn) {
+    std::mt19937 random(11);
+    auto* reference = new ColumnByColumnGraph(chart.xAxis, chart.yAxis);
+    reference->setAdaptiveSampling(true);
+    std::vector<LineShape> shapes = LineShapes(random);
+    shapes.push_back({"spikes", [](int i) { return i % 97 == 0 ? 40.0 : (i % 5) * 0.01; }, 20000});
+    for (const LineShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        SetSamePoints(line, reference, shape);
+        // The whole line; a value range that cuts its peaks off at the top
+        // and bottom of the plot; a zoom between two points.
+        for (const int view : {0, 1, 2}) {
+            SCOPED_TRACE(view);
+            chart.setAxisAutomatic(chart.xAxis);
+            chart.setAxisAutomatic(chart.yAxis);
+            if (view == 1) chart.setAxisRange(chart.yAxis, -0.5, 0.5);
+            if (view == 2) chart.setAxisRange(chart.xAxis, shape.count / 2 + 0.3, shape.count / 2 + 3.6);
+            reference->setVisible(false);
+            chart.replot();
+            const QImage bands = chart.grab().toImage();
+            line->setVisible(false);
+            reference->setVisible(true);
+            chart.replot();
+            const QImage columns = chart.grab().toImage();
+            line->setVisible(true);
+            EXPECT_EQ(FirstDifference(bands, columns), "");
         }
     }
 }
@@ -426,7 +590,7 @@ TEST_F(ChartTest, ClickOnAPointNamesItsIndexUnlessHiddenOrParked) {
 
 TEST_F(ChartTest, ValueCursorFollowsTheMouseUnlessLockedAndRepaintsOnlyTheOverlay) {
     ValueCursor* cursor = chart.addValueCursor();
-    chart.replot();
+    chart.replot(QCustomPlot::rpImmediateRefresh);
     QSignalSpy moved(cursor, &ValueCursor::moved);
     QSignalSpy before(&chart, &Chart::beforeDraw);
     QSignalSpy after(&chart, &Chart::afterDraw);
@@ -588,6 +752,22 @@ TEST_F(ChartTest, ImageIsTheWidgetOnWhite) {
     EXPECT_EQ(image.size(), chart.size());
     EXPECT_TRUE(jov::test::ColorNear(image.pixelColor(2, 2), Qt::white));
     EXPECT_TRUE(HasColorNear(image, pixel(50, 50).x(), pixel(50, 50).y(), Qt::red, 1));
+}
+
+// What the drawing's hooks decide (here: whether the line is shown) is in
+// an image taken before the drawing reached the screen.
+TEST_F(ChartTest, AnImageRightAfterAReplotShowsWhatTheDrawingsHooksDecided) {
+    line->setLineWidth(3);
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    bool lineWanted = true;
+    QObject::connect(&chart, &QCustomPlot::beforeReplot, &chart, [&] { line->setShown(lineWanted); });
+    lineWanted = false;
+    chart.replot();
+    const QImage image = chart.toImage();
+    bool red = false;
+    for (int y = 0; y < image.height() && !red; ++y)
+        for (int x = 0; x < image.width() && !red; ++x) red = jov::test::ColorNear(image.pixelColor(x, y), Qt::red, 40);
+    EXPECT_FALSE(red);
 }
 
 TEST_F(ChartTest, BarsAreAsWideAsTheirSpacingAndOverlap) {

@@ -68,8 +68,8 @@ protected:
         chart = navigator->ChartNavigator();
         events = window->Charts()->EventsChart();
         QTest::qWait(0);
-        chart->replot();
-        events->Chart1()->replot();
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        events->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
     }
     void TearDown() override { window.reset(); }
 

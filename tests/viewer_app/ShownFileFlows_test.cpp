@@ -220,7 +220,7 @@ TEST_F(ShownFileFlowTest, ADbcOrIntensityFormatChangeRelabelsTheShockPoints) {
     jov::test::SaveScreenshot(*events, "viewer_shock_events_relabelled");
     // The readout shows the point's new texts.
     events->ValueCursor()->setX(Data().Shocks.x[1] + 1.0 / 86400);
-    events->Chart1()->replot();
+    events->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
     ASSERT_GE(events->LastReadout().size(), 5u);
     EXPECT_EQ(events->LastReadout()[3].text, "DBC: 0.50 msec ");
     EXPECT_EQ(events->LastReadout()[4].text, "Intensity: 4.0000");

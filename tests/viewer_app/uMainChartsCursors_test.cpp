@@ -24,10 +24,12 @@ protected:
         shock = window->Charts()->SelectedEventCharts();
         window->Charts()->SetClock(clock);
     }
-    // One tick of the repaint timer after `elapsed` more fake time.
+    // One tick of the repaint timer after `elapsed` more fake time, and the
+    // paints it asked for.
     void TickAfter(platform::Clock::Duration elapsed) {
         clock.advance(elapsed);
         window->Charts()->ChartRepaintTimerTimer();
+        QCoreApplication::processEvents();
     }
 
     platform::FakeClock clock;
@@ -147,7 +149,7 @@ TEST_F(ShockCursorsTest, TheInfoLineBreaksInANarrowChart) {
     window->ChartAction("actShockShowTable")->trigger();
     chart2->setFixedWidth(520);  // narrower than the info line, whatever the window's width
     QTest::qWait(0);
-    chart2->replot();
+    chart2->replot(QCustomPlot::rpImmediateRefresh);
     QTest::qWait(0);
     EXPECT_GT(chart2->axisRect()->minimumMargins().top(), kOneLineMargin);
     jov::test::SaveScreenshot(*window, "viewer_shock_view_narrow");

@@ -54,7 +54,7 @@ protected:
         chart->ShowLoadedCharts(data, noShockChannels);
         chart->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(chart.get()));
-        chart->Chart1()->replot();
+        chart->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
     }
     QPoint PixelOf(int index) const {
         const auto* series = chart->Series1();
@@ -69,18 +69,20 @@ protected:
     // The value cursor at x, the chart painted.
     void PaintWithCursorAt(double x) {
         chart->ValueCursor()->setX(x);
-        chart->Chart1()->replot();
+        chart->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
     }
     // The first run's text ("Event ID: n "), empty when no readout was drawn.
     std::string ReadoutHead() const {
         return chart->LastReadout().empty() ? std::string() : chart->LastReadout().front().text;
     }
+    // The filter mode switched, the chart painted.
     void SetFilterMode(bool on, std::vector<int> filterIds) {
         TWindowEventIds ids = State().EventIds();
         ids.FilterEventIDs = filterIds;
         ids.FilterWindowEventIDs = std::move(filterIds);
         State().SetEventIds(ids);
         State().SetFilterActive(on);
+        chart->Chart1()->repaint();
     }
 
     TChartData data = FiveEvents();
@@ -221,7 +223,7 @@ TEST_F(EventsChartTest, ReadoutDrawsItsTextAndAFilledCircleInThePointColour) {
     // A narrow chart wraps the row: the intensity lands on a second line.
     chart->resize(420, 300);
     QTest::qWait(0);
-    chart->Chart1()->replot();
+    chart->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
     const QImage narrow = chart->Chart1()->grab().toImage();
     jov::test::SaveScreenshot(*chart, "viewer_shock_events_readout_narrow");
     bool secondLine = false;
@@ -230,11 +232,11 @@ TEST_F(EventsChartTest, ReadoutDrawsItsTextAndAFilledCircleInThePointColour) {
     EXPECT_TRUE(secondLine);
     chart->resize(900, 300);
     QTest::qWait(0);
-    chart->Chart1()->replot();
+    chart->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
 
     // Indicator off: no cursor, no readout, no circle.
     window->ChartAction("actShockEventsToolsIndicator")->setChecked(false);
-    chart->Chart1()->replot();
+    chart->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
     EXPECT_FALSE(chart->ValueCursor()->active());
     EXPECT_TRUE(chart->LastReadout().empty());
     image = chart->Chart1()->grab().toImage();
@@ -245,10 +247,12 @@ TEST_F(EventsChartTest, NoVisibleEventDeactivatesTheValueCursor) {
     Show();
     SetWindowIds({0, 1, 2, 3, 4});
     chart->ShowBand(kDay0 + 20 * kHour, kDay0 + 21 * kHour);
+    chart->Chart1()->repaint();
     EXPECT_FALSE(chart->ValueCursor()->active());
     PaintWithCursorAt(kDay0 + 20.5 * kHour);
     EXPECT_TRUE(chart->LastReadout().empty());
     chart->ShowBand(kDay0, kDay0 + 10 * kHour);
+    chart->Chart1()->repaint();
     EXPECT_TRUE(chart->ValueCursor()->active());
 }
 
@@ -257,7 +261,7 @@ TEST_F(EventsChartTest, FilterModeDrawsOnlyTheFilteredEventsAtBaseSizeWithoutCou
     const AbsorptionState before = chart->Absorption();
     ASSERT_TRUE(before.PointIsAbsorber[1]);
     SetFilterMode(true, {1, 3});
-    chart->Chart1()->replot();
+    chart->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
     QImage image = chart->Chart1()->grab().toImage();
     jov::test::SaveScreenshot(*chart, "viewer_shock_events_filter_mode");
     auto* series = chart->Series1();
@@ -381,11 +385,11 @@ TEST_F(EventsChartWindowTest, NoEventLeftOfTheCursorDrawsNoReadoutButTheBadge) {
     const int first = windowIds.front();
     const double firstTime = events->Series1()->xAt(first);
     events->ValueCursor()->setX(firstTime);
-    events->Chart1()->replot();
+    events->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
     EXPECT_TRUE(events->LastReadout().empty());
     EXPECT_TRUE(events->Synced().has_value());
     events->ValueCursor()->setX(firstTime + kSecond);
-    events->Chart1()->replot();
+    events->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
     ASSERT_FALSE(events->LastReadout().empty());
     EXPECT_EQ(events->LastReadout().front().text, "Event ID: " + platform::IntToStr(first) + " ");
     jov::test::SaveScreenshot(*events, "viewer_shock_events_readout_loaded");

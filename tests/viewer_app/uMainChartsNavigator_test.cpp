@@ -98,26 +98,28 @@ TEST_F(NavigatorTest, SensorsChartStepButtonsStepTheBand) {
 }
 
 TEST_F(NavigatorTest, BadgeAfterStepForwardAndZoomReset) {
-    events->Chart1()->replot();
+    events->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
     ASSERT_EQ(events->Synced(), std::optional<bool>(true));
     EXPECT_FALSE(navigator->NavigatorBandUnSyncedView()->active());
 
     events->findChild<QToolButton*>("btnToolsNavigatorFwdEvents")->click();
-    events->Chart1()->replot();
+    events->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
     EXPECT_EQ(events->Synced(), std::optional<bool>(false));
     EXPECT_TRUE(navigator->NavigatorBandUnSyncedView()->active());
     EXPECT_EQ(navigator->NavigatorBandUnSyncedView()->span(), events->ViewRange());
     EXPECT_EQ(window->State().Band(), Band());  // the band stays
 
     Trigger("actNavFwd");  // any band operation synchronises again
-    events->Chart1()->replot();
+    events->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
     EXPECT_EQ(events->Synced(), std::optional<bool>(true));
     EXPECT_FALSE(navigator->NavigatorBandUnSyncedView()->active());
 
     const QRect plot = events->Chart1()->plotRect();
     events->Chart1()->zoomToRect(QRect(plot.left() + 50, plot.top(), 100, plot.height()));
+    events->Chart1()->repaint();
     EXPECT_EQ(events->Synced(), std::optional<bool>(false));
     events->findChild<QToolButton*>("cxButtonEventsZoomReset")->click();
+    events->Chart1()->repaint();
     EXPECT_EQ(events->Synced(), std::optional<bool>(true));
     EXPECT_EQ(events->ViewRange(), Band());
 }
@@ -167,7 +169,7 @@ TEST_F(NavigatorTest, SensorsSyncWithNavigatorAsksAndOnlyOkMovesTheBand) {
     window->actSetViewOverviewExecute();
     TSensorsChart* sensors = window->SensorsChart();
     platform::ui::Chart* plot = sensors->ChartAllSensors();
-    plot->replot();
+    plot->replot(QCustomPlot::rpImmediateRefresh);
     const QRect plotRect = plot->plotRect();
     plot->zoomToRect(QRect(plotRect.left() + 200, plotRect.top() + 20, 300, 100));
     const QCPRange zoomedRange = plot->axisLimits(plot->xAxis);
@@ -339,7 +341,7 @@ TEST_F(NavigatorTest, TwinOfAShownSensorTakesItsNewColour) {
     EXPECT_EQ(battery->color(), batteryBefore);  // parked: not even the twin
 
     // The drawn navigator shows the temperature curve in its new colour.
-    chart->replot();
+    chart->replot(QCustomPlot::rpImmediateRefresh);
     const QImage image = chart->grab().toImage();
     const QRect plot = chart->plotRect();
     bool curveFound = false;
@@ -353,7 +355,7 @@ TEST_F(NavigatorTest, TwinOfAShownSensorTakesItsNewColour) {
 TEST_F(NavigatorTest, NarrowBandAtTheStartKeepsItsDatesApart) {
     Trigger("actNavSetIntAll");
     Trigger("actNavSetIntMin");
-    chart->replot();
+    chart->replot(QCustomPlot::rpImmediateRefresh);
     EXPECT_FALSE(jov::test::SaveScreenshot(*navigator, "viewer_navigator_narrow_band").isEmpty());
     const QRect plot = chart->plotRect();
     EXPECT_NEAR(chart->valueToPixel(chart->xAxis, Band().start), plot.left(), 1);
@@ -367,7 +369,7 @@ TEST_F(NavigatorTest, TheNavigatorShowsShadingBandAndCurve) {
     QWidget* dock = navigator->parentWidget();
     dock->resize(1100, 220);
     QTest::qWait(0);
-    chart->replot();
+    chart->replot(QCustomPlot::rpImmediateRefresh);
     const QImage image = chart->grab().toImage();
     jov::test::SaveScreenshot(*navigator, "viewer_navigator");
     const QRect plot = chart->plotRect();
@@ -390,7 +392,7 @@ TEST_F(NavigatorTest, FilterModeDrawsOnlyTheFilteredShocks) {
     TWindowEventIds ids = window->State().EventIds();
     ids.FilterEventIDs = {1, 3};
     window->State().SetEventIds(ids);
-    chart->replot();
+    chart->replot(QCustomPlot::rpImmediateRefresh);
     const QImage image = chart->grab().toImage();
     jov::test::SaveScreenshot(*navigator, "viewer_navigator_filter_mode");
     platform::ui::PointSeries* shocks = navigator->SeriesNavShocks();

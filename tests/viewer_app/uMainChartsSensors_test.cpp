@@ -56,7 +56,7 @@ protected:
         chart = window->SensorsChart();
         chart->SetClock(clock);
         plot = chart->ChartAllSensors();
-        plot->replot();
+        plot->replot(QCustomPlot::rpImmediateRefresh);
     }
     QCPAxis* Axis(TSensorAxis axis) const { return chart->Axis(axis); }
     platform::BandSpan BottomAxis() const { return {plot->xAxis->range().lower, plot->xAxis->range().upper}; }
@@ -200,7 +200,7 @@ TEST_F(SensorsChartTest, ZoomFollowsTheLocks) {
         QAction* lock = Action(locks[off]);
         lock->trigger();
         EXPECT_EQ(lock->text(), "Unlock Zoom");
-        plot->replot();
+        plot->replot(QCustomPlot::rpImmediateRefresh);
         const QRect plotRect = plot->plotRect();
         const QRect rect(plotRect.left() + 100, plotRect.top() + 60, 200, 150);
         std::array<QCPRange, 4> before{};
@@ -267,12 +267,13 @@ TEST_F(SensorsChartTest, CursorLabelGoesAfterAMinuteStill) {
     chart->SetValueCursor(At(5), true);
     EXPECT_TRUE(chart->ValueCursor()->annotationVisible());
     clock.advance(std::chrono::seconds(60));
-    plot->replot();
+    plot->replot(QCustomPlot::rpImmediateRefresh);
     EXPECT_TRUE(chart->ValueCursor()->annotationVisible());
     clock.advance(std::chrono::milliseconds(1));
-    plot->replot();
+    plot->replot(QCustomPlot::rpImmediateRefresh);
     EXPECT_FALSE(chart->ValueCursor()->annotationVisible());
     chart->SetValueCursor(At(6), true);
+    plot->repaint();
     EXPECT_TRUE(chart->ValueCursor()->annotationVisible());
 }
 
@@ -325,6 +326,7 @@ TEST_F(SensorsChartTest, ReadoutAndClickLine) {
     window->AssignSensorToAxis(TSensorAxis::RightInner, Battery);
     ShowWholeFile();
     chart->SetValueCursor(At(7.5), true);
+    plot->repaint();
     const std::vector<ReadoutRun>& runs = chart->LastReadout();
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[1].text, "Battery (V): 3.6 ");
@@ -426,7 +428,7 @@ TEST_F(SensorsChartTest, ToolRowFitsANarrowChart) {
     chart->resize(700, 450);
     jov::test::SaveScreenshot(*chart, "viewer_sensors_narrow");
     // The prompt wraps inside the plot rather than running past its edge.
-    plot->replot();
+    plot->replot(QCustomPlot::rpImmediateRefresh);
     const QImage image = plot->grab().toImage();
     const QRect plotRect = plot->plotRect();
     int inkOutside = 0;

@@ -148,12 +148,12 @@ TEST_F(ShockChartsTest, DenseCurvesDrawPointersOnlyWhenZoomedIn) {
     }
     events = std::move(dense);
     ShowFirstEvent();
-    charts->Chart2()->replot();
+    charts->Chart2()->replot(QCustomPlot::rpImmediateRefresh);
     EXPECT_TRUE(charts->Curve(0)->shown());
     EXPECT_FALSE(charts->Curve(0)->pointerVisible());
     const QRect plot = charts->Chart2()->plotRect();
     charts->Chart2()->zoomToRect(QRect(plot.left(), plot.top(), 40, plot.height()));
-    charts->Chart2()->replot();
+    charts->Chart2()->replot(QCustomPlot::rpImmediateRefresh);
     EXPECT_TRUE(charts->Curve(0)->pointerVisible());
     window->ChartAction("actShockShowPoints")->setChecked(false);
     EXPECT_FALSE(charts->Curve(0)->pointerVisible());
@@ -177,7 +177,7 @@ TEST_F(ShockChartsTest, CurvesCursorCirclesAndInfoLineOnScreen) {
     ShowFirstEvent();
     platform::ui::Chart* chart = charts->Chart2();
     charts->CurveCursor()->setX(10.0);
-    chart->replot();
+    chart->replot(QCustomPlot::rpImmediateRefresh);
     const QImage image = chart->grab().toImage();
     jov::test::SaveScreenshot(*charts, "viewer_shock_event_curves");
     const ShockCurvePoint& point = charts->View().Curves()[10];
@@ -204,7 +204,7 @@ TEST_F(ShockChartsTest, SpectrumBarsOnScreen) {
     charts->SpectrumSwitch()->setChecked(true);
     platform::ui::Chart* chart = charts->ChartSpecAnalysis();
     charts->SpectrumCursor()->setX(-1);  // no bar at the cursor
-    chart->replot();
+    chart->replot(QCustomPlot::rpImmediateRefresh);
     const QImage image = chart->grab().toImage();
     jov::test::SaveScreenshot(*charts, "viewer_shock_event_spectrum");
     // The tallest bar among X, Y, Z at line 3 shows its series colour halfway up.
@@ -325,11 +325,11 @@ TEST_F(ShockChartsTest, NearestMarkersFollowTheirActionAndSeriesColours) {
 TEST_F(ShockChartsTest, SeriesVisibilityButtonIsOffWhileASelectionIsRestored) {
     ShowFirstEvent();
     window->State().SetRestoreSelection(true);
-    charts->Chart2()->replot();
+    charts->Chart2()->replot(QCustomPlot::rpImmediateRefresh);
     EXPECT_FALSE(charts->SeriesVisibilityButton()->isEnabled());
     EXPECT_FALSE(charts->Curve(0)->visible());  // no event is shown until one is chosen
     window->State().SetRestoreSelection(false);  // as the next selection does
-    charts->Chart2()->replot();
+    charts->Chart2()->replot(QCustomPlot::rpImmediateRefresh);
     EXPECT_TRUE(charts->SeriesVisibilityButton()->isEnabled());
     EXPECT_TRUE(charts->Curve(0)->visible());
 }
@@ -424,7 +424,7 @@ TEST_F(ShockChartsTest, ButtonBarAndGalleryOnScreen) {
     ColorItem("Z Color")->trigger();
     charts->ColorsMenu()->hide();
     charts->CurveCursor()->setX(12.0);
-    charts->Chart2()->replot();
+    charts->Chart2()->replot(QCustomPlot::rpImmediateRefresh);
     jov::test::SaveScreenshot(*charts, "viewer_shock_event_colors");
     const QImage image = charts->grab().toImage();
     // The Y curve in fuchsia somewhere on the plot.

@@ -2,13 +2,18 @@
 // events chart selects it in the window's state (an absorber selects the
 // first event of its cluster), the selected event's charts then hold that
 // event, and an index outside the list empties them and hides the selection.
+// Opening a file draws each shown chart once per paint and no hidden chart.
 #include "viewer/app/uMainCharts.h"
 
 #include <QAction>
+#include <QSignalSpy>
 
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/viewer_app/NavigatorWindowTest.h"
 #include "tests/viewer_app/ViewerWindowTest.h"
 #include "viewer/app/uMainChartsEvents.h"
+#include "viewer/app/uMainChartsNavigator.h"
+#include "viewer/app/uMainChartsSensors.h"
 #include "viewer/app/uMainChartsShock.h"
 
 namespace jov::viewer::app::test {
@@ -58,7 +63,7 @@ TEST_F(ViewerWindowTest, ClickingAnAbsorberSelectsTheFirstEventOfItsCluster) {
     charts->ShowLoadedCharts(data, choices, events, mission);
     ShowAndWait(*window);
     platform::ui::Chart* chart1 = charts->EventsChart()->Chart1();
-    chart1->replot();
+    chart1->replot(QCustomPlot::rpImmediateRefresh);
     ASSERT_TRUE(charts->EventsChart()->Absorption().PointIsAbsorber[1]);
     EXPECT_FALSE(charts->EventsChart()->SelectedEventCursor()->active());
 
@@ -74,6 +79,63 @@ TEST_F(ViewerWindowTest, ClickingAnAbsorberSelectsTheFirstEventOfItsCluster) {
     window->State().SelectEvent(4);
     EXPECT_EQ(shock->Curve(0)->pointCount(), 0);
     EXPECT_FALSE(charts->EventsChart()->SelectedEventCursor()->active());
+}
+
+// A chart's drawings and the paints it got.
+class ChartDrawings : public QObject {
+public:
+    ChartDrawings(const char* name, platform::ui::Chart* chart)
+        : name(name), chart(chart), drawings(chart, &QCustomPlot::afterReplot) {
+        chart->installEventFilter(this);
+    }
+    const char* name;
+    platform::ui::Chart* chart;
+    QSignalSpy drawings;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void RunPendingEvents() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+TEST_F(MainLoadTest, OpeningAFileDrawsEachShownChartOncePerPaintAndNoHiddenOne) {
+    const std::string path = WriteFile("data/ten_hours.j420", TenHourFile());
+    auto window = NewWindow({QString::fromStdString(path)});
+    TMainCharts* charts = window->Charts();
+    ChartDrawings navigator("navigator", window->Navigator()->ChartNavigator());
+    ChartDrawings events("events chart", charts->EventsChart()->Chart1());
+    ChartDrawings selected("selected event", charts->SelectedEventCharts()->Chart2());
+    ChartDrawings spectrum("spectrum", charts->SelectedEventCharts()->ChartSpecAnalysis());
+    ChartDrawings sensors("sensors chart", window->SensorsChart()->ChartAllSensors());
+    ShowAtSize(*window, QSize(1600, 900));
+    ASSERT_TRUE(WaitForLoad(*window));
+    RunPendingEvents();
+    ASSERT_EQ(window->ActiveView(), TActiveView::Shock);
+    for (ChartDrawings* each : {&navigator, &events, &selected}) {
+        SCOPED_TRACE(each->name);
+        EXPECT_GE(each->drawings.count(), 1);
+        EXPECT_LE(each->drawings.count(), each->paints);
+    }
+    for (ChartDrawings* each : {&spectrum, &sensors}) {
+        SCOPED_TRACE(each->name);
+        EXPECT_FALSE(each->chart->isVisible());
+        EXPECT_EQ(each->drawings.count(), 0);
+    }
+    // Shown, the sensors chart draws before its first paint reaches the
+    // screen: its prompt is there.
+    window->actSetViewOverviewExecute();
+    RunPendingEvents();
+    EXPECT_GE(sensors.drawings.count(), 1);
+    EXPECT_LE(sensors.drawings.count(), sensors.paints);
+    platform::ui::Chart* plot = sensors.chart;
+    const QImage image = plot->grab().toImage();
+    EXPECT_TRUE(jov::test::HasColorNear(image, plot->plotRect().left(), plot->plotRect().center().y(), Qt::blue, 1, 60));
 }
 
 }  // namespace

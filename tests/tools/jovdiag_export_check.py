@@ -6,7 +6,8 @@ print for the same file.
 usage: jovdiag_export_check.py csv|xlsx|codes JOVDIAG FIXTURE_WRITER
 
 ctest runs it under LC_ALL=de_DE.UTF-8: a number written through the C
-locale would come out as "1,2".
+locale would come out as "1,2". In a cross build ctest names the emulator
+that runs the tree's programs in JOV_TEST_EMULATOR.
 """
 import csv
 import datetime
@@ -21,6 +22,9 @@ import unittest
 
 JOVDIAG = ""
 FIXTURE = ""
+# The programs of a cross build (the 32-bit tree on a kernel that cannot
+# start them) run under an emulator.
+EMULATOR = [word for word in os.environ.get("JOV_TEST_EMULATOR", "").split() if word]
 
 SID = "Truck/7: Köln"
 SAFE_SID = "Truck_7: Köln"            # file and folder names
@@ -41,7 +45,7 @@ ROW_HEIGHT = 21.0
 # ------------------------------------------------------------------ helpers
 
 def run(args, ulimit_files=None):
-    command = [JOVDIAG] + args
+    command = EMULATOR + [JOVDIAG] + args
     if ulimit_files is not None:
         command = ["sh", "-c", 'ulimit -Sn %d && exec "$@"' % ulimit_files, "sh"] + command
     return subprocess.run(command, capture_output=True)
@@ -55,7 +59,7 @@ def run_json(args):
 
 
 def write_fixture(kind, path, events=None):
-    args = [FIXTURE, kind, path] + ([str(events)] if events is not None else [])
+    args = EMULATOR + [FIXTURE, kind, path] + ([str(events)] if events is not None else [])
     subprocess.run(args, check=True)
 
 

@@ -13,8 +13,10 @@
 //          [--faults drop=P,corrupt=P]
 #include <poll.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -120,32 +122,28 @@ std::unique_ptr<testsim::SimLogger> StartLogger(const Options& options, int inde
     return logger;
 }
 
-// Waits until standard input reaches its end or one of the signals arrives.
-void WaitForEnd() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    // The loggers' threads were started with these signals blocked (below),
-    // so only this thread takes them, through ppoll.
-    sigset_t none;
-    sigemptyset(&none);
-    pollfd input{STDIN_FILENO, POLLIN, 0};
+// Waits until standard input reaches its end or one of the end signals
+// arrives. The signals stay blocked in every thread and are read from a
+// signal descriptor: no handler ever runs, so a signal cannot land in a
+// logger's thread (and qemu-user, which runs the 32-bit build on kernels
+// without i386 support, never has to return from one).
+void WaitForEnd(const sigset_t& endSignals) {
+    const int signals = signalfd(-1, &endSignals, SFD_CLOEXEC);
+    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signals, POLLIN, 0}};
+    const nfds_t count = signals >= 0 ? 2 : 1;
     char buffer[256];
     for (;;) {
-        const int ready = ppoll(&input, 1, nullptr, &none);
-        if (ready < 0) return;  // a signal (EINTR) or a failure: end either way
-        if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            if (!(input.revents & POLLIN)) return;
+        if (poll(watched, count, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
         }
-        if (input.revents & POLLIN) {
-            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n <= 0) return;
-        }
+        if (count == 2 && (watched[1].revents & POLLIN)) break;
+        const short input = watched[0].revents;
+        if ((input & (POLLHUP | POLLERR | POLLNVAL)) && !(input & POLLIN)) break;
+        if ((input & POLLIN) && read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;
     }
+    if (signals >= 0) close(signals);
 }
-
-void IgnoreSignalsDefault(int) {}
 
 }  // namespace
 
@@ -155,17 +153,13 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return 2;
     }
-    // Block the end signals before any logger thread exists; the main
-    // thread takes them in WaitForEnd.
+    // Block the end signals before any logger thread exists, so that every
+    // thread inherits the mask; WaitForEnd reads them.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    struct sigaction action {};
-    action.sa_handler = IgnoreSignalsDefault;  // interrupts ppoll instead of ending the process
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
 
     std::vector<std::unique_ptr<testsim::SimLogger>> loggers;
     for (int i = 0; i < options->count; ++i) {
@@ -173,7 +167,7 @@ int main(int argc, char** argv) {
         std::cout << loggers.back()->portPath() << '\n';
     }
     std::cout.flush();
-    WaitForEnd();
+    WaitForEnd(signals);
     loggers.clear();  // joins the logger threads and closes the pseudo-terminals
     return 0;
 }

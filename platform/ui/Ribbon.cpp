@@ -186,6 +186,9 @@ public:
     RibbonTabBar(QWidget* parent, std::function<void()> userChoseTab)
         : QTabBar(parent), userChoseTab_(std::move(userChoseTab)) {}
 
+    // Runs once the tabs are laid out at a new size or place of the bar.
+    void setTabsMoved(std::function<void()> tabsMoved) { tabsMoved_ = std::move(tabsMoved); }
+
     bool event(QEvent* event) override {
         const bool mnemonic = event->type() == QEvent::Shortcut;
         const bool handled = QTabBar::event(event);
@@ -194,6 +197,15 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTabBar::resizeEvent(event);
+        if (tabsMoved_) tabsMoved_();
+    }
+    void moveEvent(QMoveEvent* event) override {
+        QTabBar::moveEvent(event);
+        if (tabsMoved_) tabsMoved_();
+    }
+
     QSize tabSizeHint(int index) const override {
         QSize size = QTabBar::tabSizeHint(index);
         size.setWidth(std::max(size.width(), tabData(index).toInt()));
@@ -234,14 +246,35 @@ private:
     }
 
     std::function<void()> userChoseTab_;
+    std::function<void()> tabsMoved_;
 };
 
 // The strip above the tabs where each shown contextual group draws its
-// coloured band and caption over its tabs.
+// coloured band over its tabs, with its caption (a label, so assistive
+// tools read it) centred on the band.
 class RibbonContextHeader : public QWidget {
 public:
     explicit RibbonContextHeader(Ribbon* ribbon) : QWidget(ribbon), ribbon_(ribbon) {
         setFixedHeight(fontMetrics().height() + 6);
+    }
+
+    // Each shown group's caption over its band; the others hidden.
+    void placeCaptions() {
+        for (const auto& group : ribbon_->contextualGroups_) {
+            QLabel*& caption = captions_[group.name];
+            if (caption == nullptr) {
+                caption = new QLabel(group.name, this);
+                caption->setObjectName(QStringLiteral("contextCaption ") + group.name);
+                caption->setTextFormat(Qt::PlainText);
+                caption->setAlignment(Qt::AlignCenter);
+                QPalette palette = caption->palette();
+                palette.setColor(QPalette::WindowText, group.color.darker(160));
+                caption->setPalette(palette);
+            }
+            const QRect band = group.visible ? bandOf(group) : QRect();
+            caption->setGeometry(band.adjusted(0, 0, 0, -3));
+            caption->setVisible(!band.isEmpty());
+        }
     }
 
     // The band of a shown contextual group, in this strip's coordinates
@@ -270,14 +303,17 @@ protected:
                                                  0.75f + 0.25f * group.color.blueF());
             painter.fillRect(band, tint);
             painter.fillRect(band.left(), band.bottom() - 2, band.width(), 3, group.color);
-            painter.setPen(group.color.darker(160));
-            const QString caption = fontMetrics().elidedText(group.name, Qt::ElideRight, band.width() - 4);
-            painter.drawText(band.adjusted(0, 0, 0, -3), Qt::AlignCenter, caption);
         }
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        placeCaptions();
     }
 
 private:
     Ribbon* ribbon_;
+    QHash<QString, QLabel*> captions_;  // children of the strip
 };
 
 RibbonGroup::RibbonGroup(const QString& name, const QString& caption, QWidget* parent) : QFrame(parent) {
@@ -369,6 +405,8 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
     applicationButton_->setText(tr("File"));
     row->addWidget(applicationButton_);
     tabBar_ = new RibbonTabBar(tabRow_, [this] { leaveBackstage(); });
+    // The captions over the tabs follow them wherever the tab row puts them.
+    tabBar_->setTabsMoved([this] { refreshContextHeader(); });
     tabBar_->setDrawBase(false);
     tabBar_->setExpanding(false);
     tabBar_->setDocumentMode(true);
@@ -398,6 +436,7 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
 Ribbon::~Ribbon() {
     // The tab bar outlives the members its handlers read.
     tabBar_->disconnect(this);
+    tabBar_->setTabsMoved({});
 }
 
 void Ribbon::addContextualTabGroup(const QString& name, const QColor& color) {
@@ -566,8 +605,11 @@ void Ribbon::leaveHiddenTab() {
 }
 
 void Ribbon::refreshContextHeader() {
+    contextHeader_->placeCaptions();
     if (!isUpdating()) contextHeader_->update();
 }
+
+
 
 void Ribbon::leaveBackstage() {
     if (backstage_ && backstage_->isVisible()) backstage_->dismiss();

@@ -386,7 +386,11 @@ private:
             if (size <= 0 || position >= extent || position + size <= 0) continue;  // not in view
             const QString text = model->headerData(logical, header.orientation(), Qt::DisplayRole).toString();
             if (text.isEmpty()) continue;
-            int needed = WidestLine(metrics, text) + margin;
+            // A section drawn in a font of its own (bold, say) measures in it.
+            const QVariant font = model->headerData(logical, header.orientation(), Qt::FontRole);
+            const QFontMetrics sectionMetrics =
+                font.canConvert<QFont>() ? QFontMetrics(qvariant_cast<QFont>(font).resolve(header.font())) : metrics;
+            int needed = WidestLine(sectionMetrics, text) + margin;
             if (header.isSortIndicatorShown() && header.sortIndicatorSection() == logical) {
                 needed += header.style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, &header);
             }

@@ -531,17 +531,6 @@ int TShockEventCharts::CursorIndex(bool spectrum) {
     });
 }
 
-// A narrow chart breaks its info line; the plot moves down to keep the
-// lines readable and comes back up when they fit on one again.
-void TShockEventCharts::KeepInfoLinesFree(Chart* chart, int lines, int lineHeight) {
-    const int top = kInfoTopMargin + (lines - 1) * lineHeight;
-    QMargins margins = chart->axisRect()->minimumMargins();
-    if (margins.top() == top) return;
-    margins.setTop(top);
-    chart->axisRect()->setMinimumMargins(margins);
-    chart->replot(QCustomPlot::rpQueuedReplot);
-}
-
 void TShockEventCharts::DrawInfoLine(Chart* chart, QCPPainter* painter, bool spectrum) {
     const bool anyVisible = Visible(0) || Visible(1) || Visible(2) || Visible(3);
     if (!anyVisible || !view_.HasEvent() || view_.Curves().empty() || window_.State().IsLoading()) return;
@@ -579,7 +568,9 @@ void TShockEventCharts::DrawInfoLine(Chart* chart, QCPPainter* painter, bool spe
         runs.insert(runs.end(), cursorRuns.begin(), cursorRuns.end());
     }
     const int lines = DrawRuns(painter, QPoint(bounds.left() + kInfoLeft, bounds.top() + kInfoTop), runs, bounds.right() - 4);
-    KeepInfoLinesFree(chart, lines, QFontMetrics(painter->font()).lineSpacing());
+    // A narrow chart breaks its info line; the plot moves down to keep the
+    // lines readable and comes back up when they fit on one again.
+    KeepTextLinesFree(*chart, kInfoTopMargin, lines, QFontMetrics(painter->font()).lineSpacing());
     if (d >= 0 && !spectrum) {
         painter->setPen(Qt::NoPen);
         for (std::size_t axis = 0; axis < 4; ++axis) {

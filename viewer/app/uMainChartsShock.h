@@ -126,7 +126,6 @@ private:
     void DrawInfoLine(platform::ui::Chart* chart, QCPPainter* painter, bool spectrum);
     int CursorIndex(bool spectrum);
     // Room between title and plot for `lines` info lines.
-    void KeepInfoLinesFree(platform::ui::Chart* chart, int lines, int lineHeight);
 
     TJovMainForm& window_;
     ShockEventView view_;

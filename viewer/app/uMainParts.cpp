@@ -96,6 +96,7 @@ void TJovMainForm::SetUpParts() {
     SetUpCentral();
     SetUpDockPanels();
     SetUpBackstage();
+    setMinimumSize(kMinWidth, kMinHeight);
     resize(1280, 800);
 }
 

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/ui/Backstage.h"
+#include "platform/ui/ActionToolButton.h"
 
 namespace jov::platform::ui {
 namespace {
@@ -43,9 +44,9 @@ QString wrapInTwoLines(const QString& text, const QFontMetrics& metrics) {
 
 // A tool button with a large icon above a caption of up to two lines. Every
 // large button has room for two lines, so all groups share one height.
-class LargeButton : public QToolButton {
+class LargeButton : public ActionToolButton {
 public:
-    using QToolButton::QToolButton;
+    using ActionToolButton::ActionToolButton;
 
     QSize sizeHint() const override {
         QStyleOptionToolButton option;
@@ -150,6 +151,9 @@ private:
     QToolButton* createArrow(Qt::ArrowType arrow, int direction) {
         auto* button = new QToolButton(this);
         button->setArrowType(arrow);
+        button->setAccessibleName(direction < 0 ? tr("Scroll left") : tr("Scroll right"));
+        button->setAccessibleDescription(direction < 0 ? tr("Shows the groups further left")
+                                                       : tr("Shows the groups further right"));
         button->setAutoRepeat(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->hide();
@@ -337,7 +341,7 @@ RibbonGroup::RibbonGroup(const QString& name, const QString& caption, QWidget* p
 
 QToolButton* RibbonGroup::createButton(const QString& itemName, QAction* action, RibbonButtonSize size) {
     const bool large = size == RibbonButtonSize::Large;
-    QToolButton* button = large ? new LargeButton(this) : new QToolButton(this);
+    QToolButton* button = large ? new LargeButton(this) : new ActionToolButton(this);
     button->setObjectName(itemName);
     button->setAutoRaise(true);
     button->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);

@@ -20,54 +20,6 @@
 namespace jov::viewer::app::test {
 namespace {
 
-constexpr std::int64_t kTicksPerSecond = 1024 * 1000;
-// 2025-03-14 09:35:00 in logger ticks since 1899-12-30.
-constexpr std::int64_t kMissionStart = (45730LL * 86400 + 9 * 3600 + 35 * 60) * kTicksPerSecond;
-
-// Every environment sensor a logger has, a reading a minute for a day, and
-// 60 shock events of growing strength spread over that day.
-fixtures::LoggerFileSpec EverySensorFile() {
-    fixtures::LoggerFileSpec fileSpec;
-    constexpr int kEvents = 60;
-    constexpr int kMinutes = 24 * 60;
-    for (int event = 0; event < kEvents; ++event) {
-        const float g = 1.5f + 0.25f * static_cast<float>(event);
-        std::vector<std::array<float, 3>> samples;
-        for (int sample = 0; sample < 40; ++sample) {
-            const float wave = (sample % 8 < 4 ? 1.0f : -1.0f) * g / static_cast<float>(1 + sample / 8);
-            samples.push_back({wave, -0.5f * wave, 0.25f * wave});
-        }
-        // Starts at whole seconds and at milliseconds of one to three digits.
-        const std::int64_t start = kTicksPerSecond * (600 + event * 1380LL) + fixtures::kTicksPerMs * (event * 37 % 1000);
-        fileSpec.AddShockEvent(kMissionStart + start, 1024, samples);
-    }
-    // Battery, temperature, humidity, pressure, light, the three positions,
-    // the temperatures of the humidity and pressure sensors: a value near
-    // each one's usual reading and its swing.
-    struct Reading {
-        std::uint16_t source;
-        float base;
-        float swing;
-    };
-    for (const Reading reading : {Reading{10, 3.6f, 0.1f}, Reading{11, 21.5f, 12.0f}, Reading{12, 45.0f, 30.0f},
-                                  Reading{13, 1013.0f, 25.0f}, Reading{14, 350.0f, 900.0f}, Reading{16, -0.98f, 0.04f},
-                                  Reading{17, 0.02f, 0.03f}, Reading{18, 0.11f, 0.05f}, Reading{19, 21.0f, 11.0f},
-                                  Reading{20, 22.0f, 10.0f}}) {
-        auto& channel = fileSpec.channels.emplace_back(fixtures::MakeChannel(reading.source));
-        for (int minute = 0; minute <= kMinutes; ++minute) {
-            const float phase = static_cast<float>((minute * (reading.source + 3)) % 97) / 97.0f;
-            channel.Add(kMissionStart + kTicksPerSecond * 60 * minute, reading.base + reading.swing * (phase - 0.5f));
-        }
-    }
-    std::array<fixtures::FixtureAlarm, 15> alarms{};
-    alarms[1] = {true, 1, 25.0f, 0.0f};   // temperature above 25 °C
-    alarms[2] = {true, 3, 55.0f, 35.0f};  // humidity outside [35, 55] %rH
-    fileSpec.alarms = alarms;
-    fileSpec.mission = fixtures::DefaultMission();
-    fileSpec.mission->adxl_level_on = 6;
-    return fileSpec;
-}
-
 QString SizeName(QSize size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); }
 
 class TextFitsEveryViewerView : public MainLoadTest, public ::testing::WithParamInterface<QSize> {
@@ -108,7 +60,7 @@ protected:
 };
 
 TEST_P(TextFitsEveryViewerView, NoTextIsCut) {
-    const std::string path = WriteFile("data/every sensor.j420", EverySensorFile());
+    const std::string path = WriteFile("data/every sensor.j420", fixtures::EverySensorFile());
     window = NewScriptedWindow();
     ShowAtSize(*window, GetParam());
     ASSERT_EQ(window->size(), GetParam()) << "the window does not allow this size";

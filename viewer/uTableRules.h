@@ -56,6 +56,12 @@ struct TColumnRule {
 
 const TColumnRule& RuleOf(TColumnKind kind);
 
+// The widths a grid's columns start with when a file is shown: the first
+// column (the ID) this many pixels, every other its title's width plus
+// kTitleAllowance. The cells then widen the columns they need (they only grow).
+inline constexpr int kFirstColumnWidth = 30;
+inline constexpr int kTitleAllowance = 6;
+
 // The decimal mask the option of a column holds; empty for None and General
 // (the general form of the number).
 std::string_view MaskText(TMaskOption mask, const TViewerSettings& settings);

@@ -121,11 +121,13 @@ BackstageItemButton::BackstageItemButton(const BackstageItem& item, QWidget* par
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     setAccessibleName(item_.caption);
+    setAccessibleDescription(item_.description);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     pin_ = new QToolButton(this);
     pin_->setObjectName(QStringLiteral("pin"));
     pin_->setAccessibleName(tr("Pin"));
+    pin_->setAccessibleDescription(tr("Keeps the item in the list"));
     pin_->setAutoRaise(true);
     pin_->setCheckable(true);
     pin_->setChecked(item_.pinned);
@@ -296,6 +298,7 @@ Backstage::Backstage(QWidget* window) : QWidget(window) {
     back_ = new QToolButton(column);
     back_->setObjectName(QStringLiteral("back"));
     back_->setAccessibleName(tr("Back"));
+    back_->setAccessibleDescription(tr("Closes the page"));
     back_->setAutoRaise(true);
     back_->setIcon(backIcon(onAccent));
     back_->setIconSize(QSize(32, 32));

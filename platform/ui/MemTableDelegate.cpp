@@ -40,7 +40,17 @@ void MemTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     paintDefault(painter, option, index);
     const QString text = index.data(Qt::DisplayRole).toString();
-    if (!text.isEmpty()) needWidth(index.column(), style.allowance + option.fontMetrics.horizontalAdvance(text));
+    if (!text.isEmpty()) needWidth(index.column(), textColumnWidth(index, style.allowance));
+}
+
+// The style keeps margins of its own around an item's text, and the grid
+// line takes the column's last pixel: the allowance alone may not hold them.
+int MemTableDelegate::textColumnWidth(const QModelIndex& index, int allowance) const {
+    if (!view_) return 0;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int gridLine = view_->showGrid() ? 1 : 0;
+    return std::max(allowance + view_->fontMetrics().horizontalAdvance(text),
+                    view_->sizeHintForIndex(index).width() + gridLine);
 }
 
 void MemTableDelegate::paintDefault(QPainter* painter, const QStyleOptionViewItem& option,

@@ -42,6 +42,9 @@ public:
 
     // The text a number column shows for a value (without icon).
     std::string cellText(int column, double value) const;
+    // The width a text column needs to show the cell whole: its text plus
+    // the allowance, and never less than the style's own room for it.
+    int textColumnWidth(const QModelIndex& index, int allowance) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

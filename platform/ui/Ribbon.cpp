@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/ui/Backstage.h"
+#include "platform/ui/ActionToolButton.h"
 
 namespace jov::platform::ui {
 namespace {
@@ -43,9 +44,9 @@ QString wrapInTwoLines(const QString& text, const QFontMetrics& metrics) {
 
 // A tool button with a large icon above a caption of up to two lines. Every
 // large button has room for two lines, so all groups share one height.
-class LargeButton : public QToolButton {
+class LargeButton : public ActionToolButton {
 public:
-    using QToolButton::QToolButton;
+    using ActionToolButton::ActionToolButton;
 
     QSize sizeHint() const override {
         QStyleOptionToolButton option;
@@ -150,6 +151,9 @@ private:
     QToolButton* createArrow(Qt::ArrowType arrow, int direction) {
         auto* button = new QToolButton(this);
         button->setArrowType(arrow);
+        button->setAccessibleName(direction < 0 ? tr("Scroll left") : tr("Scroll right"));
+        button->setAccessibleDescription(direction < 0 ? tr("Shows the groups further left")
+                                                       : tr("Shows the groups further right"));
         button->setAutoRepeat(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->hide();
@@ -186,6 +190,9 @@ public:
     RibbonTabBar(QWidget* parent, std::function<void()> userChoseTab)
         : QTabBar(parent), userChoseTab_(std::move(userChoseTab)) {}
 
+    // Runs once the tabs are laid out at a new size or place of the bar.
+    void setTabsMoved(std::function<void()> tabsMoved) { tabsMoved_ = std::move(tabsMoved); }
+
     bool event(QEvent* event) override {
         const bool mnemonic = event->type() == QEvent::Shortcut;
         const bool handled = QTabBar::event(event);
@@ -194,6 +201,15 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTabBar::resizeEvent(event);
+        if (tabsMoved_) tabsMoved_();
+    }
+    void moveEvent(QMoveEvent* event) override {
+        QTabBar::moveEvent(event);
+        if (tabsMoved_) tabsMoved_();
+    }
+
     QSize tabSizeHint(int index) const override {
         QSize size = QTabBar::tabSizeHint(index);
         size.setWidth(std::max(size.width(), tabData(index).toInt()));
@@ -234,14 +250,35 @@ private:
     }
 
     std::function<void()> userChoseTab_;
+    std::function<void()> tabsMoved_;
 };
 
 // The strip above the tabs where each shown contextual group draws its
-// coloured band and caption over its tabs.
+// coloured band over its tabs, with its caption (a label, so assistive
+// tools read it) centred on the band.
 class RibbonContextHeader : public QWidget {
 public:
     explicit RibbonContextHeader(Ribbon* ribbon) : QWidget(ribbon), ribbon_(ribbon) {
         setFixedHeight(fontMetrics().height() + 6);
+    }
+
+    // Each shown group's caption over its band; the others hidden.
+    void placeCaptions() {
+        for (const auto& group : ribbon_->contextualGroups_) {
+            QLabel*& caption = captions_[group.name];
+            if (caption == nullptr) {
+                caption = new QLabel(group.name, this);
+                caption->setObjectName(QStringLiteral("contextCaption ") + group.name);
+                caption->setTextFormat(Qt::PlainText);
+                caption->setAlignment(Qt::AlignCenter);
+                QPalette palette = caption->palette();
+                palette.setColor(QPalette::WindowText, group.color.darker(160));
+                caption->setPalette(palette);
+            }
+            const QRect band = group.visible ? bandOf(group) : QRect();
+            caption->setGeometry(band.adjusted(0, 0, 0, -3));
+            caption->setVisible(!band.isEmpty());
+        }
     }
 
     // The band of a shown contextual group, in this strip's coordinates
@@ -270,14 +307,17 @@ protected:
                                                  0.75f + 0.25f * group.color.blueF());
             painter.fillRect(band, tint);
             painter.fillRect(band.left(), band.bottom() - 2, band.width(), 3, group.color);
-            painter.setPen(group.color.darker(160));
-            const QString caption = fontMetrics().elidedText(group.name, Qt::ElideRight, band.width() - 4);
-            painter.drawText(band.adjusted(0, 0, 0, -3), Qt::AlignCenter, caption);
         }
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        placeCaptions();
     }
 
 private:
     Ribbon* ribbon_;
+    QHash<QString, QLabel*> captions_;  // children of the strip
 };
 
 RibbonGroup::RibbonGroup(const QString& name, const QString& caption, QWidget* parent) : QFrame(parent) {
@@ -301,7 +341,7 @@ RibbonGroup::RibbonGroup(const QString& name, const QString& caption, QWidget* p
 
 QToolButton* RibbonGroup::createButton(const QString& itemName, QAction* action, RibbonButtonSize size) {
     const bool large = size == RibbonButtonSize::Large;
-    QToolButton* button = large ? new LargeButton(this) : new QToolButton(this);
+    QToolButton* button = large ? new LargeButton(this) : new ActionToolButton(this);
     button->setObjectName(itemName);
     button->setAutoRaise(true);
     button->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
@@ -369,6 +409,8 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
     applicationButton_->setText(tr("File"));
     row->addWidget(applicationButton_);
     tabBar_ = new RibbonTabBar(tabRow_, [this] { leaveBackstage(); });
+    // The captions over the tabs follow them wherever the tab row puts them.
+    tabBar_->setTabsMoved([this] { refreshContextHeader(); });
     tabBar_->setDrawBase(false);
     tabBar_->setExpanding(false);
     tabBar_->setDocumentMode(true);
@@ -398,6 +440,7 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
 Ribbon::~Ribbon() {
     // The tab bar outlives the members its handlers read.
     tabBar_->disconnect(this);
+    tabBar_->setTabsMoved({});
 }
 
 void Ribbon::addContextualTabGroup(const QString& name, const QColor& color) {
@@ -566,8 +609,11 @@ void Ribbon::leaveHiddenTab() {
 }
 
 void Ribbon::refreshContextHeader() {
+    contextHeader_->placeCaptions();
     if (!isUpdating()) contextHeader_->update();
 }
+
+
 
 void Ribbon::leaveBackstage() {
     if (backstage_ && backstage_->isVisible()) backstage_->dismiss();

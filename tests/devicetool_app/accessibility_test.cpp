@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "tests/devicetool_app/DeviceToolWindow.h"
+#include "tests/gui/GuiTestSupport.h"
 
 namespace {
 
@@ -19,15 +20,9 @@ using devicetool::TGUICurView;
 using tooltest::Child;
 using tooltest::DeviceToolWindow;
 
-QAccessibleInterface& Accessible(QWidget& widget) {
-    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(&widget);
-    if (interface == nullptr) throw std::runtime_error("no accessible interface");
-    return *interface;
-}
+using jov::test::Accessible;
 
-QStringList Actions(QAccessibleInterface& interface) {
-    return interface.actionInterface() != nullptr ? interface.actionInterface()->actionNames() : QStringList();
-}
+QStringList Actions(QAccessibleInterface& interface) { return jov::test::AccessibleActions(interface); }
 
 class AssistiveTools : public DeviceToolWindow {};
 

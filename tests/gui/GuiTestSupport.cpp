@@ -1,9 +1,12 @@
 #include "tests/gui/GuiTestSupport.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDir>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace jov::test {
 
@@ -31,6 +34,16 @@ bool HasColorNear(const QImage& image, int x, int y, const QColor& color, int ra
         }
     }
     return false;
+}
+
+QAccessibleInterface& Accessible(QWidget& widget) {
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(&widget);
+    if (interface == nullptr) throw std::runtime_error("no accessible interface");
+    return *interface;
+}
+
+QStringList AccessibleActions(QAccessibleInterface& interface) {
+    return interface.actionInterface() != nullptr ? interface.actionInterface()->actionNames() : QStringList();
 }
 
 }  // namespace jov::test

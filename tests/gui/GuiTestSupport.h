@@ -1,11 +1,13 @@
 // Helpers shared by the window tests: screenshots saved where a person can
-// look at them, and pixel probes.
+// look at them, pixel probes, and a widget as assistive tools see it.
 #pragma once
 
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
+class QAccessibleInterface;
 class QWidget;
 
 namespace jov::test {
@@ -23,5 +25,11 @@ bool ColorNear(const QColor& a, const QColor& b, int tolerance = 8);
 // True when the image holds a pixel near `color` inside the square of
 // half-size `radius` around (x, y).
 bool HasColorNear(const QImage& image, int x, int y, const QColor& color, int radius = 2, int tolerance = 8);
+
+// The widget's accessible interface; throws when it has none.
+QAccessibleInterface& Accessible(QWidget& widget);
+
+// The names of the actions an assistive tool may run on it.
+QStringList AccessibleActions(QAccessibleInterface& interface);
 
 }  // namespace jov::test

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -14,9 +15,11 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
 #include <algorithm>
+#include <qcustomplot.h>
 #include <sstream>
 
 namespace jov::test {
@@ -80,6 +83,12 @@ public:
             checkCombo(*combo);
         } else if (auto* header = qobject_cast<QHeaderView*>(&widget)) {
             checkHeader(*header);
+        } else if (auto* table = qobject_cast<QTableView*>(&widget)) {
+            checkCells(*table);
+        } else if (auto* dock = qobject_cast<QDockWidget*>(&widget)) {
+            checkDockTitle(*dock);
+        } else if (auto* plot = qobject_cast<QCustomPlot*>(&widget)) {
+            checkPlot(*plot);
         }
     }
 
@@ -270,11 +279,51 @@ private:
 
     static constexpr int kWideExtra = 2000;
 
+    // The cells of a table in view, each painted by the table's own
+    // delegate at its column's width and much wider: a cell is cut when the
+    // narrow painting has fewer columns of ink (clipped, or elided to fewer
+    // glyphs). A column scrolled partly out of view is not cut.
+    void checkCells(QTableView& table) {
+        const QAbstractItemModel* model = table.model();
+        if (model == nullptr) return;
+        const QRect viewport = table.viewport()->rect();
+        const int firstRow = table.rowAt(0);
+        if (firstRow < 0) return;
+        int lastRow = table.rowAt(viewport.height() - 1);
+        if (lastRow < 0) lastRow = model->rowCount() - 1;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (table.isColumnHidden(column) || table.columnWidth(column) <= 0) continue;
+            const int left = table.columnViewportPosition(column);
+            if (left < 0 || left + table.columnWidth(column) > viewport.width()) continue;
+            for (int row = firstRow; row <= lastRow; ++row) {
+                if (table.isRowHidden(row)) continue;
+                checkCell(table, model->index(row, column, table.rootIndex()));
+            }
+        }
+    }
+
+    void checkCell(QTableView& table, const QModelIndex& index) {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect rect = table.visualRect(index);
+        if (rect.isEmpty()) return;
+        const QImage wide = PaintItem(table, index, rect.width() + kCellExtra, rect.height());
+        const QImage narrow = PaintItem(table, index, rect.width(), rect.height());
+        const int whole = InkColumns(wide, wide);
+        const int drawn = InkColumns(narrow, wide);
+        if (drawn < whole) {
+            cut.push_back({NameOf(table), QStringLiteral("cell %1,%2").arg(index.row()).arg(index.column()), text,
+                           whole, drawn, false});
+        }
+    }
+
+    static constexpr int kCellExtra = 600;
+
     static QImage PaintItem(QAbstractItemView& view, const QModelIndex& index, int width, int height) {
         QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(1, 254, 3));
         QStyleOptionViewItem option;
         option.initFrom(view.viewport());
+        option.widget = &view;
         option.rect = QRect(0, 0, width, height);
         option.font = view.font();
         option.fontMetrics = QFontMetrics(view.font());
@@ -284,6 +333,31 @@ private:
         view.itemDelegateForIndex(index)->paint(&painter, option, index);
         painter.end();
         return image;
+    }
+
+    // How many columns of a cell's painting hold ink: pixels unlike the
+    // cell's background in their row, which the wide painting shows at its
+    // left end, its middle or its right end (two of the three agree: the
+    // text is left-aligned, centred or right-aligned).
+    static int InkColumns(const QImage& painted, const QImage& wide) {
+        std::vector<QRgb> background(static_cast<std::size_t>(wide.height()));
+        for (int y = 0; y < wide.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(wide.constScanLine(y));
+            const QRgb left = line[0];
+            const QRgb middle = line[wide.width() / 2];
+            background[static_cast<std::size_t>(y)] = left == middle ? left : line[wide.width() - 1];
+        }
+        int columns = 0;
+        for (int x = 0; x < painted.width(); ++x) {
+            for (int y = 0; y < painted.height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+                if (line[x] != background[static_cast<std::size_t>(y)]) {
+                    ++columns;
+                    break;
+                }
+            }
+        }
+        return columns;
     }
 
     // The rightmost column of an item's painting that holds ink: a pixel
@@ -312,12 +386,115 @@ private:
             if (size <= 0 || position >= extent || position + size <= 0) continue;  // not in view
             const QString text = model->headerData(logical, header.orientation(), Qt::DisplayRole).toString();
             if (text.isEmpty()) continue;
-            int needed = WidestLine(metrics, text) + margin;
+            // A section drawn in a font of its own (bold, say) measures in it.
+            const QVariant font = model->headerData(logical, header.orientation(), Qt::FontRole);
+            const QFontMetrics sectionMetrics =
+                font.canConvert<QFont>() ? QFontMetrics(qvariant_cast<QFont>(font).resolve(header.font())) : metrics;
+            int needed = WidestLine(sectionMetrics, text) + margin;
             if (header.isSortIndicatorShown() && header.sortIndicatorSection() == logical) {
                 needed += header.style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, &header);
             }
             const int room = header.orientation() == Qt::Horizontal ? size : header.width();
             report(header, QStringLiteral("header section %1").arg(logical), text, needed, room);
+        }
+    }
+
+    // The title bar a dock draws itself (a dock with a title bar widget of
+    // its own has that widget's texts walked instead).
+    void checkDockTitle(QDockWidget& dock) {
+        if (dock.titleBarWidget() != nullptr || dock.windowTitle().isEmpty()) return;
+        if (dock.features() & QDockWidget::DockWidgetVerticalTitleBar) return;
+        QStyleOptionDockWidget option;
+        option.initFrom(&dock);
+        option.title = dock.windowTitle();
+        option.closable = (dock.features() & QDockWidget::DockWidgetClosable) != 0;
+        option.movable = (dock.features() & QDockWidget::DockWidgetMovable) != 0;
+        option.floatable = (dock.features() & QDockWidget::DockWidgetFloatable) != 0;
+        option.rect = QRect(0, 0, dock.width(), dock.fontMetrics().height() + 8);
+        const QRect text = dock.style()->subElementRect(QStyle::SE_DockWidgetTitleBarText, &option, &dock);
+        report(dock, QStringLiteral("dock title"), Shown(dock.windowTitle()),
+               dock.fontMetrics().horizontalAdvance(Shown(dock.windowTitle())), text.width());
+    }
+
+    // A chart: its title texts, the titles of its axes, the tick labels of
+    // each axis (apart enough not to run into each other) and the entries of
+    // its legends (inside the chart, each as wide as its text).
+    void checkPlot(QCustomPlot& plot) {
+        QList<QCPLayoutElement*> elements = plot.plotLayout()->elements(true);
+        if (plot.legend != nullptr && !elements.contains(plot.legend)) elements.append(plot.legend);
+        for (QCPLayoutElement* element : elements) {
+            if (element == nullptr || !element->realVisibility()) continue;
+            if (auto* title = qobject_cast<QCPTextElement*>(element)) {
+                checkPlotTitle(plot, *title);
+            } else if (auto* legend = qobject_cast<QCPLegend*>(element)) {
+                checkLegend(plot, *legend);
+            } else if (auto* rect = qobject_cast<QCPAxisRect*>(element)) {
+                for (QCPAxis* axis : rect->axes()) {
+                    if (!axis->visible()) continue;
+                    checkAxisTitle(plot, *axis);
+                    checkTickLabels(plot, *axis);
+                }
+            }
+        }
+    }
+
+    void checkPlotTitle(QCustomPlot& plot, QCPTextElement& title) {
+        if (title.text().isEmpty()) return;
+        const QFontMetrics metrics(title.font());
+        report(plot, QStringLiteral("chart title"), title.text(), WidestLine(metrics, title.text()),
+               std::min(title.outerRect().width(), plot.width()));
+    }
+
+    void checkLegend(QCustomPlot& plot, QCPLegend& legend) {
+        const QRect inside = plot.rect();
+        for (int i = 0; i < legend.itemCount(); ++i) {
+            QCPAbstractLegendItem* item = legend.item(i);
+            if (item == nullptr || !item->realVisibility()) continue;
+            auto* entry = qobject_cast<QCPPlottableLegendItem*>(item);
+            const QString text = entry != nullptr ? entry->plottable()->name() : QString();
+            const QString part = QStringLiteral("legend entry %1").arg(i);
+            const QRect rect = item->outerRect();
+            const QSize needed = item->minimumOuterSizeHint();
+            report(plot, part, text, needed.width(), std::min(rect.width(), inside.right() + 1 - rect.left()));
+            report(plot, part, text, needed.height(), std::min(rect.height(), inside.bottom() + 1 - rect.top()), true);
+        }
+    }
+
+    // An axis title is drawn along its axis: it needs the axis's length.
+    void checkAxisTitle(QCustomPlot& plot, QCPAxis& axis) {
+        if (axis.label().isEmpty()) return;
+        const QFontMetrics metrics(axis.labelFont());
+        const bool vertical = axis.orientation() == Qt::Vertical;
+        const QRect rect = axis.axisRect()->rect();
+        report(plot, QStringLiteral("axis title"), axis.label(), WidestLine(metrics, axis.label()),
+               vertical ? rect.height() : rect.width());
+    }
+
+    // Neighbouring tick labels need their text's room between their
+    // positions: a label's height on a vertical axis, half of each one's
+    // width on a horizontal one.
+    void checkTickLabels(QCustomPlot& plot, QCPAxis& axis) {
+        if (!axis.tickLabels()) return;
+        const QVector<double> ticks = axis.tickVector();
+        const QVector<QString> labels = axis.tickVectorLabels();
+        const QFontMetrics metrics(axis.tickLabelFont());
+        const bool vertical = axis.orientation() == Qt::Vertical;
+        struct TickLabel {
+            double position;
+            QString text;
+        };
+        std::vector<TickLabel> shown;
+        for (qsizetype i = 0; i < std::min(ticks.size(), labels.size()); ++i) {
+            if (axis.range().contains(ticks[i]) && !labels[i].isEmpty())
+                shown.push_back({axis.coordToPixel(ticks[i]), labels[i]});
+        }
+        std::sort(shown.begin(), shown.end(), [](const TickLabel& a, const TickLabel& b) { return a.position < b.position; });
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            const int gap = static_cast<int>(shown[i].position - shown[i - 1].position);
+            const int needed = vertical ? std::max(LinesHeight(metrics, shown[i - 1].text), LinesHeight(metrics, shown[i].text))
+                                        : (WidestLine(metrics, shown[i - 1].text) + WidestLine(metrics, shown[i].text) + 1) / 2;
+            report(plot, QStringLiteral("tick labels of axis '%1'").arg(axis.label()), shown[i].text, needed, gap,
+                   vertical);
         }
     }
 };

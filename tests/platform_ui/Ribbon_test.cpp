@@ -1,6 +1,7 @@
 #include "platform/ui/Ribbon.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -131,11 +132,19 @@ TEST_F(RibbonTest, ContextualGroupsShowTheirTabsMarkedWithTheirColour) {
     const int bandLine = qRound((shockTab.top() - 2) * scale);
     EXPECT_TRUE(jov::test::HasColorNear(image, qRound(shockTab.center().x() * scale), bandLine, QColor(200, 90, 0), 1));
     EXPECT_FALSE(jov::test::HasColorNear(image, qRound(homeTab.center().x() * scale), bandLine, QColor(200, 90, 0), 1, 40));
+    // Its caption is a label over the band, shown whole (assistive tools read it).
+    const auto* caption = ui.ribbon->findChild<QLabel*>("contextCaption Shock Tools");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->text(), "Shock Tools");
+    EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text()));
+    EXPECT_EQ(caption->mapTo(ui.ribbon, QPoint(0, 0)).x(), shockTab.left());
 
     clickTab("&Events");
     EXPECT_EQ(ui.ribbon->currentTab(), "tabEvents");
     EXPECT_TRUE(ui.ribbon->setContextualTabGroupVisible("Shock Tools", false));
     EXPECT_FALSE(tabs->isTabVisible(events));
+    EXPECT_FALSE(caption->isVisible());
     const int current = tabs->currentIndex();
     EXPECT_TRUE(tabs->isTabVisible(current)) << "hiding the current tab falls back to a shown tab";
     EXPECT_TRUE(current == 0 || current == 1) << current;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -383,6 +384,19 @@ TEST_F(ViewerWindowTest, OptionControlsWriteThroughAtOnce) {
     EXPECT_FALSE(window->Settings().SyncConfirmations);
 }
 
+// The groups of the options page are captioned in words, not by the keys
+// of their sections, and no caption hides an "&" as a mnemonic.
+TEST_F(ViewerWindowTest, OptionGroupsAreCaptionedInWords) {
+    auto window = NewWindow();
+    QStringList captions;
+    for (const QGroupBox* box : window->findChild<QWidget*>("tabOptions")->findChildren<QGroupBox*>()) {
+        captions << box->title();
+    }
+    captions.sort();
+    EXPECT_EQ(captions, QStringList({"Analog Input Names", "Colors", "Date", "Files and Folders", "General Settings",
+                                     "Value Decimal Formats"}));
+}
+
 TEST_F(ViewerWindowTest, ANameEditsRefuseEmptyAndRepeatedNames) {
     auto window = NewWindow();
     window->SetReservedFieldNames({"Date/Time"});
@@ -410,7 +424,7 @@ TEST_F(ViewerWindowTest, WelcomeImageAndLoadingPanelFollowTheWindowSize) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     // Wide first: margins taken from a wide panel must not keep the window
     // from shrinking again.
-    for (const QSize size : {QSize(1800, 1000), QSize(1000, 700), QSize(700, 520)}) {
+    for (const QSize size : {QSize(1800, 1000), QSize(1400, 800), QSize(TJovMainForm::kMinWidth, TJovMainForm::kMinHeight)}) {
         SCOPED_TRACE(size.width());
         window->resize(size);
         QApplication::sendPostedEvents();

@@ -112,6 +112,57 @@ TEST_F(TablesPanelTest, TitleClicksSortDescendingThenAscendingAndBoldTheTitle) {
     EXPECT_TRUE(tables->Model(TTableGrid::FilteredShocks)->titleBold(id));
 }
 
+// A shown file's columns start from their titles (the ID from 30 pixels),
+// the ID and date columns fit their texts with their allowances at once, and
+// the number columns grow to their cells as they paint; a title turned bold
+// by a sort widens its column. The next file starts from the titles again.
+TEST_F(TablesPanelTest, ColumnsStartFromTheirTitlesAndGrowToTheirCells) {
+    const auto titleWidth = [](const QTableView& view, int column, bool bold) {
+        QFont font = view.horizontalHeader()->font();
+        font.setBold(bold);
+        return QFontMetrics(font).horizontalAdvance(view.model()->headerData(column, Qt::Horizontal).toString());
+    };
+    const auto widestText = [](const QTableView& view, int column) {
+        int widest = 0;
+        for (int row = 0; row < view.model()->rowCount(); ++row)
+            widest = std::max(widest, view.fontMetrics().horizontalAdvance(view.model()->index(row, column).data().toString()));
+        return widest;
+    };
+    for (const TTableGrid grid : {TTableGrid::Shocks, TTableGrid::FilteredShocks, TTableGrid::Sensors, TTableGrid::Battery}) {
+        platform::ui::MemTableView& view = *tables->View(grid);
+        SCOPED_TRACE(view.objectName().toStdString());
+        const platform::MemTable& table = tables->Actions().TableOf(grid);
+        ASSERT_EQ(table.FieldDef(0).Name, "ID");
+        EXPECT_GE(view.columnWidth(0), 30);
+        EXPECT_GE(view.columnWidth(0), widestText(view, 0) + 6);
+        const int date = FieldColumn(grid, "Date/Time");
+        EXPECT_GE(view.columnWidth(date), widestText(view, date) + 32);
+        for (int column = 1; column < table.FieldCount(); ++column) {
+            EXPECT_GE(view.columnWidth(column), titleWidth(view, column, false) + 6) << table.FieldDef(column).Name;
+        }
+    }
+    // A number column whose values are narrower than its title ("9.81"
+    // under "Intensity") keeps its title's width, no default width.
+    platform::ui::MemTableView& shocks = *tables->View(TTableGrid::Shocks);
+    const int intensity = FieldColumn(TTableGrid::Shocks, "Intensity");
+    const int titleOnly = shocks.columnWidth(intensity);
+    EXPECT_LE(titleOnly, titleWidth(shocks, intensity, false) + 2 * shocks.style()->pixelMetric(QStyle::PM_HeaderMargin) + 6);
+
+    // A bold title keeps its room.
+    const int maxAcc = FieldColumn(TTableGrid::Shocks, "Maximum Acceleration");
+    const QPoint title(shocks.horizontalHeader()->sectionViewportPosition(maxAcc) + 5, 5);
+    QTest::mouseClick(shocks.horizontalHeader()->viewport(), Qt::LeftButton, {}, title);
+    ASSERT_TRUE(tables->Model(TTableGrid::Shocks)->titleBold(maxAcc));
+    EXPECT_GE(shocks.columnWidth(maxAcc), titleWidth(shocks, maxAcc, true) + 6);
+
+    // The next file's grids start from their titles again.
+    shocks.setColumnWidth(intensity, 400);
+    const std::string next = WriteFile("data/next.j420", fixtures::ThreeShockFile());
+    window->OpenFromEntry(next);
+    ASSERT_TRUE(WaitForLoad(*window));
+    EXPECT_LT(shocks.columnWidth(intensity), 400);
+}
+
 TEST_F(TablesPanelTest, ArrowReleaseMovesAndSelectsPressesAndRepeatsDoNot) {
     platform::ui::MemTableView* view = tables->View(TTableGrid::FilteredShocks);
     ASSERT_EQ(CurrentId(TTableGrid::FilteredShocks), 1);

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include "platform/ui/Chart.h"
 #include "viewer/app/uMainColors.h"
 
 namespace jov::viewer::app {
@@ -10,6 +11,15 @@ QFont TahomaFont(const QFont& base) {
     QFont font = base;
     font.setFamily("Tahoma");
     return font;
+}
+
+void KeepTextLinesFree(platform::ui::Chart& chart, int oneLineTop, int lines, int lineHeight) {
+    const int top = oneLineTop + (lines - 1) * lineHeight;
+    QMargins margins = chart.axisRect()->minimumMargins();
+    if (margins.top() == top) return;
+    margins.setTop(top);
+    chart.axisRect()->setMinimumMargins(margins);
+    chart.replot(QCustomPlot::rpQueuedReplot);
 }
 
 int DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& runs, int right) {

@@ -21,6 +21,9 @@ template <class DataType>
 class QCPDataContainer;
 class QCPGraphData;
 
+namespace jov::platform::ui {
+class Chart;
+}
 namespace jov::viewer::app {
 
 // `base` in the family "Tahoma" (the nearest installed font where it is
@@ -32,6 +35,11 @@ QFont TahomaFont(const QFont& base);
 // pass `right` starts a new line. Returns the number of lines.
 int DrawRuns(QCPPainter* painter, QPoint origin, const std::vector<ReadoutRun>& runs,
              int right = std::numeric_limits<int>::max());
+
+// Keeps `lines` lines of text free above a chart's plot (a readout that
+// broke in a narrow chart): the plot's top margin becomes `oneLineTop` plus
+// the lines past the first, and the chart replots once more on a change.
+void KeepTextLinesFree(platform::ui::Chart& chart, int oneLineTop, int lines, int lineHeight);
 
 // Writes a notice over the plot from `origin` (top left, the painter's
 // font); a text too wide for the plot from there is wrapped and centred

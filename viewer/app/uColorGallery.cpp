@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include "viewer/app/uMainColors.h"
@@ -39,13 +40,17 @@ TColorGallery::TColorGallery(QWidget* parent) : QFrame(parent) {
         auto* swatch = new QToolButton(this);
         swatch->setObjectName(ToQString(named.name));
         swatch->setToolTip(ToQString(named.name.substr(2)));
+        swatch->setAccessibleName(swatch->toolTip());
         swatch->setIcon(ColorSwatch(named.color, kSwatchIconSize));
         swatch->setIconSize(QSize(kSwatchIconSize, kSwatchIconSize));
         swatch->setFixedSize(kSwatchButtonSize, kSwatchButtonSize);
         swatch->setCheckable(true);
         swatch->setAutoRaise(true);
+        // Any change of a swatch by the user (a click, the keyboard, an
+        // assistive tool's toggle) chooses its colour, the one already
+        // chosen too; SetColor changes them silently.
         const platform::TColor color = named.color;
-        connect(swatch, &QToolButton::clicked, this, [this, color] {
+        connect(swatch, &QToolButton::toggled, this, [this, color] {
             SetColor(color);
             emit colorChosen(color);
         });
@@ -58,7 +63,10 @@ TColorGallery::TColorGallery(QWidget* parent) : QFrame(parent) {
 }
 
 void TColorGallery::SetColor(platform::TColor color) {
-    for (std::size_t i = 0; i < swatches_.size(); ++i) swatches_[i]->setChecked(platform::ColorNames[i].color == color);
+    for (std::size_t i = 0; i < swatches_.size(); ++i) {
+        const QSignalBlocker silent(swatches_[i]);
+        swatches_[i]->setChecked(platform::ColorNames[i].color == color);
+    }
 }
 
 QToolButton* TColorGallery::SwatchButton(platform::TColor color) const {

@@ -61,6 +61,11 @@ class TMainChartsNavigator;
 class TJovMainForm : public QMainWindow {
     Q_OBJECT
 public:
+    // The smallest window in which every view is usable: a laptop's
+    // screen of 1366 x 768 holds it with its task bar and title bar.
+    static constexpr int kMinWidth = 1280;
+    static constexpr int kMinHeight = 700;
+
     // `arguments`: the command line without the program and Qt's own
     // options, each made by platform::ui::PathToQt so that a file name keeps
     // its bytes. `dialogs`: the service that shows messages; by default the

@@ -25,8 +25,10 @@ TMainCharts::TMainCharts(TJovMainForm& window, QWidget* shockPanel) : QObject(sh
     shockCharts_ = new TShockEventCharts(window, splitter_);
     splitter_->addWidget(eventsChart_);
     splitter_->addWidget(shockCharts_);
-    splitter_->setStretchFactor(0, 2);
-    splitter_->setStretchFactor(1, 3);
+    // The selected event is where a shock is read: it takes two thirds, so
+    // its plot keeps a readable height in the smallest window.
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 2);
     if (QAction* events = window.ChartAction("actShockShowEvents")) {
         eventsChart_->setVisible(events->isChecked());
         connect(events, &QAction::toggled, eventsChart_, &QWidget::setVisible);

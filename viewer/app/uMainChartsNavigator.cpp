@@ -28,6 +28,9 @@ bool HasTwin(const SensorInfo& info) { return info.navigatorPosition > 0; }
 constexpr int kTopMargin = 5;
 constexpr int kRightMargin = 6;
 constexpr int kDesignLeftMargin = 85;
+constexpr int kDesignBottomMargin = 20;
+constexpr QPoint kLegendTopLeft(2, 2);
+constexpr int kLegendGap = 4;  // between the legend and the plot
 constexpr int kShockHalfSize = 2;
 constexpr double kEmphasisedWidth = 3;
 const QColor kShockColour(130, 155, 254);
@@ -72,7 +75,9 @@ void TMainChartsNavigator::OnStateChanged(TStateChanges changes) {
 void TMainChartsNavigator::SetUpChart() {
     chart_->setZoomEnabled(false);
     chart_->setPanning(Chart::Panning::None);
-    chart_->axisRect()->setMinimumMargins(QMargins(kDesignLeftMargin, kTopMargin, kRightMargin, 20));
+    leftMargin_ = kDesignLeftMargin;
+    bottomMargin_ = kDesignBottomMargin;
+    chart_->axisRect()->setMinimumMargins(QMargins(leftMargin_, kTopMargin, kRightMargin, bottomMargin_));
     chart_->setDateTimeAxis(chart_->xAxis, window_.State().ChartDateTimeFormat(), true);
     chart_->xAxis->setTickLabelFont(QFont("Tahoma", 7));
     chart_->xAxis->grid()->setVisible(false);
@@ -96,7 +101,7 @@ void TMainChartsNavigator::SetUpChart() {
         sensors_[SensorSlot(info.item)] = series;
         chart_->setLegendEntryVisible(series, false);
     }
-    chart_->setLegendPosition(QPoint(2, 2));
+    chart_->setLegendPosition(kLegendTopLeft);
     // Small enough for the left margin it sits in.
     chart_->legend->setFont(QFont("Tahoma", 6));
     chart_->legend->setIconSize(12, 7);
@@ -104,6 +109,7 @@ void TMainChartsNavigator::SetUpChart() {
     chart_->legend->setRowSpacing(0);
     chart_->legend->setMargins(QMargins(3, 2, 3, 2));
     chart_->legend->setBrush(QColor(255, 255, 255, 220));
+    chart_->installEventFilter(this);
     connect(chart_, &Chart::legendEntryClicked, this, [this](platform::ui::ChartSeries* series) {
         int position = series == shocks_ ? kNavShockPosition : -1;
         for (const SensorInfo& info : SensorTable())
@@ -262,6 +268,7 @@ void TMainChartsNavigator::FillSeries(const TChartData& chartData, const TLoadCo
         series->setPoints(GraphPoints(points));
         chart_->setLegendEntryVisible(series, !points.x.empty());
     }
+    FitLegend();
 }
 
 void TMainChartsNavigator::ApplyColors() {
@@ -302,7 +309,9 @@ void TMainChartsNavigator::ApplyDisplayLayout(NavDisplaySwitch pressed) {
         for (QCPAxis* axis : customAxes_)
             chart_->setAxisSpan(axis, layout.customAxesSpan->start / 100, layout.customAxesSpan->end / 100);
     chart_->legend->setVisible(layout.legendVisible);
-    chart_->axisRect()->setMinimumMargins(QMargins(layout.leftMargin, kTopMargin, kRightMargin, layout.bottomMargin));
+    leftMargin_ = layout.leftMargin;
+    bottomMargin_ = layout.bottomMargin;
+    FitLegend();
     chart_->xAxis->setTickLabels(layout.bottomLabels);
     chart_->xAxis->setTicks(layout.bottomLabels);
     shocks_->setTransparency(layout.shockPointsOpaque ? 0 : 100);
@@ -315,6 +324,33 @@ void TMainChartsNavigator::ApplyDisplayLayout(NavDisplaySwitch pressed) {
         cursorShockNav_->setActive(*layout.shockToolsActive && lineNav_->active());
     }
     chart_->replot();
+}
+
+// The legend lists its entries down the chart's left margin, above the time
+// labels, and wraps into a further column where the chart is too low for
+// them all; the plot then starts right of the legend, so no entry is cut
+// and none covers the curves.
+void TMainChartsNavigator::FitLegend() {
+    QCPLegend* legend = chart_->legend;
+    int rows = legend->itemCount();
+    if (rows > 0) {
+        const QMargins margins = legend->margins();
+        const int entry = legend->item(0)->minimumOuterSizeHint().height() + legend->rowSpacing();
+        const int room = chart_->height() - kLegendTopLeft.y() - margins.top() - margins.bottom() - bottomMargin_ +
+                         legend->rowSpacing();
+        rows = std::clamp(room / std::max(entry, 1), 1, rows);
+    }
+    legend->setWrap(rows);
+    legend->setFillOrder(QCPLayoutGrid::foRowsFirst, true);
+    int left = leftMargin_;
+    if (legend->visible() && legend->itemCount() > 0)
+        left = std::max(left, kLegendTopLeft.x() + legend->minimumOuterSizeHint().width() + kLegendGap);
+    chart_->axisRect()->setMinimumMargins(QMargins(left, kTopMargin, kRightMargin, bottomMargin_));
+}
+
+bool TMainChartsNavigator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chart_ && event->type() == QEvent::Resize) FitLegend();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TMainChartsNavigator::ChartNavigatorClickLegend(int position) {

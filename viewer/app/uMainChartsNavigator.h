@@ -94,6 +94,8 @@ private:
     void FillSeries(const TChartData& chartData, const TLoadCompleteChoices& choices);
     void ApplyColors();
     void ApplyDisplayLayout(NavDisplaySwitch pressed);
+    void FitLegend();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void ShockPointStyle(int index, platform::ui::PointStyle& style);
     NavigatorExtent Extent();
     // After every operation: the band and its shading drawn, the hatched
@@ -111,6 +113,9 @@ private:
     platform::BandSpan dataRange_;
     bool hasEvents_ = false;
     int lastLegendIndex_ = -1;
+    // The display layout's margins; the legend may widen the left one.
+    int leftMargin_ = 0;
+    int bottomMargin_ = 0;
     std::function<std::optional<platform::BandSpan>()> sensorsView_;
 
     platform::ui::Chart* chart_ = nullptr;

@@ -29,8 +29,10 @@ using platform::ui::ColourLine;
 
 namespace {
 
-// Where the readout row starts, from the top left of the chart's bounds.
+// Where the readout row starts, from the top left of the chart's bounds,
+// and the plot's top margin below one row of it.
 constexpr QPoint kReadoutOrigin{99, 18};
+constexpr int kReadoutTopMargin = 24;
 // Radius of the readout's circles (12 px across).
 constexpr double kReadoutCircleRadius = 6;
 // The prompt's nominal size, which centres it in the plot.
@@ -148,7 +150,7 @@ void TSensorsChart::SetUpChart() {
     title->setObjectName("title");
     chart_->plotLayout()->addElement(0, 0, title);
     // Room for the readout row above the plot and for the badge.
-    chart_->axisRect()->setMinimumMargins(QMargins(75, 24, 100, 18));
+    chart_->axisRect()->setMinimumMargins(QMargins(75, kReadoutTopMargin, 100, 18));
     chart_->setDateTimeAxis(chart_->xAxis, window_.State().ChartDateTimeFormat(), true);
     chart_->yAxis2->setVisible(false);
     chart_->setAxisRange(chart_->yAxis2, 0, kRightAxisMax);
@@ -661,7 +663,9 @@ void TSensorsChart::DrawReadout(QCPPainter* painter) {
     lastReadout_ = SensorsReadout(cursor_->x(), readouts, ReadoutFormatsOf(settings));
     painter->save();
     painter->setFont(TahomaFont(chart_->font()));
-    DrawRuns(painter, chart_->rect().topLeft() + kReadoutOrigin, lastReadout_);
+    // A narrow chart breaks the readout; the plot moves down for its lines.
+    const int lines = DrawRuns(painter, chart_->rect().topLeft() + kReadoutOrigin, lastReadout_, chart_->rect().right() - 4);
+    KeepTextLinesFree(*chart_, kReadoutTopMargin, lines, QFontMetrics(painter->font()).lineSpacing());
     painter->setPen(Qt::NoPen);
     for (std::size_t i = 0; i < lastReadoutPoints_.size(); ++i) {
         painter->setBrush(circleColours[i]);

@@ -85,14 +85,14 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     bar->setObjectName("pnlSelectedShockTools");
     toolBar_ = bar;
     layout->addWidget(bar);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName("ShockTableSplitter");
-    stack_ = new QStackedWidget(splitter);
-    splitter->addWidget(stack_);
-    splitter->addWidget(NewValueGrid());
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 0);
-    layout->addWidget(splitter, 1);
+    tableSplitter_ = new QSplitter(Qt::Horizontal, this);
+    tableSplitter_->setObjectName("ShockTableSplitter");
+    stack_ = new QStackedWidget(tableSplitter_);
+    tableSplitter_->addWidget(stack_);
+    tableSplitter_->addWidget(NewValueGrid());
+    tableSplitter_->setStretchFactor(0, 1);
+    tableSplitter_->setStretchFactor(1, 0);
+    layout->addWidget(tableSplitter_, 1);
 
     chart2_ = NewChart("Chart2", "Selected Shock Event", "time / msec", "Acc. (g)");
     chartSpec_ = NewChart("chartSpecAnalysis", "Selected Shock Event (Spectral Analysis)", "Frequency (HZ)",
@@ -192,6 +192,25 @@ void TShockEventCharts::ApplyGridColumnWidths() {
                                                        {TShockValueGrid::TotalColumn, settings.ShockTotalVisible}}};
     for (const auto& [column, shown] : columns) chartGrid2_->setColumnWidth(column, shown ? kGridColumnWidth : 0);
     chartGrid2_->setColumnWidth(TShockValueGrid::RightAxisColumn, 0);
+}
+
+void TShockEventCharts::ShowValueGrid(bool shown) {
+    chartGrid2_->setVisible(shown);
+    if (shown) FitValueGridWidth();
+}
+
+// The table opens as wide as its shown columns, up to half the area, so
+// every value of a row is in view beside the chart.
+void TShockEventCharts::FitValueGridWidth() {
+    const int area = tableSplitter_->width() - tableSplitter_->handleWidth();
+    if (area <= 0) return;
+    int columns = 0;
+    for (int column = 0; column < valueGrid_->columnCount(); ++column) columns += chartGrid2_->columnWidth(column);
+    const int table = columns + 2 * chartGrid2_->frameWidth() +
+                      chartGrid2_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, chartGrid2_);
+    const int width = std::min(table, area / 2);
+    tableSplitter_->setSizes({area - width, width});
+    valueGridFitted_ = true;
 }
 
 void TShockEventCharts::SetClock(platform::Clock& clock) {
@@ -344,6 +363,7 @@ void TShockEventCharts::PlaceColorGallery(TColorGallery* gallery) {
 // A shown gallery keeps its place at the right edge.
 void TShockEventCharts::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (!valueGridFitted_ && !chartGrid2_->isHidden()) FitValueGridWidth();
     for (TColorGallery* gallery : galleries_)
         if (gallery->isVisible()) PlaceColorGallery(gallery);
 }
@@ -381,7 +401,7 @@ void TShockEventCharts::ConnectActions() {
     for (const char* name : {"actShockShowX", "actShockShowY", "actShockShowZ", "actShockShowTotal",
                              "actShockShowPoints", "actShockShowNearest", "actShockToolsIndicator"})
         onToggle(name, [this] { ApplyVisibility(); });
-    onToggle("actShockShowTable", [this](bool on) { chartGrid2_->setVisible(on); });
+    onToggle("actShockShowTable", [this](bool on) { ShowValueGrid(on); });
     onToggle("actShockIndicatorMouseLock", [this](bool on) {
         curveCursor_->setFollowMouse(on);
         specCursor_->setFollowMouse(on);
@@ -531,17 +551,6 @@ int TShockEventCharts::CursorIndex(bool spectrum) {
     });
 }
 
-// A narrow chart breaks its info line; the plot moves down to keep the
-// lines readable and comes back up when they fit on one again.
-void TShockEventCharts::KeepInfoLinesFree(Chart* chart, int lines, int lineHeight) {
-    const int top = kInfoTopMargin + (lines - 1) * lineHeight;
-    QMargins margins = chart->axisRect()->minimumMargins();
-    if (margins.top() == top) return;
-    margins.setTop(top);
-    chart->axisRect()->setMinimumMargins(margins);
-    chart->replot(QCustomPlot::rpQueuedReplot);
-}
-
 void TShockEventCharts::DrawInfoLine(Chart* chart, QCPPainter* painter, bool spectrum) {
     const bool anyVisible = Visible(0) || Visible(1) || Visible(2) || Visible(3);
     if (!anyVisible || !view_.HasEvent() || view_.Curves().empty() || window_.State().IsLoading()) return;
@@ -579,7 +588,9 @@ void TShockEventCharts::DrawInfoLine(Chart* chart, QCPPainter* painter, bool spe
         runs.insert(runs.end(), cursorRuns.begin(), cursorRuns.end());
     }
     const int lines = DrawRuns(painter, QPoint(bounds.left() + kInfoLeft, bounds.top() + kInfoTop), runs, bounds.right() - 4);
-    KeepInfoLinesFree(chart, lines, QFontMetrics(painter->font()).lineSpacing());
+    // A narrow chart breaks its info line; the plot moves down to keep the
+    // lines readable and comes back up when they fit on one again.
+    KeepTextLinesFree(*chart, kInfoTopMargin, lines, QFontMetrics(painter->font()).lineSpacing());
     if (d >= 0 && !spectrum) {
         painter->setPen(Qt::NoPen);
         for (std::size_t axis = 0; axis < 4; ++axis) {

@@ -32,9 +32,10 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QSplitter;
 class QStackedWidget;
-class QToolButton;
 class QTableView;
+class QToolButton;
 
 namespace jov::viewer::app {
 
@@ -121,12 +122,12 @@ private:
     QWidget* NewValueGrid();
     void BindChartGrid2();
     void ApplyGridColumnWidths();
+    void ShowValueGrid(bool shown);
+    void FitValueGridWidth();
     bool Visible(int axis) const;
     void OnStateChanged(TStateChanges changes);
     void DrawInfoLine(platform::ui::Chart* chart, QCPPainter* painter, bool spectrum);
     int CursorIndex(bool spectrum);
-    // Room between title and plot for `lines` info lines.
-    void KeepInfoLinesFree(platform::ui::Chart* chart, int lines, int lineHeight);
 
     TJovMainForm& window_;
     ShockEventView view_;
@@ -159,8 +160,10 @@ private:
     QMenu* seriesMenu_ = nullptr;
     std::array<TColorGallery*, 4> galleries_{};
     std::array<platform::ui::NearestMarker*, 4> nearest_{};
+    QSplitter* tableSplitter_ = nullptr;
     QTableView* chartGrid2_ = nullptr;
     TShockValueGrid* valueGrid_ = nullptr;
+    bool valueGridFitted_ = false;  // once shown at a real size
     // Started at creation, restarted by a move of either value cursor.
     platform::Stopwatch cursorStopwatch_{platform::SystemClock::instance()};
     // The cursor index per chart, looked up again only when the cursor, the

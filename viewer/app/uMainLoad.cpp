@@ -205,6 +205,9 @@ void TMainLoad::PaintProgress() {
     progressTimer_.stop();
     sinceLastPaint_.start();
     form_.PnlLoadingMsg->setText(progressText_);
+    // The bar draws no text; assistive tools hear the step it stands for.
+    form_.cxProgressBar1->setAccessibleName(progressText_);
+    form_.cxProgressBar1->setAccessibleDescription(progressText_);
     form_.cxProgressBar1->setValue(progressPosition_);
     if (form_.pnlLoading->isVisible()) form_.pnlLoading->repaint();
     emit progressPainted();

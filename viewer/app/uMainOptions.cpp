@@ -57,8 +57,15 @@ QComboBox* NewColorCombo(QWidget* parent) {
     return combo;
 }
 
+// A group shows its section in words: the stored section name is a key,
+// and an "&" in a caption would mark a mnemonic.
+QString SectionCaption(std::string_view section) {
+    if (section == "File&Folder") return QStringLiteral("Files and Folders");
+    return Text(section);
+}
+
 QGroupBox* SectionBox(std::string_view section, QWidget* parent) {
-    auto* box = new QGroupBox(Text(section).replace("&", "&&"), parent);
+    auto* box = new QGroupBox(SectionCaption(section), parent);
     box->setObjectName("grp" + Text(section).remove(' ').remove('&'));
     new QFormLayout(box);
     return box;

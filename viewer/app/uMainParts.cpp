@@ -96,6 +96,7 @@ void TJovMainForm::SetUpParts() {
     SetUpCentral();
     SetUpDockPanels();
     SetUpBackstage();
+    setMinimumSize(kMinWidth, kMinHeight);
     resize(1280, 800);
 }
 
@@ -271,6 +272,8 @@ void TJovMainForm::SetUpWelcomePanel(QWidget* panel) {
     const QString archive = QStringLiteral(JOV_VIEWER_VIDEO_ARCHIVE_URL);
     auto* image12 = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), {}, panel);
     image12->setObjectName("Image12");
+    image12->setAccessibleName("Watch on YouTube!");
+    image12->setAccessibleDescription("Opens the help videos");
     image12->setFlat(true);
     image12->setVisible(!playlist.isEmpty());
     connect(image12, &QPushButton::clicked, this, [this, playlist] { OpenHelpLink(playlist); });

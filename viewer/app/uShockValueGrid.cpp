@@ -9,6 +9,15 @@ namespace {
 // ChartGrid's column of series i is i + 1.
 constexpr int kFirstSeriesColumn = 1;
 
+// The grid's numbers: thousands grouped, at most three decimals, so a
+// value fits its column of 80 pixels.
+constexpr std::string_view kValueFormat = "#,##0.###";
+
+QVariant Formatted(const QVariant& value) {
+    if (!value.isValid()) return value;
+    return QString::fromStdString(platform::FormatFloat(kValueFormat, value.toDouble()));
+}
+
 }  // namespace
 
 TShockValueGrid::TShockValueGrid(QObject* parent) : QAbstractTableModel(parent) {}
@@ -44,13 +53,14 @@ QVariant TShockValueGrid::data(const QModelIndex& index, int role) const {
             const std::optional<double> x = xAt(index.row());
             if (!x) return {};
             if (role == Qt::EditRole) return *x;
-            return QString::fromStdString(platform::FloatToStr(*x));
+            return Formatted(*x);
         }
         case RightAxisColumn: return {};
         default: {
             const int column = kFirstSeriesColumn + index.column() - XColumn;
             if (column >= grid_.columnCount()) return {};
-            return grid_.data(grid_.index(index.row(), column), role);
+            const QVariant value = grid_.data(grid_.index(index.row(), column), Qt::EditRole);
+            return role == Qt::EditRole ? value : Formatted(value);
         }
     }
 }

@@ -2,7 +2,9 @@
 // Columns: 0 point number, 1 time (curves) or frequency (spectrum), 2 X,
 // 3 Y, 4 Z, 5 Total, 6 the right-axis column (never filled, kept at width
 // 0). Row r holds point r. The foundation's ChartGrid reads the series; this
-// model only puts the x column in and keeps the column layout fixed.
+// model puts the x column in, keeps the column layout fixed and shows the
+// numbers with at most three decimals ("#,##0.###"; the values stay whole
+// in the edit role).
 #pragma once
 
 #include <QAbstractTableModel>

@@ -18,6 +18,7 @@
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMain.h"
 #include "viewer/app/uMainChartsSensors.h"
+#include "viewer/app/uMainColors.h"
 #include "viewer/app/uMainLoad.h"
 #include "viewer/app/uToolButton.h"
 #include "viewer/uTableRules.h"
@@ -26,22 +27,88 @@ namespace jov::viewer::app {
 
 namespace {
 
-// The width that shows a text column whole. A fresh table holds its IDs
-// ascending and its dates in one format, so the first and the last row are
-// the widest; measuring every row of a full memory took longer than drawing
-// a chart.
-int TextColumnWidth(const QTableView& view, int column) {
+// The room a column's title needs in the header, in the title's own font
+// (bold once the column sorts): never less than its text plus the title
+// allowance.
+int TitleWidth(const QTableView& view, int column) {
+    const QHeaderView* header = view.horizontalHeader();
     const QAbstractItemModel* model = view.model();
-    int width = view.horizontalHeader()->isHidden() ? 0 : view.horizontalHeader()->sectionSizeHint(column);
+    if (header->isHidden() || model == nullptr) return 0;
+    QFont font = header->font();
+    if (const QVariant role = model->headerData(column, Qt::Horizontal, Qt::FontRole); role.canConvert<QFont>()) {
+        font = qvariant_cast<QFont>(role).resolve(header->font());
+    }
+    const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int text = QFontMetrics(font).horizontalAdvance(title);
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return std::max(text + kTitleAllowance, text + margins);
+}
+
+// The width a text column (ID, date-time) takes as its cells paint: the
+// widest text plus the column's allowance. A fresh table holds its IDs
+// ascending and its dates in one format, so the first and the last row hold
+// the widest texts but for the digits of the milliseconds, which the cells
+// add as they paint; measuring every row of a full memory took longer than
+// drawing a chart. Fitting them now keeps the grid from widening under the
+// user's eyes.
+int TextColumnWidth(const QTableView& view, const platform::ui::MemTableDelegate& delegate, int column,
+                    int allowance) {
+    const QAbstractItemModel* model = view.model();
     const int rows = model ? model->rowCount() : 0;
-    const int grid = view.showGrid() ? 1 : 0;
+    int width = 0;
     for (const int row : {0, rows - 1}) {
-        if (row >= 0) width = std::max(width, view.sizeHintForIndex(model->index(row, column)).width() + grid);
+        if (row >= 0) width = std::max(width, delegate.textColumnWidth(model->index(row, column), allowance));
     }
     return width;
 }
 
 constexpr int kGridPageMinWidth = 250;
+
+// A grid beside its tool column. Its preferred width shows the grid's
+// leading columns whole, so a dock opens wide enough to read a row's main
+// values without scrolling sideways; it may still be made narrower.
+class GridPage final : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setPreferredWidth(int width) {
+        preferredWidth_ = width;
+        updateGeometry();
+    }
+    QSize sizeHint() const override {
+        QSize hint = QWidget::sizeHint();
+        hint.setWidth(std::max(hint.width(), preferredWidth_));
+        return hint;
+    }
+
+private:
+    int preferredWidth_ = 0;
+};
+
+// The value column a grid's dock shows after ID and Date/Time at its
+// preferred width (the others are a scroll away; wider docks would leave
+// the charts between them too little room).
+QString LeadingValueTitle(TTableGrid grid) {
+    switch (grid) {
+        case TTableGrid::Shocks:
+        case TTableGrid::FilteredShocks: return ToQString(fields::MaxAcc);
+        case TTableGrid::Sensors: return ToQString(fields::Temperature);
+        case TTableGrid::Battery: return ToQString(fields::Battery);
+    }
+    return {};
+}
+
+// The width of the grid's row numbers, ID, a date-time with milliseconds
+// and a value column at its title's width, with the frame and a vertical
+// scroll bar.
+int LeadingColumnsWidth(const QTableView& view, const QString& valueTitle) {
+    const QFontMetrics metrics = view.fontMetrics();
+    const int headerMargins = 2 * view.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &view);
+    const int rowNumbers = metrics.horizontalAdvance(QStringLiteral("00000")) + headerMargins;
+    const int dateTime = metrics.horizontalAdvance(QStringLiteral("00-00-00 00:00:00.000")) + RuleOf(TColumnKind::DateTime).allowance;
+    const int value = metrics.horizontalAdvance(valueTitle) + headerMargins;
+    return rowNumbers + kFirstColumnWidth + dateTime + value + 2 * view.frameWidth() +
+           view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
+}
 
 // The virtual key code of a Qt key the grids act on, 0 for the others.
 int VirtualKeyOf(int qtKey) {
@@ -100,7 +167,7 @@ TTablesPanel::~TTablesPanel() = default;
 QWidget* TTablesPanel::NewGridPage(TTableGrid grid, const char* viewName, const char* toolsName,
                                    const char* exportName, std::array<const char*, 2> hints, void (TTableActions::*prev)(),
                                    void (TTableActions::*next)()) {
-    auto* page = new QWidget(&form_);
+    auto* page = new GridPage(&form_);
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     Grid& g = grids_[Index(grid)];
@@ -146,6 +213,7 @@ QWidget* TTablesPanel::NewGridPage(TTableGrid grid, const char* viewName, const 
     toolsLayout->addWidget(g.exportButton);
     toolsLayout->addStretch(1);
     layout->addWidget(tools);
+    page->setPreferredWidth(LeadingColumnsWidth(*g.view, LeadingValueTitle(grid)) + tools->sizeHint().width());
     return page;
 }
 
@@ -194,6 +262,9 @@ void TTablesPanel::TitleClicked(TTableGrid grid, int column) {
         platform::ui::MemTableModel* model = Model(each);
         if (unbold >= 0) model->setTitleBold(unbold, false);
         model->setTitleBold(column, true);
+        // A bold title needs more room; the column grows for it.
+        platform::ui::MemTableView& view = *View(each);
+        view.setColumnWidth(column, std::max(view.columnWidth(column), TitleWidth(view, column)));
     }
 }
 
@@ -211,8 +282,14 @@ void TTablesPanel::OnStateChanged(TStateChanges changes) {
 }
 
 // A new file starts without the filter, whose switch stays a user's choice
-// for one file only.
+// for one file only. Its columns start from their titles' widths.
 void TTablesPanel::FileShown() {
+    for (TTableGrid grid : {TTableGrid::Shocks, TTableGrid::FilteredShocks, TTableGrid::Sensors, TTableGrid::Battery}) {
+        platform::ui::MemTableView& view = *View(grid);
+        for (int column = 0; column < view.model()->columnCount(); ++column) {
+            view.setColumnWidth(column, column == 0 ? kFirstColumnWidth : TitleWidth(view, column));
+        }
+    }
     ApplyColumnStyles();
     if (state_.Selection().FilterActive) actFilterActiveExecute();
 }
@@ -268,9 +345,11 @@ void TTablesPanel::ApplyColumnStyles(TTableGrid grid) {
             };
         }
         g.delegate->setColumnStyle(column, std::move(style));
-        // Text columns (ID, date-time) fit their text; number columns grow as they paint.
-        if (rule.mask == TMaskOption::None) {
-            g.view->setColumnWidth(column, std::max(g.view->columnWidth(column), TextColumnWidth(*g.view, column)));
+        // Text columns (ID, date-time) fit their text at once; number columns grow as they paint.
+        if (rule.mask == TMaskOption::None && rule.grows) {
+            g.view->setColumnWidth(column,
+                                   std::max(g.view->columnWidth(column),
+                                            TextColumnWidth(*g.view, *g.delegate, column, rule.allowance)));
         }
     }
     g.view->viewport()->update();

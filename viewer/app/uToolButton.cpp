@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QToolButton>
 
+#include "platform/ui/ActionToolButton.h"
+
 namespace jov::viewer::app {
 
 namespace {
@@ -10,8 +12,13 @@ constexpr int kToolButtonSize = 35;
 }
 
 QToolButton* NewToolButton(QWidget* parent, const QString& hint, QStyle::StandardPixmap icon) {
-    auto* button = new QToolButton(parent);
+    // A checkable action given to the button later runs on an assistive
+    // tool's toggle too.
+    auto* button = new platform::ui::ActionToolButton(parent);
     button->setToolTip(hint);
+    // The glyph says nothing to assistive tools: the hint names the button.
+    button->setAccessibleName(hint);
+    button->setAccessibleDescription(hint);
     button->setIcon(parent->style()->standardIcon(icon));
     button->setFixedSize(kToolButtonSize, kToolButtonSize);
     button->setIconSize(QSize(kToolButtonSize - 11, kToolButtonSize - 11));

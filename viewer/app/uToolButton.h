@@ -1,5 +1,6 @@
 // The small glyph buttons beside the grids and charts (35 x 35 pixels with a
-// hint), alike everywhere.
+// hint, which also names and describes them to assistive tools), alike
+// everywhere.
 #pragma once
 
 #include <QStyle>

@@ -66,8 +66,7 @@ TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QW
     chart_->setAxisTitle(chart_->yAxis, "Acc. (g)");
     chart_->setAxisMinimum(chart_->yAxis, 0);
     chart_->setAxisOffsets(chart_->yAxis, 0, 18);
-    chart_->setHorizontalOnly(window_.Settings().EventsAxisZoomLock);
-    chart_->setPanning(Chart::Panning::Horizontal);
+    LockAccelerationAxis(*chart_, window_.Settings().EventsAxisZoomLock);
     chart_->setZoomHistoryEnabled(true);
 
     series_ = chart_->addPointSeries("Shocks");
@@ -111,7 +110,7 @@ TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QW
         if (QAction* action = window_.ChartAction(toolSwitch.action)) FollowSwitchCaption(action, toolSwitch);
     }
     if (QAction* lock = window_.ChartAction("actShockEventsGAxisLock"))
-        connect(lock, &QAction::toggled, chart_, &Chart::setHorizontalOnly);
+        connect(lock, &QAction::toggled, this, [this](bool locked) { LockAccelerationAxis(*chart_, locked); });
     // The next paint sets the cursor from the switch.
     if (QAction* indicator = window_.ChartAction("actShockEventsToolsIndicator"))
         connect(indicator, &QAction::toggled, this, &TShockEventsChart::Repaint);
@@ -230,12 +229,7 @@ void TShockEventsChart::ShowBand(double start, double end) {
     chart_->replot();
 }
 
-// The history is switched off for the undo, so every step goes at once.
-void TShockEventsChart::ZoomReset() {
-    chart_->setZoomHistoryEnabled(false);
-    chart_->resetZoom();
-    chart_->setZoomHistoryEnabled(true);
-}
+void TShockEventsChart::ZoomReset() { ZoomResetChart(*chart_); }
 
 void TShockEventsChart::UnZoomStep() { chart_->undoZoom(); }
 

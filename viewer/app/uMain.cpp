@@ -118,6 +118,7 @@ void TJovMainForm::ConnectSensorsChartToNavigator() {
     });
     connect(sensorsChart_, &TSensorsChart::syncWithNavigatorClicked, this,
             &TJovMainForm::btnToolsSensorsChartSyncWNavClick);
+    sensorsChart_->SetIntervalMenu(navigator_->IntervalMenu());
     navigator_->SetSensorsViewSource(
         [this]() -> std::optional<platform::BandSpan> { return sensorsChart_->SyncView(); });
     connect(sensorsChart_, &TSensorsChart::navigatorTwinColourChanged, navigator_,

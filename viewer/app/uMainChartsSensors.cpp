@@ -307,15 +307,22 @@ void TSensorsChart::SetUpToolBar(QToolBar* bar) {
             this, [this] { StepClicked(false); });
     connect(glyph("btnToolsNavigatorFwdSensors", "Step Forward", QStyle::SP_MediaSeekForward), &QToolButton::clicked,
             this, [this] { StepClicked(true); });
+    intervalButton_ = glyph("btnToolsNavigatorIntervalSensors", "Select Interval", QStyle::SP_FileDialogDetailedView);
+    intervalButton_->setAccessibleName("Select Interval");
+    intervalButton_->setEnabled(false);  // until the window gives it the navigator's menu
     connect(glyph("btnToolsSensorsChartSyncWNav", "Sync with Navigator", QStyle::SP_DialogApplyButton),
             &QToolButton::clicked, this, &TSensorsChart::syncWithNavigatorClicked);
 }
 
-void TSensorsChart::SetCopyChartMenu(QMenu* menu) {
-    copyChartButton_->setEnabled(menu != nullptr);
-    disconnect(copyChartButton_, &QToolButton::clicked, nullptr, nullptr);
-    if (menu) connect(copyChartButton_, &QToolButton::clicked, menu, [menu] { menu->popup(QCursor::pos()); });
+void TSensorsChart::BindMenu(QToolButton* button, QMenu* menu) {
+    button->setEnabled(menu != nullptr);
+    disconnect(button, &QToolButton::clicked, nullptr, nullptr);
+    if (menu) connect(button, &QToolButton::clicked, menu, [menu] { menu->popup(QCursor::pos()); });
 }
+
+void TSensorsChart::SetCopyChartMenu(QMenu* menu) { BindMenu(copyChartButton_, menu); }
+
+void TSensorsChart::SetIntervalMenu(QMenu* menu) { BindMenu(intervalButton_, menu); }
 
 // --- a loaded file --------------------------------------------------------------
 

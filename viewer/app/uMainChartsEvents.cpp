@@ -84,7 +84,7 @@ TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QW
     lineShock_->setPen(QPen(Qt::red, 1, Qt::DashLine));
     lineShock_->setActive(false);
     valueCursor_ = chart_->addValueCursor();
-    valueCursor_->setPen(QPen(Qt::black, 2, Qt::DotLine));
+    valueCursor_->setPen(DottedPen(Qt::black, 2));
     valueCursor_->setActive(window_.Settings().EventsIndicatorVisible);
     connect(valueCursor_, &platform::ui::ValueCursor::moved, this, [this] {
         cursorStopwatch_.Restart();

@@ -167,7 +167,7 @@ void TSensorsChart::SetUpChart() {
     chart_->setAxisRange(parkingAxis_, kParkingMin, kParkingMax);
 
     cursor_ = chart_->addValueCursor();
-    cursor_->setPen(QPen(Qt::black, 2, Qt::DotLine));
+    cursor_->setPen(DottedPen(Qt::black, 2));
     lineOV_ = chart_->addColourLine(chart_->xAxis);
     lineOV_->setPen(QPen(Qt::red, 1, Qt::DashLine));
     lineOV_->setAnnotationVisible(false);
@@ -188,7 +188,7 @@ void TSensorsChart::SetUpSeries() {
         if (!info.hasAlarmLines) continue;
         for (ColourLine*& line : alarmLines_[i]) {
             line = chart_->addColourLine(parkingAxis_);
-            line->setPen(QPen(series->color(), 2, Qt::DotLine));
+            line->setPen(DottedPen(series->color(), 2));
             line->setAnnotationColor(series->color());
             line->setActive(false);
         }
@@ -344,9 +344,9 @@ void TSensorsChart::ShowLoadedCharts(const TChartData& chartData, const TLoadCom
             alarmLines_[i][1]->setValue(alarms_[i].Lower.Value);
         }
     }
-    // A control that goes back to "None" clears its axis.
+    // Every control goes to "None", which clears its axis: no title, drawn
+    // in black (the controls hold no value before the first file).
     for (const TSensorAxis axis : kSensorAxes) {
-        if (assignment_.ControlValue(axis) == TSensorItem::None) continue;
         ClearAxis(axis);
         chart_->setAxisAutomatic(Axis(axis));
     }

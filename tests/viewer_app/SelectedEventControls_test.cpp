@@ -1,5 +1,5 @@
 // The selected event's controls in the real main window over a loaded file:
-// the glyph buttons of its button bar (event steps by ID, the zoom steps of
+// the glyph buttons of its tool column (event steps by ID, the zoom steps of
 // the chart in front, the value table and events chart switches), panning
 // under the acceleration axis locks, and the info line left of the first
 // displayed point.
@@ -59,25 +59,28 @@ protected:
     TShockEventCharts* shock = nullptr;
 };
 
-TEST_F(SelectedEventControlsTest, EachGlyphButtonSitsInTheButtonBarWithItsHint) {
+TEST_F(SelectedEventControlsTest, EachGlyphButtonSitsInTheToolColumnWithItsHint) {
     const struct {
         const char* name;
         const char* hint;
     } rows[] = {{"btnToolsShockPrevEvent", "Prev. Event"},          {"btnToolsShockNextEvent", "Next Event"},
                 {"cxButtonShockZoomBack", "UnZoom Step"},           {"cxButtonShockZoomReset", "Zoom Reset"},
                 {"btnToolsShockShowTable", "Show Shock Table"},     {"btnToolsShockShowEvents", "Show Events Chart"}};
-    QWidget* bar = shock->findChild<QWidget*>("pnlSelectedShockTools");
-    ASSERT_NE(bar, nullptr);
+    QWidget* column = shock->findChild<QWidget*>("pnlSelectedShockStepTools");
+    ASSERT_NE(column, nullptr);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         QToolButton* button = Button(row.name);
         ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->parentWidget(), bar);
+        EXPECT_EQ(button->parentWidget(), column);
         EXPECT_EQ(button->toolTip(), row.hint);
         EXPECT_EQ(button->accessibleName(), row.hint);
         EXPECT_TRUE(button->isVisible());
     }
-    jov::test::SaveScreenshot(*bar, "viewer_shock_event_button_bar");
+    // The button bar above keeps the width it had, and the column fits
+    // beside the charts at the window's smallest width.
+    EXPECT_LT(window->minimumSizeHint().width(), 800);
+    jov::test::SaveScreenshot(*shock, "viewer_shock_event_tool_column");
 }
 
 // "UnZoom Step" goes back one zoom of the chart in front, "Zoom Reset" all

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
@@ -162,12 +161,7 @@ QWidget* TShockEventsChart::NewToolColumn() {
     copyChartButton_->setObjectName("cxButtonEventsCopyChart");
     buttons.push_back(copyChartButton_);
     buttons.push_back(NewToolsMenuButton(tools));
-
-    auto* grid = new QGridLayout(tools);
-    grid->setContentsMargins(2, 2, 2, 2);
-    for (std::size_t i = 0; i < buttons.size(); ++i)
-        grid->addWidget(buttons[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
-    grid->setRowStretch(static_cast<int>((buttons.size() + 1) / 2), 1);
+    PlaceTwoPerRow(tools, buttons);
     return tools;
 }
 

@@ -94,7 +94,13 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     splitter->addWidget(NewValueGrid());
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
-    layout->addWidget(splitter, 1);
+    // The glyph buttons stand in a column at the right edge, under the
+    // events chart's: the button bar keeps the width it had.
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->addWidget(splitter, 1);
+    body->addWidget(NewGlyphColumn());
+    layout->addLayout(body, 1);
 
     chart2_ = NewChart("Chart2", "Selected Shock Event", "time / msec", "Acc. (g)");
     chartSpec_ = NewChart("chartSpecAnalysis", "Selected Shock Event (Spectral Analysis)", "Frequency (HZ)",
@@ -281,7 +287,6 @@ void TShockEventCharts::SetUpControls(QWidget* bar) {
     spectrumRow->addWidget(cmbWghWindow_);
     spectrumRow->addStretch(1);
     row->addStretch(1);
-    SetUpGlyphButtons(bar, row);
     SetUpMenuButtons(bar, row);
     copyChartButton_ = NewToolButton(bar, "Copy Chart", QStyle::SP_DialogSaveButton);
     copyChartButton_->setObjectName("cxButtonSelectedShockCopyChart");
@@ -308,15 +313,25 @@ void TShockEventCharts::SetUpMenuButtons(QWidget* bar, QHBoxLayout* row) {
 
 // The event steps, the zoom steps and the two panel switches, as the glyph
 // buttons beside the grids and the events chart are made.
-void TShockEventCharts::SetUpGlyphButtons(QWidget* bar, QHBoxLayout* row) {
-    connect(NewGlyphButton(bar, row, "btnToolsShockPrevEvent", "Prev. Event", QStyle::SP_MediaSkipBackward),
-            &QToolButton::clicked, this, &TShockEventCharts::prevEventClicked);
-    connect(NewGlyphButton(bar, row, "btnToolsShockNextEvent", "Next Event", QStyle::SP_MediaSkipForward),
-            &QToolButton::clicked, this, &TShockEventCharts::nextEventClicked);
-    connect(NewGlyphButton(bar, row, "cxButtonShockZoomBack", "UnZoom Step", QStyle::SP_ArrowBack),
-            &QToolButton::clicked, this, &TShockEventCharts::UnZoomStep);
-    connect(NewGlyphButton(bar, row, "cxButtonShockZoomReset", "Zoom Reset", QStyle::SP_BrowserReload),
-            &QToolButton::clicked, this, &TShockEventCharts::ZoomReset);
+QWidget* TShockEventCharts::NewGlyphColumn() {
+    auto* tools = new QWidget(this);
+    tools->setObjectName("pnlSelectedShockStepTools");
+    std::vector<QToolButton*> buttons;
+    const auto add = [&](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
+        QToolButton* button = NewToolButton(tools, hint, icon);
+        button->setObjectName(name);
+        button->setAccessibleName(hint);
+        buttons.push_back(button);
+        return button;
+    };
+    connect(add("btnToolsShockPrevEvent", "Prev. Event", QStyle::SP_MediaSkipBackward), &QToolButton::clicked, this,
+            &TShockEventCharts::prevEventClicked);
+    connect(add("btnToolsShockNextEvent", "Next Event", QStyle::SP_MediaSkipForward), &QToolButton::clicked, this,
+            &TShockEventCharts::nextEventClicked);
+    connect(add("cxButtonShockZoomBack", "UnZoom Step", QStyle::SP_ArrowBack), &QToolButton::clicked, this,
+            &TShockEventCharts::UnZoomStep);
+    connect(add("cxButtonShockZoomReset", "Zoom Reset", QStyle::SP_BrowserReload), &QToolButton::clicked, this,
+            &TShockEventCharts::ZoomReset);
     // A panel switch shows its action's state and flips it.
     const std::array<std::tuple<const char*, const char*, QStyle::StandardPixmap>, 2> switches{{
         {"btnToolsShockShowTable", "Show Shock Table", QStyle::SP_FileDialogListView},
@@ -325,7 +340,7 @@ void TShockEventCharts::SetUpGlyphButtons(QWidget* bar, QHBoxLayout* row) {
     const std::array<const char*, 2> actions{"actShockShowTable", "actShockShowEvents"};
     for (std::size_t i = 0; i < switches.size(); ++i) {
         const auto& [name, hint, icon] = switches[i];
-        QToolButton* button = NewGlyphButton(bar, row, name, hint, icon);
+        QToolButton* button = add(name, hint, icon);
         QAction* action = window_.ChartAction(actions[i]);
         if (!action) continue;
         button->setCheckable(true);
@@ -333,15 +348,8 @@ void TShockEventCharts::SetUpGlyphButtons(QWidget* bar, QHBoxLayout* row) {
         connect(action, &QAction::toggled, button, &QToolButton::setChecked);
         connect(button, &QToolButton::clicked, action, &QAction::trigger);
     }
-}
-
-QToolButton* TShockEventCharts::NewGlyphButton(QWidget* bar, QHBoxLayout* row, const char* name, const QString& hint,
-                                               QStyle::StandardPixmap icon) {
-    QToolButton* button = NewToolButton(bar, hint, icon);
-    button->setObjectName(name);
-    button->setAccessibleName(hint);
-    row->addWidget(button);
-    return button;
+    PlaceTwoPerRow(tools, buttons);
+    return tools;
 }
 
 // A text button that pops `menu` up below itself (without blocking, so

@@ -10,8 +10,8 @@
 // The button bar's menus: "Assign Colors" (a colour gallery per series, whose
 // choice goes into the settings), "Chart Tools" (nearest markers, points,
 // indicator and the locks) and "Series Visibility"; their items are the
-// window's chart actions, whose captions say what a click does. Its glyph
-// buttons step to the previous or next event (the window hands the request
+// window's chart actions, whose captions say what a click does. The glyph
+// buttons in a column at its right edge step to the previous or next event (the window hands the request
 // to the tables' rule), undo the zoom of the chart in front one step or all
 // the way, and show or hide the value table and the events chart.
 //
@@ -122,9 +122,7 @@ private:
                                   const QString& leftTitle);
     void SetUpControls(QWidget* bar);
     void SetUpMenuButtons(QWidget* bar, QHBoxLayout* row);
-    void SetUpGlyphButtons(QWidget* bar, QHBoxLayout* row);
-    QToolButton* NewGlyphButton(QWidget* bar, QHBoxLayout* row, const char* name, const QString& hint,
-                                QStyle::StandardPixmap icon);
+    QWidget* NewGlyphColumn();
     void CurvePointClicked(platform::ui::ChartSeries* series, int index);
     QToolButton* NewMenuButton(QWidget* bar, const char* name, const QString& caption, QMenu* menu);
     QMenu* NewActionsMenu(const char* name, std::span<const ToolSwitch> switches);

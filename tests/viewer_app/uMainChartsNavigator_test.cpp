@@ -8,6 +8,7 @@
 #include "viewer/app/uMainChartsNavigator.h"
 
 #include <QComboBox>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -277,23 +278,61 @@ TEST_F(NavigatorTest, SensorsPanelStepsShiftAnUnsyncedChartElseTheBand) {
     ExpectBand(band);
 }
 
+// Both "Select Interval" buttons open the navigator's one interval menu.
+TEST_F(NavigatorTest, SelectIntervalOfTheNavigatorAndTheSensorsPanelOpenTheIntervals) {
+    QMenu* menu = navigator->IntervalMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), "radmnuNavigatorInterval");
+    QStringList captions;
+    for (const QAction* action : menu->actions()) captions << action->text();
+    EXPECT_EQ(captions, (QStringList{"Minute", "Hour", "Day", "Week", "Month", "Year", "All"}));
+    window->actSetViewOverviewExecute();
+    for (QWidget* panel : std::initializer_list<QWidget*>{navigator, window->SensorsChart()}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        Trigger("actNavSetIntAll");
+        const auto buttons = panel->findChildren<QToolButton*>();
+        const auto found = std::find_if(buttons.begin(), buttons.end(), [](const QToolButton* button) {
+            return button->toolTip() == "Select Interval";
+        });
+        ASSERT_NE(found, buttons.end());
+        QToolButton* button = *found;
+        if (panel != navigator) {
+            EXPECT_EQ(button->accessibleName(), "Select Interval");
+        }
+        button->click();
+        EXPECT_TRUE(menu->isVisible());
+        menu->actions()[1]->trigger();  // "Hour"
+        menu->hide();
+        ExpectBand({DataStart(), DataStart() + kHour});
+    }
+}
+
 TEST_F(NavigatorTest, DisplaySwitchesSetOnlyTheirOwnPart) {
     QAction* shocks = navigator->Action("actNavShocks");
     QAction* sensors = navigator->Action("actNavSensors");
     ASSERT_TRUE(shocks->isChecked());
     ASSERT_TRUE(sensors->isChecked());
     EXPECT_TRUE(chart->legend->visible());
+    // The strip's dashed base line on the left axis, while the strip shows.
+    platform::ui::ColourLine* tool19 = navigator->ChartTool19();
+    EXPECT_TRUE(tool19->active());
+    EXPECT_EQ(tool19->axis(), chart->yAxis);
+    EXPECT_EQ(tool19->pen().style(), Qt::DashLine);
 
     shocks->trigger();  // sensors only
     EXPECT_FALSE(chart->legend->visible());
     EXPECT_EQ(navigator->SeriesNavShocks()->transparency(), 100);
     EXPECT_FALSE(navigator->ChartNavShockBand()->active());
+    EXPECT_FALSE(tool19->active());
     sensors->trigger();  // nothing shown
+    EXPECT_FALSE(tool19->active());
     EXPECT_FALSE(navigator->SensorSeriesAt(1)->shown());
     EXPECT_FALSE(chart->xAxis->tickLabels());
     EXPECT_EQ(chart->axisRect()->minimumMargins().bottom(), 0);
     shocks->trigger();
+    EXPECT_TRUE(tool19->active());  // shocks only
     sensors->trigger();
+    EXPECT_TRUE(tool19->active());
     EXPECT_TRUE(chart->legend->visible());
     EXPECT_TRUE(chart->xAxis->tickLabels());
     EXPECT_EQ(chart->axisRect()->minimumMargins().left(), 65);

@@ -158,6 +158,72 @@ TEST_F(SensorsChartTest, AssignmentMovesTitlesColoursAndAlarmLines) {
     EXPECT_EQ(chart->Assignment().ControlValue(TSensorAxis::LeftOuter), None);
 }
 
+// An axis set to "None", also by a load, shows no title and is drawn in
+// black, whatever sensor or stored colour it had before.
+TEST_F(SensorsChartTest, AnAxisWithoutASensorIsBlackAndUntitled) {
+    const auto expectCleared = [this](TSensorAxis axis) {
+        SCOPED_TRACE(static_cast<int>(axis));
+        EXPECT_TRUE(Axis(axis)->label().isEmpty());
+        for (const QPen& pen : {Axis(axis)->basePen(), Axis(axis)->tickPen(), Axis(axis)->subTickPen()})
+            EXPECT_EQ(pen.color(), QColor(Qt::black));
+    };
+    Open();
+    for (const TSensorAxis axis : kSensorAxes) expectCleared(axis);
+    for (const TSensorAxis axis : kSensorAxes) {
+        window->AssignSensorToAxis(axis, Pressure);
+        EXPECT_EQ(Axis(axis)->basePen().color(), ToQColor(window->Settings().PressureColor));
+        window->AssignSensorToAxis(axis, None);
+        expectCleared(axis);
+    }
+    // The next file starts with every axis cleared again.
+    window->AssignSensorToAxis(TSensorAxis::RightOuter, RH);
+    window->OpenFromEntry(WriteFile("data/next.j420", SensorsFile()));
+    ASSERT_TRUE(WaitForLoad(*window));
+    for (const TSensorAxis axis : kSensorAxes) expectCleared(axis);
+    window->actSetViewOverviewExecute();
+    window->AssignSensorToAxis(TSensorAxis::LeftInner, Temp);
+    plot->replot();
+    jov::test::SaveScreenshot(*chart, "viewer_sensors_unassigned_axes_black");
+}
+
+// Dotted, 2 px: dots two pixels long with gaps twice as long on screen.
+TEST_F(SensorsChartTest, AlarmLinesAreDottedTwoPixelsWide) {
+    Open();
+    window->AssignSensorToAxis(TSensorAxis::LeftInner, Pressure);
+    plot->replot();
+    const QImage image = plot->grab().toImage();
+    for (const bool isUpper : {true, false}) {
+        SCOPED_TRACE(isUpper ? "upper" : "lower");
+        platform::ui::ColourLine* line = chart->AlarmLine(Pressure, isUpper);
+        EXPECT_EQ(line->pen().widthF(), 2.0);
+        EXPECT_EQ(line->pen().style(), Qt::DotLine);
+        const int y = static_cast<int>(line->pixel());
+        const QColor colour = ToQColor(window->Settings().PressureColor);
+        // Along the middle half of the plot, clear of the curve's crossing.
+        std::vector<int> runs;
+        std::vector<int> gaps;
+        int run = 0;
+        int gap = 0;
+        const QRect plotRect = plot->plotRect();
+        for (int x = plotRect.left() + plotRect.width() / 4; x < plotRect.left() + plotRect.width() / 2; ++x) {
+            const bool painted = jov::test::HasColorNear(image, x, y, colour, 0, 40) ||
+                                 jov::test::HasColorNear(image, x, y + 1, colour, 0, 40);
+            if (painted) {
+                if (gap > 0) gaps.push_back(gap);
+                gap = 0;
+                ++run;
+            } else {
+                if (run > 0) runs.push_back(run);
+                run = 0;
+                ++gap;
+            }
+        }
+        ASSERT_GT(runs.size(), 5u);
+        for (std::size_t i = 1; i + 1 < runs.size(); ++i) EXPECT_LE(runs[i], 3) << i;
+        for (std::size_t i = 1; i + 1 < gaps.size(); ++i) EXPECT_GE(gaps[i], 3) << i;
+    }
+}
+
 TEST_F(SensorsChartTest, ColourOptionRepaintsOnlyAShownSensor) {
     Open();
     QSignalSpy twins(chart, &TSensorsChart::navigatorTwinColourChanged);
@@ -432,8 +498,11 @@ TEST_F(SensorsChartTest, ToolRowFitsANarrowChart) {
     const QImage image = plot->grab().toImage();
     const QRect plotRect = plot->plotRect();
     int inkOutside = 0;
+    // Right of the outermost axis line (the axes without a sensor are black).
+    const int outside = plot->axisLinePixel(Axis(TSensorAxis::RightOuter)) + 2;
+    ASSERT_LT(outside, image.width() - 40);
     for (int y = plotRect.top(); y <= plotRect.bottom(); ++y)
-        for (int x = plotRect.right() + 2; x < image.width(); ++x)
+        for (int x = outside; x < image.width(); ++x)
             inkOutside += jov::test::ColorNear(image.pixelColor(x, y), Qt::black, 60);
     EXPECT_EQ(inkOutside, 0);
 }

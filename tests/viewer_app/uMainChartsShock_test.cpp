@@ -224,7 +224,7 @@ TEST_F(ShockChartsTest, ButtonMenusHoldTheirItemsInOrder) {
     const std::array<std::pair<QMenu*, std::vector<const char*>>, 2> menus{{
         {charts->ToolsMenu(), {"actShockShowNearest", "actShockShowPoints", "actShockToolsIndicator",
                                "actShockIndicatorMouseLock", "actShockGAxisLock"}},
-        {charts->SeriesMenu(), {"actShockShowTotal", "actShockShowX", "actShockShowY", "actShockShowZ"}},
+        {charts->SeriesMenu(), {"actShockShowX", "actShockShowY", "actShockShowZ", "actShockShowTotal"}},
     }};
     for (const auto& [menu, names] : menus) {
         SCOPED_TRACE(menu->objectName().toStdString());
@@ -320,6 +320,29 @@ TEST_F(ShockChartsTest, NearestMarkersFollowTheirActionAndSeriesColours) {
     window->Settings().AccZColor = platform::clTeal;
     emit window->colorChanged("Acc. Z Series");
     EXPECT_EQ(charts->NearestTool(2)->pen().color(), ToQColor(platform::clTeal));
+}
+
+// A click on a point of the one curve shown moves ChartTool3 onto it; the
+// tool is never drawn.
+TEST_F(ShockChartsTest, AClickOnACurvePointMovesChartTool3There) {
+    ShowFirstEvent();
+    platform::ui::Chart* chart2 = charts->Chart2();
+    platform::ui::ScopeCursor* tool3 = charts->ChartTool3();
+    const std::array<const char*, 4> shows{"actShockShowX", "actShockShowY", "actShockShowZ", "actShockShowTotal"};
+    for (int axis = 0; axis < 4; ++axis) {
+        for (int other = 0; other < 4; ++other) Action(shows[static_cast<std::size_t>(other)])->setChecked(other == axis);
+        chart2->replot();
+        platform::ui::LineSeries* curve = charts->Curve(axis);
+        for (const int index : {7, 12, 25}) {
+            SCOPED_TRACE(std::string(shows[static_cast<std::size_t>(axis)]) + " " + std::to_string(index));
+            const QPoint at = chart2->toPixel(curve->xAt(index), curve->yAt(index)).toPoint();
+            ASSERT_TRUE(chart2->plotRect().adjusted(16, 16, -16, -16).contains(at));
+            QTest::mouseClick(chart2, Qt::LeftButton, Qt::NoModifier, at);
+            EXPECT_DOUBLE_EQ(tool3->x(), curve->xAt(index));
+            EXPECT_DOUBLE_EQ(tool3->y(), curve->yAt(index));
+        }
+    }
+    EXPECT_FALSE(tool3->active());
 }
 
 TEST_F(ShockChartsTest, SeriesVisibilityButtonIsOffWhileASelectionIsRestored) {

@@ -380,7 +380,9 @@ TEST_F(ViewerWindowTest, OptionControlsWriteThroughAtOnce) {
     window->findChild<QComboBox*>("cmbSettingsDefFileFilter")->setCurrentIndex(1);
     EXPECT_EQ(window->Settings().DefaultFileFilter, 1);
     EXPECT_EQ(seen.Count(TStateChange::DateFormat), 1);  // the shared handler of the original
-    window->findChild<QCheckBox*>("chboxDialogConfirmationsSync")->setChecked(false);
+    auto* confirmations = window->findChild<QCheckBox*>("chboxDialogConfirmationsSync");
+    EXPECT_EQ(confirmations->text(), "Show sync dialog confirmations");
+    confirmations->setChecked(false);
     EXPECT_FALSE(window->Settings().SyncConfirmations);
 }
 

@@ -67,4 +67,27 @@ QVector<QCPGraphData> GraphPoints(const TSeriesPoints& source) {
     return points;
 }
 
+DisplayedIndexes DisplayedIndexesOf(std::span<const double> keys, const QCPRange& visible) {
+    const auto first = std::lower_bound(keys.begin(), keys.end(), visible.lower);
+    const auto pastLast = std::upper_bound(first, keys.end(), visible.upper);
+    return {static_cast<int>(first - keys.begin()), static_cast<int>(pastLast - keys.begin()) - 1};
+}
+
+QPen DottedPen(const QColor& colour, int width) {
+    QPen pen(colour, width, Qt::DotLine);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+void LockAccelerationAxis(platform::ui::Chart& chart, bool locked) {
+    chart.setHorizontalOnly(locked);
+    chart.setPanning(locked ? platform::ui::Chart::Panning::Horizontal : platform::ui::Chart::Panning::Both);
+}
+
+void ZoomResetChart(platform::ui::Chart& chart) {
+    chart.setZoomHistoryEnabled(false);
+    chart.undoZoom();
+    chart.setZoomHistoryEnabled(true);
+}
+
 }  // namespace jov::viewer::app

@@ -1,6 +1,7 @@
-// Small drawing helpers the viewer's charts share: the window font by
-// family, readout runs written left to right, a chart data series as graph
-// points, and the cursor look-up on an ascending series.
+// Small helpers the viewer's charts share: the window font by family,
+// readout runs written left to right, a chart data series as graph points,
+// the cursor look-up on an ascending series, the dotted pens, and the zoom
+// controls of the charts that keep a zoom history.
 #pragma once
 
 #include <QFont>
@@ -10,7 +11,9 @@
 #include <limits>
 #include <vector>
 
+#include <QPen>
 #include <QVector>
+#include <span>
 
 #include "viewer/ChartReadouts.h"
 #include "viewer/uLoadPipeline.h"
@@ -24,6 +27,7 @@ class QCPGraphData;
 namespace jov::platform::ui {
 class Chart;
 }
+
 namespace jov::viewer::app {
 
 // `base` in the family "Tahoma" (the nearest installed font where it is
@@ -66,5 +70,24 @@ int LastAtOrLeft(const Range& range, double x, KeyOf keyOf) {
                                      [&](double value, const auto& item) { return value < keyOf(item); });
     return static_cast<int>(it - range.begin()) - 1;
 }
+
+// The indexes of an ascending series that lie inside `visible`: what the
+// chart displays of it (first > last when it displays none).
+struct DisplayedIndexes {
+    int first = 0;
+    int last = -1;
+};
+DisplayedIndexes DisplayedIndexesOf(std::span<const double> keys, const QCPRange& visible);
+
+// A dotted line `width` pixels thick: square dots one width long, two
+// widths apart (a square cap would stretch the dots into dashes).
+QPen DottedPen(const QColor& colour, int width);
+
+// An acceleration axis lock: locked, zoom and panning move the time (or
+// frequency) axis only; unlocked, they move the value axes too.
+void LockAccelerationAxis(platform::ui::Chart& chart, bool locked);
+// "Zoom Reset": the zoom history off, the zoom undone to where it started,
+// the history on again.
+void ZoomResetChart(platform::ui::Chart& chart);
 
 }  // namespace jov::viewer::app

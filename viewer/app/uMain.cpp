@@ -88,6 +88,10 @@ void TJovMainForm::ConnectViews() {
     connect(events, &TShockEventsChart::syncStateChanged, navigator_, &TMainChartsNavigator::ShowUnsyncedView);
     connect(events, &TShockEventsChart::syncWithNavigatorClicked, navigator_,
             [this, events] { navigator_->SyncWithNavigatorClick(events->SyncView()); });
+    // The selected event's steps by ID are the tables' rule.
+    TShockEventCharts* selected = charts_->SelectedEventCharts();
+    connect(selected, &TShockEventCharts::prevEventClicked, tables_, [this] { tables_->Actions().EventIdPrev(); });
+    connect(selected, &TShockEventCharts::nextEventClicked, tables_, [this] { tables_->Actions().EventIdNext(); });
     ConnectSensorsChartToNavigator();
     // A chart that becomes visible replots before its view counts as active,
     // without the readout, badge or prompt of that view: each view repaints
@@ -114,6 +118,7 @@ void TJovMainForm::ConnectSensorsChartToNavigator() {
     });
     connect(sensorsChart_, &TSensorsChart::syncWithNavigatorClicked, this,
             &TJovMainForm::btnToolsSensorsChartSyncWNavClick);
+    sensorsChart_->SetIntervalMenu(navigator_->IntervalMenu());
     navigator_->SetSensorsViewSource(
         [this]() -> std::optional<platform::BandSpan> { return sensorsChart_->SyncView(); });
     connect(sensorsChart_, &TSensorsChart::navigatorTwinColourChanged, navigator_,

@@ -135,7 +135,8 @@ public:
     QWidget* OverviewPanel() const { return MainOverviewPanel; }
     QWidget* ShockPanel() const { return MainShockPanel; }
 
-    // A chart action of the settings table by its control name ("actShockShowX").
+    // A chart action of the settings table by its control name ("actShockShowX"),
+    // or the events chart's switch "actShockShowEvents", which keeps no key.
     QAction* ChartAction(const QString& name) const { return chartActions_.value(name); }
 
     // Opening files: the load pipeline and its window side (uMainLoad.cpp).

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
@@ -66,8 +65,7 @@ TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QW
     chart_->setAxisTitle(chart_->yAxis, "Acc. (g)");
     chart_->setAxisMinimum(chart_->yAxis, 0);
     chart_->setAxisOffsets(chart_->yAxis, 0, 18);
-    chart_->setHorizontalOnly(window_.Settings().EventsAxisZoomLock);
-    chart_->setPanning(Chart::Panning::Horizontal);
+    LockAccelerationAxis(*chart_, window_.Settings().EventsAxisZoomLock);
     chart_->setZoomHistoryEnabled(true);
 
     series_ = chart_->addPointSeries("Shocks");
@@ -85,7 +83,7 @@ TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QW
     lineShock_->setPen(QPen(Qt::red, 1, Qt::DashLine));
     lineShock_->setActive(false);
     valueCursor_ = chart_->addValueCursor();
-    valueCursor_->setPen(QPen(Qt::black, 2, Qt::DotLine));
+    valueCursor_->setPen(DottedPen(Qt::black, 2));
     valueCursor_->setActive(window_.Settings().EventsIndicatorVisible);
     connect(valueCursor_, &platform::ui::ValueCursor::moved, this, [this] {
         cursorStopwatch_.Restart();
@@ -111,7 +109,7 @@ TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QW
         if (QAction* action = window_.ChartAction(toolSwitch.action)) FollowSwitchCaption(action, toolSwitch);
     }
     if (QAction* lock = window_.ChartAction("actShockEventsGAxisLock"))
-        connect(lock, &QAction::toggled, chart_, &Chart::setHorizontalOnly);
+        connect(lock, &QAction::toggled, this, [this](bool locked) { LockAccelerationAxis(*chart_, locked); });
     // The next paint sets the cursor from the switch.
     if (QAction* indicator = window_.ChartAction("actShockEventsToolsIndicator"))
         connect(indicator, &QAction::toggled, this, &TShockEventsChart::Repaint);
@@ -163,12 +161,7 @@ QWidget* TShockEventsChart::NewToolColumn() {
     copyChartButton_->setObjectName("cxButtonEventsCopyChart");
     buttons.push_back(copyChartButton_);
     buttons.push_back(NewToolsMenuButton(tools));
-
-    auto* grid = new QGridLayout(tools);
-    grid->setContentsMargins(2, 2, 2, 2);
-    for (std::size_t i = 0; i < buttons.size(); ++i)
-        grid->addWidget(buttons[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
-    grid->setRowStretch(static_cast<int>((buttons.size() + 1) / 2), 1);
+    PlaceTwoPerRow(tools, buttons);
     return tools;
 }
 
@@ -230,12 +223,7 @@ void TShockEventsChart::ShowBand(double start, double end) {
     chart_->replot();
 }
 
-// The history is switched off for the undo, so every step goes at once.
-void TShockEventsChart::ZoomReset() {
-    chart_->setZoomHistoryEnabled(false);
-    chart_->resetZoom();
-    chart_->setZoomHistoryEnabled(true);
-}
+void TShockEventsChart::ZoomReset() { ZoomResetChart(*chart_); }
 
 void TShockEventsChart::UnZoomStep() { chart_->undoZoom(); }
 

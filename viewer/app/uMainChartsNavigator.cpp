@@ -123,6 +123,12 @@ void TMainChartsNavigator::SetUpBands() {
     shockBand_->setColor(QColor(192, 192, 192));
     shockBand_->setTransparency(0);
     shockBand_->setSpan(0, 999);
+    // The strip's base line, between the shocks and the sensor curves.
+    chartTool19_ = chart_->addColourLine(chart_->yAxis);
+    chartTool19_->setPen(QPen(QColor(128, 128, 128), 1, Qt::DashLine));
+    chartTool19_->setAnnotationVisible(false);
+    chartTool19_->setValue(0);
+    chartTool19_->setActive(false);
     bandUnsynced_ = chart_->addColourBand(chart_->xAxis, false);
     bandUnsynced_->setColor(kUnsyncedColour);
     bandUnsynced_->setTransparency(35);
@@ -321,6 +327,7 @@ void TMainChartsNavigator::ApplyDisplayLayout(NavDisplaySwitch pressed) {
             if (series) series->setShown(*layout.sensorSeriesActive);
     if (layout.shockToolsActive) {
         shockBand_->setActive(*layout.shockToolsActive);
+        chartTool19_->setActive(*layout.shockToolsActive);
         cursorShockNav_->setActive(*layout.shockToolsActive && lineNav_->active());
     }
     chart_->replot();

@@ -70,6 +70,8 @@ public:
     platform::ui::ColourBand* NavigatorBandRight() const { return bandRight_; }
     platform::ui::ColourBand* NavigatorBandUnSyncedView() const { return bandUnsynced_; }
     platform::ui::ColourBand* ChartNavShockBand() const { return shockBand_; }
+    // The dashed line under the shock strip, drawn with the strip.
+    platform::ui::ColourLine* ChartTool19() const { return chartTool19_; }
     platform::ui::PointSeries* SeriesNavShocks() const { return shocks_; }
     // The event marker line and the selected event's cursor.
     platform::ui::ColourLine* ChartLineNav() const { return lineNav_; }
@@ -82,6 +84,8 @@ public:
     const NavigatorBand& Model() const { return model_; }
     int LastLegendIndex() const { return lastLegendIndex_; }
     QAction* Action(const QString& name) const;
+    // radmnuNavigatorInterval: Minute, Hour, Day, Week, Month, Year, All.
+    QMenu* IntervalMenu() const { return radmnuNavigatorInterval_; }
 
 private:
     void OnStateChanged(TStateChanges changes);
@@ -127,6 +131,7 @@ private:
     platform::ui::ColourBand* bandRight_ = nullptr;
     platform::ui::ColourBand* bandUnsynced_ = nullptr;
     platform::ui::ColourBand* shockBand_ = nullptr;
+    platform::ui::ColourLine* chartTool19_ = nullptr;
     platform::ui::ColourLine* lineNav_ = nullptr;
     platform::ui::ScopeCursor* cursorShockNav_ = nullptr;
     QMenu* radmnuNavigatorInterval_ = nullptr;

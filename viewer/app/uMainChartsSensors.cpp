@@ -169,7 +169,7 @@ void TSensorsChart::SetUpChart() {
     chart_->setAxisRange(parkingAxis_, kParkingMin, kParkingMax);
 
     cursor_ = chart_->addValueCursor();
-    cursor_->setPen(QPen(Qt::black, 2, Qt::DotLine));
+    cursor_->setPen(DottedPen(Qt::black, 2));
     lineOV_ = chart_->addColourLine(chart_->xAxis);
     lineOV_->setPen(QPen(Qt::red, 1, Qt::DashLine));
     lineOV_->setAnnotationVisible(false);
@@ -190,7 +190,7 @@ void TSensorsChart::SetUpSeries() {
         if (!info.hasAlarmLines) continue;
         for (ColourLine*& line : alarmLines_[i]) {
             line = chart_->addColourLine(parkingAxis_);
-            line->setPen(QPen(series->color(), 2, Qt::DotLine));
+            line->setPen(DottedPen(series->color(), 2));
             line->setAnnotationColor(series->color());
             line->setActive(false);
         }
@@ -309,15 +309,22 @@ void TSensorsChart::SetUpToolBar(QToolBar* bar) {
             this, [this] { StepClicked(false); });
     connect(glyph("btnToolsNavigatorFwdSensors", "Step Forward", QStyle::SP_MediaSeekForward), &QToolButton::clicked,
             this, [this] { StepClicked(true); });
+    intervalButton_ = glyph("btnToolsNavigatorIntervalSensors", "Select Interval", QStyle::SP_FileDialogDetailedView);
+    intervalButton_->setAccessibleName("Select Interval");
+    intervalButton_->setEnabled(false);  // until the window gives it the navigator's menu
     connect(glyph("btnToolsSensorsChartSyncWNav", "Sync with Navigator", QStyle::SP_DialogApplyButton),
             &QToolButton::clicked, this, &TSensorsChart::syncWithNavigatorClicked);
 }
 
-void TSensorsChart::SetCopyChartMenu(QMenu* menu) {
-    copyChartButton_->setEnabled(menu != nullptr);
-    disconnect(copyChartButton_, &QToolButton::clicked, nullptr, nullptr);
-    if (menu) connect(copyChartButton_, &QToolButton::clicked, menu, [menu] { menu->popup(QCursor::pos()); });
+void TSensorsChart::BindMenu(QToolButton* button, QMenu* menu) {
+    button->setEnabled(menu != nullptr);
+    disconnect(button, &QToolButton::clicked, nullptr, nullptr);
+    if (menu) connect(button, &QToolButton::clicked, menu, [menu] { menu->popup(QCursor::pos()); });
 }
+
+void TSensorsChart::SetCopyChartMenu(QMenu* menu) { BindMenu(copyChartButton_, menu); }
+
+void TSensorsChart::SetIntervalMenu(QMenu* menu) { BindMenu(intervalButton_, menu); }
 
 // --- a loaded file --------------------------------------------------------------
 
@@ -339,9 +346,9 @@ void TSensorsChart::ShowLoadedCharts(const TChartData& chartData, const TLoadCom
             alarmLines_[i][1]->setValue(alarms_[i].Lower.Value);
         }
     }
-    // A control that goes back to "None" clears its axis.
+    // Every control goes to "None", which clears its axis: no title, drawn
+    // in black (the controls hold no value before the first file).
     for (const TSensorAxis axis : kSensorAxes) {
-        if (assignment_.ControlValue(axis) == TSensorItem::None) continue;
         ClearAxis(axis);
         chart_->setAxisAutomatic(Axis(axis));
     }

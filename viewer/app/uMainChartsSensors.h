@@ -83,6 +83,8 @@ public:
     platform::ui::Chart* ChartAllSensors() const { return chart_; }
     // The "Copy Chart" button opens `menu` (the chart exports of the window).
     void SetCopyChartMenu(QMenu* menu);
+    // The "Select Interval" button opens `menu` (the navigator's intervals).
+    void SetIntervalMenu(QMenu* menu);
     platform::ui::LineSeries* Series(TSensorItem item) const { return series_[Slot(item)]; }
     QCPAxis* Axis(TSensorAxis axis) const { return axes_[static_cast<std::size_t>(axis)]; }
     QCPAxis* ParkingAxis() const { return parkingAxis_; }
@@ -121,6 +123,8 @@ protected:
 
 private:
     static std::size_t Slot(TSensorItem item) { return static_cast<std::size_t>(item); }
+    // The button opens `menu` at the mouse; without a menu it is off.
+    static void BindMenu(QToolButton* button, QMenu* menu);
     void SetUpChart();
     void SetUpSeries();
     void SetUpToolBar(QToolBar* bar);
@@ -155,6 +159,7 @@ private:
     TJovMainForm& window_;
     platform::ui::Chart* chart_ = nullptr;
     QToolButton* copyChartButton_ = nullptr;  // btnToolsSensorsChartCopy
+    QToolButton* intervalButton_ = nullptr;   // "Select Interval"
     std::array<QCPAxis*, 4> axes_{};
     QCPAxis* parkingAxis_ = nullptr;
     std::array<platform::ui::LineSeries*, kSensorItemCount> series_{};

@@ -1,5 +1,6 @@
 #include "viewer/app/uMainChartsShock.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 #include "datafile/uTChartTools.h"
 #include "viewer/app/ChartPainting.h"
@@ -57,10 +59,10 @@ constexpr std::array<std::pair<const char*, int>, 4> kColorMenuItems{{
 }};
 // The menus' switches in menu order.
 constexpr std::array<ToolSwitch, 4> kSeriesSwitches{{
-    {"actShockShowTotal", "Hide Total", "Show Total"},
     {"actShockShowX", "Hide X", "Show X"},
     {"actShockShowY", "Hide Y", "Show Y"},
     {"actShockShowZ", "Hide Z", "Show Z"},
+    {"actShockShowTotal", "Hide Total", "Show Total"},
 }};
 constexpr std::array<ToolSwitch, 5> kToolSwitches{{
     {"actShockShowNearest", "Hide Nearest", "Show Nearest"},
@@ -92,7 +94,13 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
     tableSplitter_->addWidget(NewValueGrid());
     tableSplitter_->setStretchFactor(0, 1);
     tableSplitter_->setStretchFactor(1, 0);
-    layout->addWidget(tableSplitter_, 1);
+    // The glyph buttons stand in a column at the right edge, under the
+    // events chart's: the button bar keeps the width it had.
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->addWidget(tableSplitter_, 1);
+    body->addWidget(NewGlyphColumn());
+    layout->addLayout(body, 1);
 
     chart2_ = NewChart("Chart2", "Selected Shock Event", "time / msec", "Acc. (g)");
     chartSpec_ = NewChart("chartSpecAnalysis", "Selected Shock Event (Spectral Analysis)", "Frequency (HZ)",
@@ -103,6 +111,10 @@ TShockEventCharts::TShockEventCharts(TJovMainForm& window, QWidget* parent) : QW
         bars_[axis] = chartSpec_->addBarSeries(kAxisNames[axis]);
         nearest_[axis] = chart2_->addNearestMarker(curves_[axis]);
     }
+    chartTool3_ = chart2_->addScopeCursor();
+    chartTool3_->setObjectName("ChartTool3");
+    chartTool3_->setActive(false);
+    connect(chart2_, &Chart::seriesClicked, this, &TShockEventCharts::CurvePointClicked);
     curveCursor_ = chart2_->addValueCursor();
     specCursor_ = chartSpec_->addValueCursor();
     for (platform::ui::ValueCursor* cursor : {curveCursor_, specCursor_}) {
@@ -235,6 +247,16 @@ void TShockEventCharts::ChartGrid2CellClick(int row) {
 
 void TShockEventCharts::Repaint() { ShownChart()->replot(); }
 
+void TShockEventCharts::UnZoomStep() { ShownChart()->undoZoom(); }
+
+void TShockEventCharts::ZoomReset() { ZoomResetChart(*ShownChart()); }
+
+void TShockEventCharts::CurvePointClicked(platform::ui::ChartSeries* series, int index) {
+    if (std::find(curves_.begin(), curves_.end(), series) == curves_.end()) return;
+    if (index < 0 || index >= series->pointCount()) return;
+    chartTool3_->setPosition(series->xAt(index), series->yAt(index));
+}
+
 Chart* TShockEventCharts::NewChart(const QString& name, const QString& title, const QString& bottomTitle,
                                    const QString& leftTitle) {
     auto* chart = new Chart(this);
@@ -249,7 +271,7 @@ Chart* TShockEventCharts::NewChart(const QString& name, const QString& title, co
     chart->setAxisTitle(chart->yAxis, leftTitle);
     // Keeps the pointers and bar tops at the extremes inside the plot.
     chart->setAxisOffsets(chart->yAxis, 6, 6);
-    chart->setHorizontalOnly(window_.Settings().ShockAxisZoomLock);
+    LockAccelerationAxis(*chart, window_.Settings().ShockAxisZoomLock);
     chart->setZoomHistoryEnabled(true);
     return chart;
 }
@@ -306,6 +328,47 @@ void TShockEventCharts::SetUpMenuButtons(QWidget* bar, QHBoxLayout* row) {
     for (QToolButton* button : {assignColorsButton_, chartToolsButton_, seriesButton_}) row->addWidget(button);
     connect(colorsMenu_, &QMenu::aboutToShow, this, &TShockEventCharts::HideColorGalleries);
     connect(toolsMenu_, &QMenu::aboutToShow, this, &TShockEventCharts::UpdateChartToolsItems);
+}
+
+// The event steps, the zoom steps and the two panel switches, as the glyph
+// buttons beside the grids and the events chart are made.
+QWidget* TShockEventCharts::NewGlyphColumn() {
+    auto* tools = new QWidget(this);
+    tools->setObjectName("pnlSelectedShockStepTools");
+    std::vector<QToolButton*> buttons;
+    const auto add = [&](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
+        QToolButton* button = NewToolButton(tools, hint, icon);
+        button->setObjectName(name);
+        button->setAccessibleName(hint);
+        buttons.push_back(button);
+        return button;
+    };
+    connect(add("btnToolsShockPrevEvent", "Prev. Event", QStyle::SP_MediaSkipBackward), &QToolButton::clicked, this,
+            &TShockEventCharts::prevEventClicked);
+    connect(add("btnToolsShockNextEvent", "Next Event", QStyle::SP_MediaSkipForward), &QToolButton::clicked, this,
+            &TShockEventCharts::nextEventClicked);
+    connect(add("cxButtonShockZoomBack", "UnZoom Step", QStyle::SP_ArrowBack), &QToolButton::clicked, this,
+            &TShockEventCharts::UnZoomStep);
+    connect(add("cxButtonShockZoomReset", "Zoom Reset", QStyle::SP_BrowserReload), &QToolButton::clicked, this,
+            &TShockEventCharts::ZoomReset);
+    // A panel switch shows its action's state and flips it.
+    const std::array<std::tuple<const char*, const char*, QStyle::StandardPixmap>, 2> switches{{
+        {"btnToolsShockShowTable", "Show Shock Table", QStyle::SP_FileDialogListView},
+        {"btnToolsShockShowEvents", "Show Events Chart", QStyle::SP_FileDialogInfoView},
+    }};
+    const std::array<const char*, 2> actions{"actShockShowTable", "actShockShowEvents"};
+    for (std::size_t i = 0; i < switches.size(); ++i) {
+        const auto& [name, hint, icon] = switches[i];
+        QToolButton* button = add(name, hint, icon);
+        QAction* action = window_.ChartAction(actions[i]);
+        if (!action) continue;
+        button->setCheckable(true);
+        button->setChecked(action->isChecked());
+        connect(action, &QAction::toggled, button, &QToolButton::setChecked);
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    }
+    PlaceTwoPerRow(tools, buttons);
+    return tools;
 }
 
 // A text button that pops `menu` up below itself (without blocking, so
@@ -406,9 +469,9 @@ void TShockEventCharts::ConnectActions() {
         curveCursor_->setFollowMouse(on);
         specCursor_->setFollowMouse(on);
     });
-    onToggle("actShockGAxisLock", [this](bool on) {
-        chart2_->setHorizontalOnly(on);
-        chartSpec_->setHorizontalOnly(on);
+    onToggle("actShockGAxisLock", [this](bool locked) {
+        LockAccelerationAxis(*chart2_, locked);
+        LockAccelerationAxis(*chartSpec_, locked);
     });
     if (QAction* hp = window_.findChild<QAction*>("swtHPFilter"))
         connect(hp, &QAction::toggled, this, [this] {
@@ -442,6 +505,10 @@ void TShockEventCharts::FillCharts() {
     curveIndex_.Drop();
     specIndex_.Drop();
     const auto curves = view_.Curves();
+    curveKeys_.clear();
+    for (const ShockCurvePoint& point : curves) curveKeys_.push_back(point.ms);
+    lineKeys_.clear();
+    for (const SpectrumLine& line : view_.Lines()) lineKeys_.push_back(line.hz);
     std::array<QVector<QCPGraphData>, 4> curvePoints;
     for (auto& points : curvePoints) points.reserve(static_cast<qsizetype>(curves.size()));
     for (const ShockCurvePoint& point : curves) {
@@ -466,7 +533,9 @@ void TShockEventCharts::FillCharts() {
     }
     if (view_.HasEvent() && !view_.HighPassShown())
         chartSpec_->setAxisTitle(chartSpec_->yAxis, ToQString(view_.SpectrumAxisTitle()));
+    // A new event starts unzoomed, without the steps of the one before.
     for (Chart* chart : {chart2_, chartSpec_}) {
+        if (chart->isZoomed()) ZoomResetChart(*chart);
         chart->setAxisAutomatic(chart->xAxis);
         chart->setAxisAutomatic(chart->yAxis);
         chart->replot();
@@ -534,24 +603,24 @@ void TShockEventCharts::SpectrumSwitchClick() {
     UpdateChartToolsItems();
 }
 
+// The displayed point at or left of the cursor; left of every displayed
+// point, the first of them (so the info line keeps its values there).
 int TShockEventCharts::CursorIndex(bool spectrum) {
     Chart* chart = spectrum ? chartSpec_ : chart2_;
     platform::ui::ValueCursor* cursor = spectrum ? specCursor_ : curveCursor_;
+    const std::vector<double>& keys = spectrum ? lineKeys_ : curveKeys_;
     const QCPRange visible = chart->xAxis->range();
     const CursorIndexCache::Key key{cursor->x(), visible.lower, visible.upper, dataGeneration_};
-    if (spectrum) {
-        const auto lines = view_.Lines();
-        return specIndex_.IndexFor(key, static_cast<int>(lines.size()), [&] {
-            return LastAtOrLeft(lines, cursor->x(), [](const SpectrumLine& line) { return line.hz; });
-        });
-    }
-    const auto curves = view_.Curves();
-    return curveIndex_.IndexFor(key, static_cast<int>(curves.size()), [&] {
-        return LastAtOrLeft(curves, cursor->x(), [](const ShockCurvePoint& point) { return point.ms; });
+    CursorIndexCache& cache = spectrum ? specIndex_ : curveIndex_;
+    return cache.IndexFor(key, static_cast<int>(keys.size()), [&] {
+        const DisplayedIndexes shown = DisplayedIndexesOf(keys, visible);
+        return spectrum ? datafile::FindBarCursorIndex(keys, shown.first, shown.last, cursor->x())
+                        : datafile::FindLineCursorIndex(keys, shown.first, shown.last, cursor->x());
     });
 }
 
 void TShockEventCharts::DrawInfoLine(Chart* chart, QCPPainter* painter, bool spectrum) {
+    lastInfoLine_.clear();
     const bool anyVisible = Visible(0) || Visible(1) || Visible(2) || Visible(3);
     if (!anyVisible || !view_.HasEvent() || view_.Curves().empty() || window_.State().IsLoading()) return;
     const TViewerSettings& settings = window_.Settings();
@@ -588,6 +657,7 @@ void TShockEventCharts::DrawInfoLine(Chart* chart, QCPPainter* painter, bool spe
         runs.insert(runs.end(), cursorRuns.begin(), cursorRuns.end());
     }
     const int lines = DrawRuns(painter, QPoint(bounds.left() + kInfoLeft, bounds.top() + kInfoTop), runs, bounds.right() - 4);
+    lastInfoLine_ = runs;
     // A narrow chart breaks its info line; the plot moves down to keep the
     // lines readable and comes back up when they fit on one again.
     KeepTextLinesFree(*chart, kInfoTopMargin, lines, QFontMetrics(painter->font()).lineSpacing());

@@ -10,12 +10,19 @@
 // The button bar's menus: "Assign Colors" (a colour gallery per series, whose
 // choice goes into the settings), "Chart Tools" (nearest markers, points,
 // indicator and the locks) and "Series Visibility"; their items are the
-// window's chart actions, whose captions say what a click does.
+// window's chart actions, whose captions say what a click does. The glyph
+// buttons in a column at its right edge step to the previous or next event (the window hands the request
+// to the tables' rule), undo the zoom of the chart in front one step or all
+// the way, and show or hide the value table and the events chart.
+//
+// A click on a point of a curve moves ChartTool3 to that point; the zoom and
+// panning of both charts follow the acceleration axis lock.
 #pragma once
 
 #include <QWidget>
 #include <array>
 #include <span>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -95,6 +102,18 @@ public:
     void ChartGrid2CellClick(int row);
     // Repaints the chart in front.
     void Repaint();
+    // "UnZoom Step" and "Zoom Reset" of the chart in front.
+    void UnZoomStep();
+    void ZoomReset();
+    // The scope cursor a click on a curve's point moves there (never drawn).
+    platform::ui::ScopeCursor* ChartTool3() const { return chartTool3_; }
+    // The info line as last drawn (empty when none was drawn).
+    const std::vector<ReadoutRun>& LastInfoLine() const { return lastInfoLine_; }
+
+signals:
+    // "Prev. Event" and "Next Event" were clicked.
+    void prevEventClicked();
+    void nextEventClicked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -104,6 +123,8 @@ private:
                                   const QString& leftTitle);
     void SetUpControls(QWidget* bar);
     void SetUpMenuButtons(QWidget* bar, QHBoxLayout* row);
+    QWidget* NewGlyphColumn();
+    void CurvePointClicked(platform::ui::ChartSeries* series, int index);
     QToolButton* NewMenuButton(QWidget* bar, const char* name, const QString& caption, QMenu* menu);
     QMenu* NewActionsMenu(const char* name, std::span<const ToolSwitch> switches);
     QMenu* NewColorsMenu();
@@ -146,6 +167,7 @@ private:
     platform::ui::ValueCursor* specCursor_ = nullptr;
     platform::ui::ColourLine* alarmMin_ = nullptr;
     platform::ui::ColourLine* alarmMax_ = nullptr;
+    platform::ui::ScopeCursor* chartTool3_ = nullptr;
     QCheckBox* swtSpecAnalysis_ = nullptr;
     QComboBox* cmbSpecType_ = nullptr;
     QComboBox* cmbWghWindow_ = nullptr;
@@ -171,6 +193,11 @@ private:
     CursorIndexCache curveIndex_;
     CursorIndexCache specIndex_;
     std::uint64_t dataGeneration_ = 0;
+    // The x values of the curves' points and of the spectrum's lines, for
+    // the cursor look-ups.
+    std::vector<double> curveKeys_;
+    std::vector<double> lineKeys_;
+    std::vector<ReadoutRun> lastInfoLine_;
     TViewerState::TSubscription subscription_;
 };
 

@@ -20,6 +20,8 @@ namespace jov::viewer::app {
 namespace {
 
 constexpr int kCustomColorData = -1;  // item data of "Custom..."; no TColor is negative here
+// The caption of the one check box (its key is "Sync Confirmations").
+constexpr const char* kSyncConfirmationsCaption = "Show sync dialog confirmations";
 
 QString Text(std::string_view text) { return ToQString(text); }
 
@@ -88,7 +90,7 @@ QWidget* TJovMainForm::CreateOptionsPage() {
         if (IsChartAction(keySpec) || !keySpec.readAtStart) continue;
         const QString control = Text(keySpec.control);
         if (keySpec.kind == TSettingKind::Bool) {
-            chboxDialogConfirmationsSync = new QCheckBox(Text(keySpec.key), page);
+            chboxDialogConfirmationsSync = new QCheckBox(kSyncConfirmationsCaption, page);
             chboxDialogConfirmationsSync->setObjectName(control);
             bool TViewerSettings::*field = std::get<bool TViewerSettings::*>(keySpec.field);
             connect(chboxDialogConfirmationsSync, &QCheckBox::toggled, this,

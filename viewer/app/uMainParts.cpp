@@ -112,6 +112,10 @@ void TJovMainForm::SetUpChartActions() {
         connect(action, &QAction::toggled, this, [this, field](bool on) { settings_.*field = on; });
         chartActions_.insert(name, action);
     }
+    // The events chart's switch keeps no key: every run starts with the chart shown.
+    QAction* showEvents = NewAction("actShockShowEvents", "Events", true);
+    showEvents->setChecked(true);
+    chartActions_.insert(showEvents->objectName(), showEvents);
     swtHPFilter = NewAction("swtHPFilter", "HP Filter", true);
     connect(swtHPFilter, &QAction::toggled, this, [this](bool on) { settings_.HPFiltering = on; });
 }
@@ -184,6 +188,9 @@ void TJovMainForm::SetUpRibbon() {
         action->setIcon(LetterIcon(QColor(90, 90, 90), action->text().at(0)));
         group->addButton("barbtn" + action->objectName().mid(3), action, RibbonButtonSize::Small);
     }
+    QAction* showEvents = chartActions_.value("actShockShowEvents");
+    showEvents->setIcon(LetterIcon(QColor(90, 90, 90), 'E'));
+    selected->addButton("barbtnShockShowEvents", showEvents, RibbonButtonSize::Small);
 }
 
 void TJovMainForm::SetUpBackstage() {

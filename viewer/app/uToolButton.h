@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QStyle>
+#include <span>
 
 class QAction;
 class QString;
@@ -13,6 +14,10 @@ class QWidget;
 namespace jov::viewer::app {
 
 QToolButton* NewToolButton(QWidget* parent, const QString& hint, QStyle::StandardPixmap icon);
+
+// Lays `buttons` (children of `tools`) out two a row, from the top: a column
+// of them keeps a chart's height free however many there are.
+void PlaceTwoPerRow(QWidget* tools, std::span<QToolButton* const> buttons);
 
 // A switch of a chart's menus: its captions when checked and unchecked.
 struct ToolSwitch {

@@ -258,17 +258,23 @@ void SimLogger::readLine() {
     std::array<std::uint8_t, 4096> buffer{};
     const ssize_t n = ::read(masterFd_, buffer.data(), buffer.size());
     if (n <= 0) return;
-    // The rate is read right after the bytes: the tool cannot have changed
-    // it since, because it waits for delivery before it reopens.
-    onBytes(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)), lineBaud());
-    std::lock_guard lock(mutex_);
     // Only what linked ports wrote counts as delivered. Bytes of a port that
     // was opened without linkPort (a port scan probing the line itself) are
     // handled like any others but never counted: otherwise they would let a
     // later linked port's wait end before its own bytes arrived, and its
     // purge would then discard them unread (a lost baud command leaves the
-    // logger at the old rate for good).
-    bytesReceived_ = std::min(bytesReceived_ + static_cast<std::uint64_t>(n), bytesWritten_);
+    // logger at the old rate for good). What counts is settled as the bytes
+    // are read: a linked port that announces its bytes while these are being
+    // handled must not have them counted for its own.
+    const std::uint64_t counted = [&] {
+        std::lock_guard lock(mutex_);
+        return std::min(static_cast<std::uint64_t>(n), bytesWritten_ - bytesReceived_);
+    }();
+    // The rate is read right after the bytes: the tool cannot have changed
+    // it since, because it waits for delivery before it reopens.
+    onBytes(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)), lineBaud());
+    std::lock_guard lock(mutex_);
+    bytesReceived_ = std::min(bytesReceived_ + counted, bytesWritten_);
     changed_.notify_all();
 }
 

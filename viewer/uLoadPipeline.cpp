@@ -105,6 +105,24 @@ std::string ShockLabel(double dbc, double intensity, const TViewerSettings& sett
            platform::FormatFloat(TViewerSettings::NumberFormatText(settings.IntensityDecimals), intensity);
 }
 
+TReadAhead::TReadAhead(std::string file, datafile::TReadFileOptions options)
+    : file_(std::move(file)), options_(options) {
+    reader_ = std::make_unique<datafile::TReadFileThread>(
+        platform::kNoWindow, file_,
+        datafile::TReadFileModel{model_->eventList, model_->sensorList, model_->missionData, model_->channels},
+        options_);
+}
+
+TReadAhead::~TReadAhead() = default;
+
+void TReadAhead::WaitFor() {
+    if (reader_) reader_->WaitFor();
+}
+
+bool TReadAhead::Serves(const std::string& file, const datafile::TReadFileOptions& options) const {
+    return reader_ && file == file_ && options.loadLimitBytes == options_.loadLimitBytes;
+}
+
 TLoadPipeline::TLoadPipeline(ILoadWindow& window, platform::WindowHandle handle, TViewerState& state,
                              const TViewerSettings& settings, std::string versionText, platform::Clock& clock)
     : window_(window),
@@ -127,11 +145,28 @@ bool TLoadPipeline::OpenDataFile(const std::string& file) {
     caption_ = WindowCaption(versionText_, fileName);
     state_.LoadStarted(fileName);
     Progress("Reading file data...", 0);
+    StartReader(file);
+    return true;
+}
+
+void TLoadPipeline::SetReadAhead(std::unique_ptr<TReadAhead> readAhead) {
+    if (!opened_) readAhead_ = std::move(readAhead);
+}
+
+void TLoadPipeline::StartReader(const std::string& file) {
+    opened_ = true;
+    const std::unique_ptr<TReadAhead> readAhead = std::move(readAhead_);
+    if (readAhead && readAhead->Serves(file, readerOptions_)) {
+        // The first open: nothing has seen the model it replaces.
+        model_ = readAhead->TakeModel();
+        reader_ = readAhead->TakeReader();
+        reader_->AttachWindow(handle_);
+        return;
+    }
     reader_ = std::make_unique<datafile::TReadFileThread>(
         handle_, file,
         datafile::TReadFileModel{model_->eventList, model_->sensorList, model_->missionData, model_->channels},
         readerOptions_);
-    return true;
 }
 
 void TLoadPipeline::StopReading() {

@@ -89,10 +89,15 @@ void SortColumn(const std::vector<T>& values, const std::vector<std::uint64_t>& 
         }
     }
     lowest.insert(lowest.end(), nans.begin(), nans.end());
+    // Rows mostly arrive in date order: a column already in order keeps it,
+    // as the stable sort would, without the sort's scratch memory.
+    const auto sortBy = [&keyed](auto before) {
+        if (!std::is_sorted(keyed.begin(), keyed.end(), before)) std::stable_sort(keyed.begin(), keyed.end(), before);
+    };
     if (descending)
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        sortBy([](const auto& a, const auto& b) { return a.first > b.first; });
     else
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        sortBy([](const auto& a, const auto& b) { return a.first < b.first; });
 
     order.clear();
     order.reserve(rows);

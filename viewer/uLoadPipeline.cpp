@@ -50,8 +50,47 @@ struct TRange {
             high = std::max(high, v);
         }
     }
+    void Add(const TRange& other) {
+        low = std::min(low, other.low);
+        high = std::max(high, other.high);
+    }
     bool Empty() const { return low > high; }
 };
+
+// A sensor item's series from its sensors, in list order; its range.
+TRange FillSensorSeries(TSeriesPoints& series, const std::vector<const TSensor*>& sensors, double start) {
+    for (const TSensor* sensor : sensors) {
+        const auto times = sensor->Times();
+        const auto values = sensor->Values();
+        series.x.reserve(series.x.size() + times.size());
+        series.y.reserve(series.y.size() + times.size());
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            series.x.push_back(start + times[i] / kMsPerDay);
+            series.y.push_back(values[i]);
+        }
+    }
+    TRange range;
+    range.Add(series.x);
+    return range;
+}
+
+// One shock point per event with its statistics and label; their range.
+TRange FillShockSeries(TChartData& chart, const datafile::TEventList& events, const datafile::TMissionData& mission,
+                       const TViewerSettings& settings) {
+    const double start = events.StartTime;
+    for (const TEvent& event : events.Items()) {
+        const double dbc = datafile::GetEventDuration(event, mission);
+        const double intensity = datafile::GetEventIntensity(event);
+        chart.Shocks.x.push_back(start + event.GetStartTime() / kMsPerDay);
+        chart.Shocks.y.push_back(event.Max);
+        chart.ShockDurations.push_back(dbc);
+        chart.ShockIntensities.push_back(intensity);
+        chart.ShockLabels.push_back(ShockLabel(dbc, intensity, settings));
+    }
+    TRange range;
+    range.Add(chart.Shocks.x);
+    return range;
+}
 
 // Pixels per unit over a range; 1 for a range without width (every point
 // then lies on one line and any tolerance keeps the ends).
@@ -241,50 +280,47 @@ void TLoadPipeline::RejectDataFile(bool withBox) {
     if (withBox) window_.ShowErrorBox(RejectedFileText());
 }
 
+// Each series is filled and reduced on a worker of its own: a full memory
+// holds over a million sensor samples. The navigator's reduction needs the
+// full range of every series, so the reductions start after the fills.
 void TLoadPipeline::BuildChartData() {
-    FillChartSeries();
+    std::array<std::vector<const TSensor*>, kSensorItemCount> sensorsBySlot;
+    for (const TSensor& sensor : model_->sensorList.Items()) {
+        if (const std::optional<TSensorItem> which = SensorItemOfName(sensor.Name))
+            sensorsBySlot[SensorSlot(*which)].push_back(&sensor);
+    }
+    std::vector<std::future<TRange>> fills;
+    fills.push_back(std::async(std::launch::async, [this] {
+        return FillShockSeries(chart_, model_->eventList, model_->missionData, settings_);
+    }));
+    for (std::size_t slot = 0; slot < kSensorItemCount; ++slot) {
+        if (sensorsBySlot[slot].empty()) continue;
+        fills.push_back(std::async(std::launch::async, [this, slot, &sensorsBySlot] {
+            return FillSensorSeries(chart_.Sensors[slot], sensorsBySlot[slot], model_->eventList.StartTime);
+        }));
+    }
+    FillReferenceDateTimes();
+    // The navigator's full range: every shock point and every sensor sample,
+    // battery included; a file without samples gets one minute from its start.
+    TRange range;
+    for (std::future<TRange>& fill : fills) range.Add(fill.get());
+    const double start = model_->eventList.StartTime;
+    choices_.Extent = range.Empty() ? platform::BandSpan{start, start + 60000.0 / kMsPerDay}
+                                    : platform::BandSpan{range.low, range.high};
     ReduceNavigator();
 }
 
-void TLoadPipeline::FillChartSeries() {
+void TLoadPipeline::FillReferenceDateTimes() {
     const double start = model_->eventList.StartTime;
-    for (const TSensor& sensor : model_->sensorList.Items()) {
-        const std::optional<TSensorItem> which = SensorItemOfName(sensor.Name);
-        if (!which) continue;
-        TSeriesPoints& series = chart_.Sensors[SensorSlot(*which)];
-        const auto times = sensor.Times();
-        const auto values = sensor.Values();
-        series.x.reserve(series.x.size() + times.size());
-        series.y.reserve(series.y.size() + times.size());
-        for (std::size_t i = 0; i < times.size(); ++i) {
-            series.x.push_back(start + times[i] / kMsPerDay);
-            series.y.push_back(values[i]);
-        }
-    }
-    for (const TEvent& event : model_->eventList.Items()) {
-        const double dbc = datafile::GetEventDuration(event, model_->missionData);
-        const double intensity = datafile::GetEventIntensity(event);
-        chart_.Shocks.x.push_back(start + event.GetStartTime() / kMsPerDay);
-        chart_.Shocks.y.push_back(event.Max);
-        chart_.ShockDurations.push_back(dbc);
-        chart_.ShockIntensities.push_back(intensity);
-        chart_.ShockLabels.push_back(ShockLabel(dbc, intensity, settings_));
-    }
     const int reference = SensorsReferenceIndex(model_->sensorList);
     if (reference >= 0) {
         for (double t : model_->sensorList.GetItem(reference).Times()) referenceDateTimes_.push_back(start + t / kMsPerDay);
     }
-    // The navigator's full range: every shock point and every sensor sample,
-    // battery included; a file without samples gets one minute from its start.
-    TRange range;
-    range.Add(chart_.Shocks.x);
-    for (const TSeriesPoints& series : chart_.Sensors) range.Add(series.x);
-    choices_.Extent = range.Empty() ? platform::BandSpan{start, start + 60000.0 / kMsPerDay}
-                                    : platform::BandSpan{range.low, range.high};
 }
 
 void TLoadPipeline::ReduceNavigator() {
     const double xScale = PixelScale(plotSize_.width, choices_.Extent.end - choices_.Extent.start);
+    std::vector<std::future<void>> reductions;
     for (std::size_t s = 0; s < chart_.Sensors.size(); ++s) {
         const TSeriesPoints& full = chart_.Sensors[s];
         TSeriesPoints& nav = chart_.Navigator[s];
@@ -292,18 +328,21 @@ void TLoadPipeline::ReduceNavigator() {
             nav = full;
             continue;
         }
-        TRange yRange;
-        yRange.Add(full.y);
-        const double yScale = PixelScale(plotSize_.height, yRange.high - yRange.low);
-        const std::vector<std::size_t> kept =
-            platform::ReducePolyline(full.x, full.y, kNavigatorTolerancePixels, xScale, yScale);
-        nav.x.reserve(kept.size());
-        nav.y.reserve(kept.size());
-        for (std::size_t i : kept) {
-            nav.x.push_back(full.x[i]);
-            nav.y.push_back(full.y[i]);
-        }
+        reductions.push_back(std::async(std::launch::async, [&full, &nav, xScale, this] {
+            TRange yRange;
+            yRange.Add(full.y);
+            const double yScale = PixelScale(plotSize_.height, yRange.high - yRange.low);
+            const std::vector<std::size_t> kept =
+                platform::ReducePolyline(full.x, full.y, kNavigatorTolerancePixels, xScale, yScale);
+            nav.x.reserve(kept.size());
+            nav.y.reserve(kept.size());
+            for (std::size_t i : kept) {
+                nav.x.push_back(full.x[i]);
+                nav.y.push_back(full.y[i]);
+            }
+        }));
     }
+    for (std::future<void>& reduction : reductions) reduction.get();
 }
 
 void TLoadPipeline::UpdateAlarmLines() {

@@ -203,7 +203,7 @@ private:
     // chart_, referenceDateTimes_ and choices_.Extent (it runs beside the
     // tables build).
     void BuildChartData();
-    void FillChartSeries();
+    void FillReferenceDateTimes();
     void ReduceNavigator();
     void UpdateAlarmLines();
     void FileLoadComplete();

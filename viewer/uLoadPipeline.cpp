@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <limits>
 
@@ -50,15 +51,16 @@ struct TRange {
             high = std::max(high, v);
         }
     }
-    void Add(const TRange& other) {
-        low = std::min(low, other.low);
-        high = std::max(high, other.high);
+    void Add(double value) {
+        if (!std::isfinite(value)) return;
+        low = std::min(low, value);
+        high = std::max(high, value);
     }
     bool Empty() const { return low > high; }
 };
 
-// A sensor item's series from its sensors, in list order; its range.
-TRange FillSensorSeries(TSeriesPoints& series, const std::vector<const TSensor*>& sensors, double start) {
+// A sensor item's series from its sensors, in list order.
+void FillSensorSeries(TSeriesPoints& series, const std::vector<const TSensor*>& sensors, double start) {
     for (const TSensor* sensor : sensors) {
         const auto times = sensor->Times();
         const auto values = sensor->Values();
@@ -69,13 +71,10 @@ TRange FillSensorSeries(TSeriesPoints& series, const std::vector<const TSensor*>
             series.y.push_back(values[i]);
         }
     }
-    TRange range;
-    range.Add(series.x);
-    return range;
 }
 
-// One shock point per event with its statistics and label; their range.
-TRange FillShockSeries(TChartData& chart, const datafile::TEventList& events, const datafile::TMissionData& mission,
+// One shock point per event with its statistics and label.
+void FillShockSeries(TChartData& chart, const datafile::TEventList& events, const datafile::TMissionData& mission,
                        const TViewerSettings& settings) {
     const double start = events.StartTime;
     for (const TEvent& event : events.Items()) {
@@ -87,10 +86,10 @@ TRange FillShockSeries(TChartData& chart, const datafile::TEventList& events, co
         chart.ShockIntensities.push_back(intensity);
         chart.ShockLabels.push_back(ShockLabel(dbc, intensity, settings));
     }
-    TRange range;
-    range.Add(chart.Shocks.x);
-    return range;
 }
+
+// Workers of the chart data, the calling thread included.
+constexpr std::size_t kChartWorkers = 4;
 
 // Pixels per unit over a range; 1 for a range without width (every point
 // then lies on one line and any tolerance keeps the ends).
@@ -280,34 +279,71 @@ void TLoadPipeline::RejectDataFile(bool withBox) {
     if (withBox) window_.ShowErrorBox(RejectedFileText());
 }
 
-// Each series is filled and reduced on a worker of its own: a full memory
-// holds over a million sensor samples. The navigator's reduction needs the
-// full range of every series, so the reductions start after the fills.
+// The series are filled and reduced on a few workers, the larger series
+// spread first: a full memory holds over a million sensor samples. The
+// navigator's full range is taken from the samples beforehand, so that each
+// series is reduced right after it is filled.
 void TLoadPipeline::BuildChartData() {
+    const double start = model_->eventList.StartTime;
     std::array<std::vector<const TSensor*>, kSensorItemCount> sensorsBySlot;
     for (const TSensor& sensor : model_->sensorList.Items()) {
         if (const std::optional<TSensorItem> which = SensorItemOfName(sensor.Name))
             sensorsBySlot[SensorSlot(*which)].push_back(&sensor);
     }
-    std::vector<std::future<TRange>> fills;
-    fills.push_back(std::async(std::launch::async, [this] {
-        return FillShockSeries(chart_, model_->eventList, model_->missionData, settings_);
-    }));
+    choices_.Extent = NavigatorExtent(sensorsBySlot);
+    const double xScale = PixelScale(plotSize_.width, choices_.Extent.end - choices_.Extent.start);
+
+    struct Job {
+        std::size_t samples;
+        std::function<void()> run;
+    };
+    std::vector<Job> jobs;
+    jobs.push_back({static_cast<std::size_t>(model_->eventList.Count()),
+                    [this] { FillShockSeries(chart_, model_->eventList, model_->missionData, settings_); }});
+    jobs.push_back({0, [this] { FillReferenceDateTimes(); }});
     for (std::size_t slot = 0; slot < kSensorItemCount; ++slot) {
-        if (sensorsBySlot[slot].empty()) continue;
-        fills.push_back(std::async(std::launch::async, [this, slot, &sensorsBySlot] {
-            return FillSensorSeries(chart_.Sensors[slot], sensorsBySlot[slot], model_->eventList.StartTime);
-        }));
+        std::size_t samples = 0;
+        for (const TSensor* sensor : sensorsBySlot[slot]) samples += static_cast<std::size_t>(sensor->Count());
+        if (samples == 0) continue;
+        jobs.push_back({samples, [this, slot, start, xScale, &sensorsBySlot] {
+                            FillSensorSeries(chart_.Sensors[slot], sensorsBySlot[slot], start);
+                            ReduceNavigatorSeries(slot, xScale);
+                        }});
     }
-    FillReferenceDateTimes();
-    // The navigator's full range: every shock point and every sensor sample,
-    // battery included; a file without samples gets one minute from its start.
-    TRange range;
-    for (std::future<TRange>& fill : fills) range.Add(fill.get());
+    // Largest first, each to the worker with the fewest samples so far.
+    std::ranges::stable_sort(jobs, std::greater{}, &Job::samples);
+    std::array<std::vector<const Job*>, kChartWorkers> shares;
+    std::array<std::size_t, kChartWorkers> load{};
+    for (const Job& job : jobs) {
+        const auto least = static_cast<std::size_t>(std::ranges::min_element(load) - load.begin());
+        shares[least].push_back(&job);
+        load[least] += job.samples;
+    }
+    const auto runShare = [](const std::vector<const Job*>& share) {
+        for (const Job* job : share) job->run();
+    };
+    std::vector<std::future<void>> workers;
+    for (std::size_t w = 1; w < kChartWorkers; ++w) {
+        if (!shares[w].empty()) workers.push_back(std::async(std::launch::async, runShare, std::cref(shares[w])));
+    }
+    runShare(shares[0]);
+    for (std::future<void>& worker : workers) worker.get();
+}
+
+// Every shock point and every sensor sample, battery included; a file
+// without samples gets one minute from its start.
+platform::BandSpan TLoadPipeline::NavigatorExtent(
+    const std::array<std::vector<const TSensor*>, kSensorItemCount>& sensorsBySlot) const {
     const double start = model_->eventList.StartTime;
-    choices_.Extent = range.Empty() ? platform::BandSpan{start, start + 60000.0 / kMsPerDay}
-                                    : platform::BandSpan{range.low, range.high};
-    ReduceNavigator();
+    TRange range;
+    for (const TEvent& event : model_->eventList.Items()) range.Add(SampleDateTime(start, event.GetStartTime()));
+    for (const std::vector<const TSensor*>& sensors : sensorsBySlot) {
+        for (const TSensor* sensor : sensors) {
+            for (double t : sensor->Times()) range.Add(SampleDateTime(start, t));
+        }
+    }
+    return range.Empty() ? platform::BandSpan{start, start + 60000.0 / kMsPerDay}
+                         : platform::BandSpan{range.low, range.high};
 }
 
 void TLoadPipeline::FillReferenceDateTimes() {
@@ -318,31 +354,24 @@ void TLoadPipeline::FillReferenceDateTimes() {
     }
 }
 
-void TLoadPipeline::ReduceNavigator() {
-    const double xScale = PixelScale(plotSize_.width, choices_.Extent.end - choices_.Extent.start);
-    std::vector<std::future<void>> reductions;
-    for (std::size_t s = 0; s < chart_.Sensors.size(); ++s) {
-        const TSeriesPoints& full = chart_.Sensors[s];
-        TSeriesPoints& nav = chart_.Navigator[s];
-        if (full.x.size() <= kNavigatorReduceAbove) {
-            nav = full;
-            continue;
-        }
-        reductions.push_back(std::async(std::launch::async, [&full, &nav, xScale, this] {
-            TRange yRange;
-            yRange.Add(full.y);
-            const double yScale = PixelScale(plotSize_.height, yRange.high - yRange.low);
-            const std::vector<std::size_t> kept =
-                platform::ReducePolyline(full.x, full.y, kNavigatorTolerancePixels, xScale, yScale);
-            nav.x.reserve(kept.size());
-            nav.y.reserve(kept.size());
-            for (std::size_t i : kept) {
-                nav.x.push_back(full.x[i]);
-                nav.y.push_back(full.y[i]);
-            }
-        }));
+void TLoadPipeline::ReduceNavigatorSeries(std::size_t slot, double xScale) {
+    const TSeriesPoints& full = chart_.Sensors[slot];
+    TSeriesPoints& nav = chart_.Navigator[slot];
+    if (full.x.size() <= kNavigatorReduceAbove) {
+        nav = full;
+        return;
     }
-    for (std::future<void>& reduction : reductions) reduction.get();
+    TRange yRange;
+    yRange.Add(full.y);
+    const double yScale = PixelScale(plotSize_.height, yRange.high - yRange.low);
+    const std::vector<std::size_t> kept =
+        platform::ReducePolyline(full.x, full.y, kNavigatorTolerancePixels, xScale, yScale);
+    nav.x.reserve(kept.size());
+    nav.y.reserve(kept.size());
+    for (std::size_t i : kept) {
+        nav.x.push_back(full.x[i]);
+        nav.y.push_back(full.y[i]);
+    }
 }
 
 void TLoadPipeline::UpdateAlarmLines() {

@@ -203,8 +203,11 @@ private:
     // chart_, referenceDateTimes_ and choices_.Extent (it runs beside the
     // tables build).
     void BuildChartData();
+    platform::BandSpan NavigatorExtent(
+        const std::array<std::vector<const datafile::TSensor*>, kSensorItemCount>& sensorsBySlot) const;
     void FillReferenceDateTimes();
-    void ReduceNavigator();
+    // The navigator's copy of a series, reduced above kNavigatorReduceAbove.
+    void ReduceNavigatorSeries(std::size_t slot, double xScale);
     void UpdateAlarmLines();
     void FileLoadComplete();
     void Progress(std::string_view text, int position) { window_.ShowProgress(text, position); }

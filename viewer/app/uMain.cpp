@@ -262,8 +262,9 @@ void TJovMainForm::actSetViewOverviewExecute() {
     ResetViewActions();
     ribbon_->setGroupVisible("btngrpNavigator", true);
     ribbon_->setGroupVisible("btngrpLayout", true);
-    centralStack_->setCurrentWidget(MainPanel);
+    // The page first: the other view's charts are never shown on the way.
     MainPanel->setCurrentWidget(MainOverviewPanel);
+    centralStack_->setCurrentWidget(MainPanel);
     actSetViewOverview->setChecked(true);
     SetDockPanels({.Navigator = true,
                    .MissionDetails = !state_.NoShockChannels(),
@@ -276,8 +277,8 @@ void TJovMainForm::actSetViewOverviewExecute() {
 void TJovMainForm::actSetViewShockExecute() {
     ribbon_->beginUpdate();
     ResetViewActions();
-    centralStack_->setCurrentWidget(MainPanel);
     MainPanel->setCurrentWidget(MainShockPanel);
+    centralStack_->setCurrentWidget(MainPanel);
     actSetViewShock->setChecked(true);
     ribbon_->setContextualTabGroupVisible("Shock Tools", true);
     for (const char* group : {"btngrpNavigator", "btngrpLayout", "btngrpShock"}) ribbon_->setGroupVisible(group, true);

@@ -394,12 +394,29 @@ void TReadFileThread::WaitFor() {
     if (thread_.joinable()) thread_.join();
 }
 
+void TReadFileThread::AttachWindow(platform::WindowHandle hWindow) {
+    const std::lock_guard lock(windowMutex_);
+    if (FhWindow != platform::kNoWindow || hWindow == platform::kNoWindow) return;
+    FhWindow = hWindow;
+    if (!held_.empty()) platform::PostMessages(FhWindow, held_);
+    held_.clear();
+}
+
+void TReadFileThread::Post(std::vector<platform::Message> messages) {
+    const std::lock_guard lock(windowMutex_);
+    if (FhWindow == platform::kNoWindow) {
+        held_.insert(held_.end(), messages.begin(), messages.end());
+        return;
+    }
+    platform::PostMessages(FhWindow, messages);
+}
+
 void TReadFileThread::PostProgressUpTo(int progress) {
     std::vector<platform::Message> burst;
     for (int value = postedProgress_ + 1; value <= progress; ++value) {
-        burst.push_back(platform::Message{FhWindow, WM_READFILE, THREAD_PROGRESS, value});
+        burst.push_back(platform::Message{platform::kNoWindow, WM_READFILE, THREAD_PROGRESS, value});
     }
-    if (!burst.empty()) platform::PostMessages(FhWindow, burst);
+    if (!burst.empty()) Post(std::move(burst));
     postedProgress_ = std::max(postedProgress_, progress);
 }
 
@@ -413,12 +430,12 @@ void TReadFileThread::Execute() {
         common::RunWorker([&] { ReadDataFile(FInFile, model_, terminated_, onRecordBlock, options_); });
     PostProgressUpTo(FProgress);
     if (!failure) {
-        platform::PostMessage(FhWindow, WM_READFILE, THREAD_DONE, 0);
+        Post({platform::Message{platform::kNoWindow, WM_READFILE, THREAD_DONE, 0}});
         return;
     }
     // Kept before the post: the owner reads it after the final message.
     FErrorText = failure->text;
-    platform::PostMessage(FhWindow, WM_READFILE, THREAD_ERROR, failure->code);
+    Post({platform::Message{platform::kNoWindow, WM_READFILE, THREAD_ERROR, failure->code}});
 }
 
 }  // namespace jov::datafile

@@ -14,8 +14,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/ucWorkerThread.h"
 #include "datafile/uDataFile1V0.h"
@@ -91,7 +93,9 @@ void ReadDataFile(const std::string& fileName, const TReadFileModel& model,
 
 class TReadFileThread {
 public:
-    // Starts reading at once.
+    // Starts reading at once. Started for kNoWindow, the thread keeps its
+    // messages, in order, until AttachWindow names the window they go to:
+    // a program can start reading before its window exists.
     TReadFileThread(platform::WindowHandle hWindow, std::string InFile,
                     TReadFileModel model = TReadFileModel::Globals(),
                     TReadFileOptions options = {});
@@ -108,13 +112,20 @@ public:
     // The text of the failure that ended the load; empty otherwise. Read it
     // after the final message: each reader keeps its own.
     const std::string& ErrorText() const { return FErrorText; }
+    // The window of a thread started for kNoWindow: the messages kept so far
+    // go to it first, then every later one. Only the first call counts.
+    void AttachWindow(platform::WindowHandle hWindow);
 
 private:
     void Execute();
     // Posts the progress messages not yet posted, up to `progress`.
     void PostProgressUpTo(int progress);
+    // Posts to the window, or keeps the messages while there is none yet.
+    void Post(std::vector<platform::Message> messages);
 
-    platform::WindowHandle FhWindow;
+    std::mutex windowMutex_;
+    platform::WindowHandle FhWindow;        // guarded by windowMutex_
+    std::vector<platform::Message> held_;   // guarded by windowMutex_
     std::string FInFile;
     TReadFileModel model_;
     TReadFileOptions options_;

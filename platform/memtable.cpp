@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 #include "platform/format.h"
@@ -65,12 +66,34 @@ constexpr std::string_view kFilterField = "ID";
 
 // ---- sorting ----------------------------------------------------------------
 
+// Whether a column without empty cells and NaN already holds its values in
+// the index's order: rows mostly arrive by date.
+template <typename T>
+bool AlreadyInOrder(const std::vector<T>& values, const std::vector<std::uint64_t>& nulls, std::size_t rows,
+                    bool descending) {
+    if (std::any_of(nulls.begin(), nulls.end(), [](std::uint64_t word) { return word != 0; })) return false;
+    for (std::size_t row = 0; row < rows; ++row) {
+        if constexpr (std::is_floating_point_v<T>) {
+            if (std::isnan(values[row])) return false;
+        }
+        if (row > 0 && (descending ? values[row - 1] < values[row] : values[row] < values[row - 1])) return false;
+    }
+    return true;
+}
+
 // Stable order of the rows by one column: nulls lowest, then NaN (a single
 // computed from undefined input), then the values; equal values keep their
 // posting order in both directions.
 template <typename T>
 void SortColumn(const std::vector<T>& values, const std::vector<std::uint64_t>& nulls, std::size_t rows,
                 bool descending, std::vector<MemTable::RowId>& order) {
+    // The stable sort keeps such a column in posting order; it is taken
+    // as it stands, without the sort's keyed copy.
+    if (AlreadyInOrder(values, nulls, rows, descending)) {
+        order.resize(rows);
+        std::iota(order.begin(), order.end(), MemTable::RowId{0});
+        return;
+    }
     std::vector<MemTable::RowId> lowest;  // nulls, then NaN
     std::vector<MemTable::RowId> nans;
     std::vector<std::pair<T, MemTable::RowId>> keyed;
@@ -89,10 +112,15 @@ void SortColumn(const std::vector<T>& values, const std::vector<std::uint64_t>& 
         }
     }
     lowest.insert(lowest.end(), nans.begin(), nans.end());
+    // Values already in order (with empty cells aside) keep it, as the
+    // stable sort would, without the sort's scratch memory.
+    const auto sortBy = [&keyed](auto before) {
+        if (!std::is_sorted(keyed.begin(), keyed.end(), before)) std::stable_sort(keyed.begin(), keyed.end(), before);
+    };
     if (descending)
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        sortBy([](const auto& a, const auto& b) { return a.first > b.first; });
     else
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        sortBy([](const auto& a, const auto& b) { return a.first < b.first; });
 
     order.clear();
     order.reserve(rows);

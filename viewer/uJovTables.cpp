@@ -1,6 +1,8 @@
 #include "viewer/uJovTables.h"
 
+#include <atomic>
 #include <cmath>
+#include <future>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -334,8 +336,11 @@ struct TAlignedSensor {
     }
 };
 
+// The rows a worker has built so far, read by the thread that reports them.
+using TRowCount = std::atomic<std::size_t>;
+
 void BuildSensorRows(MemTable& table, const TJovTablesInput& input, const std::vector<TSensorColumn>& present,
-                     TRowProgress& rowProgress) {
+                     TRowCount& rowsBuilt) {
     const int reference = SensorsReferenceIndex(input.sensors);
     if (reference < 0) return;
     std::vector<TAlignedSensor> aligned;
@@ -368,7 +373,7 @@ void BuildSensorRows(MemTable& table, const TJovTablesInput& input, const std::v
         }
         if (dewField != MemTable::kNoField) SetSingleOrNull(table, dewField, RoundDewPoint(DewPoint(t, rh)));
         table.Post();
-        rowProgress.Row(p + 1);
+        rowsBuilt.store(p + 1, std::memory_order_relaxed);
     }
 }
 
@@ -381,7 +386,7 @@ std::size_t BatterySampleCount(const TSensorList& sensors) {
 }
 
 void BuildBattery(MemTable& table, const TJovTablesInput& input, const TJovTablesOptions& options,
-                  TRowProgress& rowProgress) {
+                  TRowCount& rowsBuilt) {
     table.Rebuild({Field(fields::ID, TFieldType::Integer, true), Field(fields::DateTime, TFieldType::DateTime, true),
                    Field(fields::Battery, TFieldType::Single)});
     AddIndexPair(table, "Date/Time", fields::DateTime);
@@ -398,12 +403,58 @@ void BuildBattery(MemTable& table, const TJovTablesInput& input, const TJovTable
             table.SetDateTime(1, SampleDateTime(input.events.StartTime, times[p]));
             SetSingleOrNull(table, 2, values[p]);
             table.Post();
-            rowProgress.Row(++row);
+            rowsBuilt.store(++row, std::memory_order_relaxed);
         }
     }
     FinishDateTimeTable(table, options.DateFormat, kTimeWithMs);
     ShowFirstByDate(table);
 }
+
+void BuildSensorTable(MemTable& table, const TJovTablesInput& input, const TJovTablesOptions& options,
+                      const TSensorFlags& flags, TRowCount& rowsBuilt) {
+    std::vector<TSensorColumn> present;
+    BuildSensorFields(table, flags, options, present);
+    BuildSensorRows(table, input, present, rowsBuilt);
+    FinishDateTimeTable(table, options.DateFormat, kTimeWithMs);
+    ShowFirstByDate(table);
+}
+
+// Builds one table on a worker while the calling thread builds others. The
+// table's listeners are held from the start and told on the calling thread
+// when the build is finished (or abandoned); the worker touches nothing but
+// its table and reads only the loaded lists.
+class TTableWorker {
+public:
+    TTableWorker(MemTable& table, std::function<void(MemTable&, TRowCount&)> build) : table_(table) {
+        table_.DisableControls();
+        future_ = std::async(std::launch::async, [this, build = std::move(build)] { build(table_, rowsBuilt_); });
+    }
+    // Waits for a worker not finished (the calling thread failed meanwhile).
+    ~TTableWorker() {
+        if (future_.valid()) future_.wait();
+        table_.EnableControls();
+    }
+    TTableWorker(const TTableWorker&) = delete;
+    TTableWorker& operator=(const TTableWorker&) = delete;
+
+    // Waits for the build, giving the row texts as the build on this thread
+    // would: the first and the last row always, the rows reached meanwhile
+    // at most once per interval. Rethrows the worker's failure.
+    void Finish(TRowProgress& rowProgress, std::size_t rowCount) {
+        if (rowCount > 0) rowProgress.Row(1);
+        while (future_.wait_for(kRowProgressInterval) != std::future_status::ready) {
+            const std::size_t reached = rowsBuilt_.load(std::memory_order_relaxed);
+            if (reached > 1 && reached < rowCount) rowProgress.Row(reached);
+        }
+        future_.get();
+        if (rowCount > 1) rowProgress.Row(rowCount);
+    }
+
+private:
+    MemTable& table_;
+    TRowCount rowsBuilt_{0};
+    std::future<void> future_;
+};
 
 }  // namespace
 
@@ -509,6 +560,18 @@ TJovTablesResult LoadJovFileData(TJovTables& tables, const TJovTablesInput& inpu
     TJovTablesResult result;
     result.Flags = SensorFlagsOf(input.sensors);
     const auto eventCount = static_cast<std::size_t>(input.events.Count());
+    // The sensor and battery tables need nothing of the shock tables: workers
+    // build them while this thread builds the shock tables.
+    const TSensorFlags flags = result.Flags;
+    TTableWorker sensorTable(tables.cldsSensorsGridTemp, [&input, &options, flags](MemTable& table, TRowCount& rows) {
+        BuildSensorTable(table, input, options, flags, rows);
+    });
+    std::optional<TTableWorker> batteryTable;
+    if (flags.HasBattery) {
+        batteryTable.emplace(tables.cldsSensorsGridBattery, [&input, &options](MemTable& table, TRowCount& rows) {
+            BuildBattery(table, input, options, rows);
+        });
+    }
 
     Step(progress, "Populating Shock Event Dataset...", 2);
     MemTable& shocks = tables.CLDS;
@@ -535,24 +598,17 @@ TJovTablesResult LoadJovFileData(TJovTables& tables, const TJovTablesInput& inpu
     ShowFirstByDate(tables.ClientDataSet4);
 
     Step(progress, "Populating Sensors Dataset...", 4);
-    std::vector<TSensorColumn> present;
-    BuildSensorFields(tables.cldsSensorsGridTemp, result.Flags, options, present);
     const int reference = SensorsReferenceIndex(input.sensors);
     const std::size_t referenceCount =
         reference < 0 ? 0 : static_cast<std::size_t>(input.sensors.GetItem(reference).Count());
     TRowProgress sensorRows(progress, clock, "Loading Sensors data (", referenceCount, 4);
-    tables.cldsSensorsGridTemp.DisableControls();
-    BuildSensorRows(tables.cldsSensorsGridTemp, input, present, sensorRows);
-    FinishDateTimeTable(tables.cldsSensorsGridTemp, options.DateFormat, kTimeWithMs);
-    ShowFirstByDate(tables.cldsSensorsGridTemp);
-    tables.cldsSensorsGridTemp.EnableControls();
+    sensorTable.Finish(sensorRows, referenceCount);
 
     Step(progress, "Populating the Battery Dataset...", 5);
-    if (result.Flags.HasBattery) {
-        TRowProgress batteryRows(progress, clock, "Loading Battery data (", BatterySampleCount(input.sensors), 5);
-        tables.cldsSensorsGridBattery.DisableControls();
-        BuildBattery(tables.cldsSensorsGridBattery, input, options, batteryRows);
-        tables.cldsSensorsGridBattery.EnableControls();
+    if (batteryTable) {
+        const std::size_t batteryCount = BatterySampleCount(input.sensors);
+        TRowProgress batteryRows(progress, clock, "Loading Battery data (", batteryCount, 5);
+        batteryTable->Finish(batteryRows, batteryCount);
     } else {
         tables.cldsSensorsGridBattery.Close();
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <limits>
 
@@ -50,8 +51,45 @@ struct TRange {
             high = std::max(high, v);
         }
     }
+    void Add(double value) {
+        if (!std::isfinite(value)) return;
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
     bool Empty() const { return low > high; }
 };
+
+// A sensor item's series from its sensors, in list order.
+void FillSensorSeries(TSeriesPoints& series, const std::vector<const TSensor*>& sensors, double start) {
+    for (const TSensor* sensor : sensors) {
+        const auto times = sensor->Times();
+        const auto values = sensor->Values();
+        series.x.reserve(series.x.size() + times.size());
+        series.y.reserve(series.y.size() + times.size());
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            series.x.push_back(start + times[i] / kMsPerDay);
+            series.y.push_back(values[i]);
+        }
+    }
+}
+
+// One shock point per event with its statistics and label.
+void FillShockSeries(TChartData& chart, const datafile::TEventList& events, const datafile::TMissionData& mission,
+                       const TViewerSettings& settings) {
+    const double start = events.StartTime;
+    for (const TEvent& event : events.Items()) {
+        const double dbc = datafile::GetEventDuration(event, mission);
+        const double intensity = datafile::GetEventIntensity(event);
+        chart.Shocks.x.push_back(start + event.GetStartTime() / kMsPerDay);
+        chart.Shocks.y.push_back(event.Max);
+        chart.ShockDurations.push_back(dbc);
+        chart.ShockIntensities.push_back(intensity);
+        chart.ShockLabels.push_back(ShockLabel(dbc, intensity, settings));
+    }
+}
+
+// Workers of the chart data, the calling thread included.
+constexpr std::size_t kChartWorkers = 4;
 
 // Pixels per unit over a range; 1 for a range without width (every point
 // then lies on one line and any tolerance keeps the ends).
@@ -105,6 +143,24 @@ std::string ShockLabel(double dbc, double intensity, const TViewerSettings& sett
            platform::FormatFloat(TViewerSettings::NumberFormatText(settings.IntensityDecimals), intensity);
 }
 
+TReadAhead::TReadAhead(std::string file, datafile::TReadFileOptions options)
+    : file_(std::move(file)), options_(options) {
+    reader_ = std::make_unique<datafile::TReadFileThread>(
+        platform::kNoWindow, file_,
+        datafile::TReadFileModel{model_->eventList, model_->sensorList, model_->missionData, model_->channels},
+        options_);
+}
+
+TReadAhead::~TReadAhead() = default;
+
+void TReadAhead::WaitFor() {
+    if (reader_) reader_->WaitFor();
+}
+
+bool TReadAhead::Serves(const std::string& file, const datafile::TReadFileOptions& options) const {
+    return reader_ && file == file_ && options.loadLimitBytes == options_.loadLimitBytes;
+}
+
 TLoadPipeline::TLoadPipeline(ILoadWindow& window, platform::WindowHandle handle, TViewerState& state,
                              const TViewerSettings& settings, std::string versionText, platform::Clock& clock)
     : window_(window),
@@ -127,11 +183,28 @@ bool TLoadPipeline::OpenDataFile(const std::string& file) {
     caption_ = WindowCaption(versionText_, fileName);
     state_.LoadStarted(fileName);
     Progress("Reading file data...", 0);
+    StartReader(file);
+    return true;
+}
+
+void TLoadPipeline::SetReadAhead(std::unique_ptr<TReadAhead> readAhead) {
+    if (!opened_) readAhead_ = std::move(readAhead);
+}
+
+void TLoadPipeline::StartReader(const std::string& file) {
+    opened_ = true;
+    const std::unique_ptr<TReadAhead> readAhead = std::move(readAhead_);
+    if (readAhead && readAhead->Serves(file, readerOptions_)) {
+        // The first open: nothing has seen the model it replaces.
+        model_ = readAhead->TakeModel();
+        reader_ = readAhead->TakeReader();
+        reader_->AttachWindow(handle_);
+        return;
+    }
     reader_ = std::make_unique<datafile::TReadFileThread>(
         handle_, file,
         datafile::TReadFileModel{model_->eventList, model_->sensorList, model_->missionData, model_->channels},
         readerOptions_);
-    return true;
 }
 
 void TLoadPipeline::StopReading() {
@@ -206,68 +279,98 @@ void TLoadPipeline::RejectDataFile(bool withBox) {
     if (withBox) window_.ShowErrorBox(RejectedFileText());
 }
 
+// The series are filled and reduced on a few workers, the larger series
+// spread first: a full memory holds over a million sensor samples. The
+// navigator's full range is taken from the samples beforehand, so that each
+// series is reduced right after it is filled.
 void TLoadPipeline::BuildChartData() {
-    FillChartSeries();
-    ReduceNavigator();
+    const double start = model_->eventList.StartTime;
+    std::array<std::vector<const TSensor*>, kSensorItemCount> sensorsBySlot;
+    for (const TSensor& sensor : model_->sensorList.Items()) {
+        if (const std::optional<TSensorItem> which = SensorItemOfName(sensor.Name))
+            sensorsBySlot[SensorSlot(*which)].push_back(&sensor);
+    }
+    choices_.Extent = NavigatorExtent(sensorsBySlot);
+    const double xScale = PixelScale(plotSize_.width, choices_.Extent.end - choices_.Extent.start);
+
+    struct Job {
+        std::size_t samples;
+        std::function<void()> run;
+    };
+    std::vector<Job> jobs;
+    jobs.push_back({static_cast<std::size_t>(model_->eventList.Count()),
+                    [this] { FillShockSeries(chart_, model_->eventList, model_->missionData, settings_); }});
+    jobs.push_back({0, [this] { FillReferenceDateTimes(); }});
+    for (std::size_t slot = 0; slot < kSensorItemCount; ++slot) {
+        std::size_t samples = 0;
+        for (const TSensor* sensor : sensorsBySlot[slot]) samples += static_cast<std::size_t>(sensor->Count());
+        if (samples == 0) continue;
+        jobs.push_back({samples, [this, slot, start, xScale, &sensorsBySlot] {
+                            FillSensorSeries(chart_.Sensors[slot], sensorsBySlot[slot], start);
+                            ReduceNavigatorSeries(slot, xScale);
+                        }});
+    }
+    // Largest first, each to the worker with the fewest samples so far.
+    std::ranges::stable_sort(jobs, std::greater{}, &Job::samples);
+    std::array<std::vector<const Job*>, kChartWorkers> shares;
+    std::array<std::size_t, kChartWorkers> load{};
+    for (const Job& job : jobs) {
+        const auto least = static_cast<std::size_t>(std::ranges::min_element(load) - load.begin());
+        shares[least].push_back(&job);
+        load[least] += job.samples;
+    }
+    const auto runShare = [](const std::vector<const Job*>& share) {
+        for (const Job* job : share) job->run();
+    };
+    std::vector<std::future<void>> workers;
+    for (std::size_t w = 1; w < kChartWorkers; ++w) {
+        if (!shares[w].empty()) workers.push_back(std::async(std::launch::async, runShare, std::cref(shares[w])));
+    }
+    runShare(shares[0]);
+    for (std::future<void>& worker : workers) worker.get();
 }
 
-void TLoadPipeline::FillChartSeries() {
+// Every shock point and every sensor sample, battery included; a file
+// without samples gets one minute from its start.
+platform::BandSpan TLoadPipeline::NavigatorExtent(
+    const std::array<std::vector<const TSensor*>, kSensorItemCount>& sensorsBySlot) const {
     const double start = model_->eventList.StartTime;
-    for (const TSensor& sensor : model_->sensorList.Items()) {
-        const std::optional<TSensorItem> which = SensorItemOfName(sensor.Name);
-        if (!which) continue;
-        TSeriesPoints& series = chart_.Sensors[SensorSlot(*which)];
-        const auto times = sensor.Times();
-        const auto values = sensor.Values();
-        series.x.reserve(series.x.size() + times.size());
-        series.y.reserve(series.y.size() + times.size());
-        for (std::size_t i = 0; i < times.size(); ++i) {
-            series.x.push_back(start + times[i] / kMsPerDay);
-            series.y.push_back(values[i]);
+    TRange range;
+    for (const TEvent& event : model_->eventList.Items()) range.Add(SampleDateTime(start, event.GetStartTime()));
+    for (const std::vector<const TSensor*>& sensors : sensorsBySlot) {
+        for (const TSensor* sensor : sensors) {
+            for (double t : sensor->Times()) range.Add(SampleDateTime(start, t));
         }
     }
-    for (const TEvent& event : model_->eventList.Items()) {
-        const double dbc = datafile::GetEventDuration(event, model_->missionData);
-        const double intensity = datafile::GetEventIntensity(event);
-        chart_.Shocks.x.push_back(start + event.GetStartTime() / kMsPerDay);
-        chart_.Shocks.y.push_back(event.Max);
-        chart_.ShockDurations.push_back(dbc);
-        chart_.ShockIntensities.push_back(intensity);
-        chart_.ShockLabels.push_back(ShockLabel(dbc, intensity, settings_));
-    }
+    return range.Empty() ? platform::BandSpan{start, start + 60000.0 / kMsPerDay}
+                         : platform::BandSpan{range.low, range.high};
+}
+
+void TLoadPipeline::FillReferenceDateTimes() {
+    const double start = model_->eventList.StartTime;
     const int reference = SensorsReferenceIndex(model_->sensorList);
     if (reference >= 0) {
         for (double t : model_->sensorList.GetItem(reference).Times()) referenceDateTimes_.push_back(start + t / kMsPerDay);
     }
-    // The navigator's full range: every shock point and every sensor sample,
-    // battery included; a file without samples gets one minute from its start.
-    TRange range;
-    range.Add(chart_.Shocks.x);
-    for (const TSeriesPoints& series : chart_.Sensors) range.Add(series.x);
-    choices_.Extent = range.Empty() ? platform::BandSpan{start, start + 60000.0 / kMsPerDay}
-                                    : platform::BandSpan{range.low, range.high};
 }
 
-void TLoadPipeline::ReduceNavigator() {
-    const double xScale = PixelScale(plotSize_.width, choices_.Extent.end - choices_.Extent.start);
-    for (std::size_t s = 0; s < chart_.Sensors.size(); ++s) {
-        const TSeriesPoints& full = chart_.Sensors[s];
-        TSeriesPoints& nav = chart_.Navigator[s];
-        if (full.x.size() <= kNavigatorReduceAbove) {
-            nav = full;
-            continue;
-        }
-        TRange yRange;
-        yRange.Add(full.y);
-        const double yScale = PixelScale(plotSize_.height, yRange.high - yRange.low);
-        const std::vector<std::size_t> kept =
-            platform::ReducePolyline(full.x, full.y, kNavigatorTolerancePixels, xScale, yScale);
-        nav.x.reserve(kept.size());
-        nav.y.reserve(kept.size());
-        for (std::size_t i : kept) {
-            nav.x.push_back(full.x[i]);
-            nav.y.push_back(full.y[i]);
-        }
+void TLoadPipeline::ReduceNavigatorSeries(std::size_t slot, double xScale) {
+    const TSeriesPoints& full = chart_.Sensors[slot];
+    TSeriesPoints& nav = chart_.Navigator[slot];
+    if (full.x.size() <= kNavigatorReduceAbove) {
+        nav = full;
+        return;
+    }
+    TRange yRange;
+    yRange.Add(full.y);
+    const double yScale = PixelScale(plotSize_.height, yRange.high - yRange.low);
+    const std::vector<std::size_t> kept =
+        platform::ReducePolyline(full.x, full.y, kNavigatorTolerancePixels, xScale, yScale);
+    nav.x.reserve(kept.size());
+    nav.y.reserve(kept.size());
+    for (std::size_t i : kept) {
+        nav.x.push_back(full.x[i]);
+        nav.y.push_back(full.y[i]);
     }
 }
 

@@ -111,6 +111,41 @@ struct TNavigatorPlotSize {
     double height = 100;
 };
 
+// What the reader fills.
+struct TLoadedModel {
+    datafile::TEventList eventList;
+    datafile::TSensorList sensorList;
+    datafile::TMissionData missionData;
+    datafile::TLoadedChannels channels;
+};
+
+// A read of the file a program was started with, begun before its window
+// is built: the window takes a while to build, and the read needs none of
+// it. The reader keeps its messages until the pipeline that opens the same
+// file takes the read over; a read never taken over is stopped and joined
+// when this goes.
+class TReadAhead {
+public:
+    explicit TReadAhead(std::string file, datafile::TReadFileOptions options = {});
+    ~TReadAhead();
+    TReadAhead(const TReadAhead&) = delete;
+    TReadAhead& operator=(const TReadAhead&) = delete;
+
+    // Waits until the read has ended; its messages stay kept.
+    void WaitFor();
+    // Whether this read is the one an open of `file` with `options` starts.
+    bool Serves(const std::string& file, const datafile::TReadFileOptions& options) const;
+    // The running reader and the model it fills, for the pipeline to own.
+    std::unique_ptr<TLoadedModel> TakeModel() { return std::move(model_); }
+    std::unique_ptr<datafile::TReadFileThread> TakeReader() { return std::move(reader_); }
+
+private:
+    std::string file_;
+    datafile::TReadFileOptions options_;
+    std::unique_ptr<TLoadedModel> model_ = std::make_unique<TLoadedModel>();
+    std::unique_ptr<datafile::TReadFileThread> reader_;  // after the model it fills
+};
+
 // Writes whether a load runs and what a completed load shows into `state`.
 class TLoadPipeline {
 public:
@@ -137,6 +172,13 @@ public:
     const std::string& CurrentFileName() const { return state_.CurrentFileName(); }
     void SetNavigatorPlotSize(TNavigatorPlotSize size) { plotSize_ = size; }
     void SetReaderOptions(datafile::TReadFileOptions options) { readerOptions_ = options; }
+    // A read begun before the window: the first OpenDataFile takes it over
+    // when it opens the same file with the same options, and drops it
+    // (stopped and joined) otherwise. After an open it is dropped at once:
+    // the views may hold on to the model of a shown file.
+    void SetReadAhead(std::unique_ptr<TReadAhead> readAhead);
+    // The read-ahead not yet taken over or dropped; null when there is none.
+    TReadAhead* ReadAhead() const { return readAhead_.get(); }
 
     // The loaded file (valid in Shown; the lists also after a rejection).
     const datafile::TEventList& Events() const { return model_->eventList; }
@@ -151,13 +193,8 @@ public:
     TNavigatorSeries NavigatorSeries() const;
 
 private:
-    struct Model {
-        datafile::TEventList eventList;
-        datafile::TSensorList sensorList;
-        datafile::TMissionData missionData;
-        datafile::TLoadedChannels channels;
-    };
-
+    // The reader of `file`: the read-ahead's when it serves, else a new one.
+    void StartReader(const std::string& file);
     void ReaderFailed(std::int32_t code);
     void ReaderDone();
     void Build();
@@ -166,8 +203,11 @@ private:
     // chart_, referenceDateTimes_ and choices_.Extent (it runs beside the
     // tables build).
     void BuildChartData();
-    void FillChartSeries();
-    void ReduceNavigator();
+    platform::BandSpan NavigatorExtent(
+        const std::array<std::vector<const datafile::TSensor*>, kSensorItemCount>& sensorsBySlot) const;
+    void FillReferenceDateTimes();
+    // The navigator's copy of a series, reduced above kNavigatorReduceAbove.
+    void ReduceNavigatorSeries(std::size_t slot, double xScale);
     void UpdateAlarmLines();
     void FileLoadComplete();
     void Progress(std::string_view text, int position) { window_.ShowProgress(text, position); }
@@ -182,8 +222,10 @@ private:
     datafile::TReadFileOptions readerOptions_;
 
     std::string caption_;
-    std::unique_ptr<Model> model_ = std::make_unique<Model>();
+    std::unique_ptr<TLoadedModel> model_ = std::make_unique<TLoadedModel>();
     std::unique_ptr<datafile::TReadFileThread> reader_;  // after the model it fills
+    std::unique_ptr<TReadAhead> readAhead_;
+    bool opened_ = false;  // OpenDataFile has started a load
     TJovTables tables_;
     TJovTablesResult tablesResult_;
     TChartData chart_;

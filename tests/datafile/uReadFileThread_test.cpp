@@ -508,6 +508,38 @@ TEST(ReadFile, DestroyingARunningReaderStopsAndJoinsIt) {
               1);
 }
 
+// A reader started before its window exists keeps its messages and hands
+// them over whole and in order, whether the window comes after the load or
+// while it runs; later messages follow them.
+TEST(ReadFile, ReaderStartedWithoutAWindowKeepsEveryMessageForIt) {
+    TempDir dir;
+    ContainerContent content = AcceptedContent();
+    content.Block(6, NamesPayload({"T"}));
+    const int blocks = 2 * kProgressBurst + 5;
+    for (int i = 0; i < blocks; ++i) content.Block(8, Row(PayloadBuilder(), i * 1e-3, {Bits(1)}));
+    const std::string path = WriteZlib(dir, content);
+    std::vector<platform::Message> expected;
+    for (int value = 1; value <= blocks; ++value) expected.push_back({0, WM_READFILE, THREAD_PROGRESS, value});
+    expected.push_back({0, WM_READFILE, THREAD_DONE, 0});
+    for (const bool attachAfterTheLoad : {true, false}) {
+        SCOPED_TRACE(attachAfterTheLoad ? "window after the load" : "window while it runs");
+        auto receiver = std::make_shared<platform::RecordingReceiver>();
+        platform::ScopedReceiver window(receiver);
+        fixtures::LoadedModel model;
+        TReadFileThread thread(platform::kNoWindow, path, model.Model());
+        if (attachAfterTheLoad) {
+            thread.WaitFor();
+            EXPECT_TRUE(receiver->messages().empty());
+        }
+        thread.AttachWindow(window.handle());
+        thread.WaitFor();
+        std::vector<platform::Message> received = receiver->messages();
+        for (platform::Message& message : received) message.handle = 0;
+        EXPECT_EQ(received, expected);
+        EXPECT_EQ(model.sensorList.GetItem(0).Count(), blocks);
+    }
+}
+
 TEST(ReadFile, GlobalModelIsTheDefaultTarget) {
     TempDir dir;
     PayloadBuilder rows = Row(PayloadBuilder(), 0.0, {Bits(2), Bits(0), Bits(0), Bits(50)});

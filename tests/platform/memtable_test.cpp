@@ -160,6 +160,10 @@ TEST(MemTable, IndexesSortStablyWithNullsLowest) {
         {"NaN just above nulls", {nan, 5, kNull, -5}, false, {2, 0, 3, 1}},
         {"negative zero ties with zero", {0.0f, -0.0f, 0.0f}, true, {0, 1, 2}},
         {"empty table", {}, true, {}},
+        {"already in order ascending", {1, 2, 2, 3}, false, {0, 1, 2, 3}},
+        {"already in order descending", {3, 2, 2, 1}, true, {0, 1, 2, 3}},
+        {"in order but for a NaN", {1, 2, nan, 3}, false, {2, 0, 1, 3}},
+        {"in order but for an empty cell", {3, kNull, 1}, true, {0, 2, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

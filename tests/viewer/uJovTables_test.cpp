@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace jov::viewer {
@@ -250,6 +251,48 @@ TEST(JovTables, ProgressCountsRowsFromOneAndThrottlesTheRowTexts) {
         {"Populating Sensors Dataset...", 4}, {"Loading Sensors data (1 of 480)", 4},
         {"Loading Sensors data (480 of 480)", 4}, {"Populating the Battery Dataset...", 5}};
     EXPECT_EQ(seen, expected);
+}
+
+// The sensor and battery tables are built beside the shock tables; the
+// grids that listen to them are told on the building thread, once, when
+// the table is finished, on a first load and on a load over a shown file.
+TEST(JovTables, SensorAndBatteryListenersAreToldOnceOnTheBuildingThread) {
+    Lists lists;
+    std::vector<std::pair<double, float>> samples;
+    for (int i = 0; i < 3000; ++i) samples.emplace_back(i * 1000.0, static_cast<float>(i % 50));
+    lists.Sensor("Temperature", samples).Sensor("Battery", samples);
+    lists.Event(1000, 3).Event(5000, 4);
+    struct Told {
+        std::thread::id thread;
+        std::size_t rows;
+        std::string index;
+        std::string firstDate;
+    };
+    TJovTables tables;
+    std::vector<Told> sensorCalls;
+    std::vector<Told> batteryCalls;
+    const auto record = [](MemTable& table, std::vector<Told>& calls) {
+        table.AddListener([&table, &calls](const platform::TTableChange&) {
+            calls.push_back({std::this_thread::get_id(), table.PhysicalRowCount(), table.IndexName(),
+                             table.RecordCount() > 0 ? table.DisplayTextAt(table.ViewRow(0), 1) : ""});
+        });
+    };
+    record(tables.cldsSensorsGridTemp, sensorCalls);
+    record(tables.cldsSensorsGridBattery, batteryCalls);
+    for (const char* load : {"first load", "load over a shown file"}) {
+        SCOPED_TRACE(load);
+        sensorCalls.clear();
+        batteryCalls.clear();
+        lists.Load(tables);
+        for (const std::vector<Told>* calls : {&sensorCalls, &batteryCalls}) {
+            ASSERT_EQ(calls->size(), 1u);
+            const Told& told = calls->front();
+            EXPECT_EQ(told.thread, std::this_thread::get_id());
+            EXPECT_EQ(told.rows, 3000u);
+            EXPECT_EQ(told.index, "Date/TimeASC");
+            EXPECT_EQ(told.firstDate, "2023-03-15 00:00:00.0");
+        }
+    }
 }
 
 TEST(JovTables, CopyRecordFieldsMatchesNamesIgnoringCase) {

@@ -211,6 +211,62 @@ TEST(LoadPipeline, StoppingTheReaderIgnoresItsLateMessageAndTheNextOpenWorks) {
     EXPECT_EQ(rig.pipeline.Tables().ClientDataSet4.RecordCount(), 3u);
 }
 
+// A read begun before the window serves the first open of its own file
+// with the same reader options, and nothing else. The read-ahead starts
+// while its file is missing and ends first; the file then exists, so the
+// open shows the read-ahead's failure only when it took that read over.
+TEST(LoadPipeline, AReadAheadServesTheFirstOpenOfItsFileOnly) {
+    struct Case {
+        const char* name;
+        bool otherFile;
+        bool otherOptions;
+        bool openedBefore;
+        TLoadState shown;
+    };
+    const Case cases[] = {
+        {"the same file", false, false, false, TLoadState::Idle},
+        {"another file", true, false, false, TLoadState::Shown},
+        {"other reader options", false, true, false, TLoadState::Shown},
+        {"a second open", false, false, true, TLoadState::Shown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("late.j420");
+        const std::string other = dir.File("other.j420");
+        fixtures::WriteLoggerDataFile(other, fixtures::ThreeShockFile());
+        auto readAhead = std::make_unique<TReadAhead>(path);
+        readAhead->WaitFor();
+        fixtures::WriteLoggerDataFile(path, fixtures::ThreeShockFile());
+        PipelineRig rig;
+        if (c.otherOptions) rig.pipeline.SetReaderOptions({.loadLimitBytes = datafile::kDefaultLoadLimitBytes - 1});
+        if (c.openedBefore) {
+            EXPECT_EQ(rig.Open(other), TLoadState::Shown);
+        }
+        rig.pipeline.SetReadAhead(std::move(readAhead));
+        EXPECT_EQ(rig.Open(c.otherFile ? other : path), c.shown);
+        EXPECT_EQ(rig.pipeline.ReadAhead(), nullptr);
+        if (c.shown == TLoadState::Idle) {
+            ASSERT_EQ(rig.window.boxes.size(), 1u);
+            EXPECT_TRUE(rig.window.boxes[0].starts_with("The file could not be read!\r\n\r\nEs ist die Exception 1000"));
+        } else {
+            EXPECT_TRUE(rig.window.boxes.empty());
+            EXPECT_EQ(rig.pipeline.Tables().ClientDataSet4.RecordCount(), 3u);
+        }
+        // Taken over or dropped, the read-ahead is gone: the next open reads anew.
+        EXPECT_EQ(rig.Open(path), TLoadState::Shown);
+    }
+}
+
+TEST(LoadPipeline, AReadAheadNeverTakenOverIsJoinedWithThePipeline) {
+    TempDir dir;
+    const std::string path = dir.File("three.j420");
+    fixtures::WriteLoggerDataFile(path, fixtures::ThreeShockFile());
+    auto rig = std::make_unique<PipelineRig>();
+    rig->pipeline.SetReadAhead(std::make_unique<TReadAhead>(path));
+    rig.reset();  // its reader must be gone before the model it fills
+}
+
 TEST(LoadPipeline, DestroyingThePipelineWhileReadingJoinsTheReader) {
     TempDir dir;
     const std::string path = dir.File("three.j420");

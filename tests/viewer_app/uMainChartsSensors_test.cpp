@@ -110,6 +110,44 @@ TEST_F(SensorsChartTest, SeriesHoldTheFileAndStartParkedBehindThePrompt) {
     EXPECT_DOUBLE_EQ(chart->ParkingAxis()->range().lower, TSensorsChart::kParkingMin);
 }
 
+// A file with shocks opens in the Shock view, where the sensors chart is
+// hidden: its series take their points when the Overview first shows it,
+// from the file shown then (a second file replaces the first's points).
+TEST_F(SensorsChartTest, AHiddenChartTakesThePointsOfTheShownFileWhenFirstShown) {
+    const std::string first = WriteFile("data/first.j420", SensorsFile());
+    fixtures::LoggerFileSpec secondSpec = SensorsFile();
+    for (fixtures::FixtureChannel& channel : secondSpec.channels) {
+        if (channel.source == 11) channel.samples.resize(5);  // the temperature
+    }
+    const std::string second = WriteFile("data/second.j420", secondSpec);
+    window = NewScriptedWindow({QString::fromStdString(first)});
+    ShowAtSize(*window, QSize(1600, 900));
+    ASSERT_TRUE(WaitForLoad(*window));
+    chart = window->SensorsChart();
+    plot = chart->ChartAllSensors();
+    ASSERT_EQ(window->ActiveView(), TActiveView::Shock);
+    EXPECT_FALSE(plot->isVisible());
+    EXPECT_EQ(chart->Series(Temp)->pointCount(), 0);  // waiting
+
+    script->fileToOpen = second;
+    window->findChild<QAction*>("actFileOpen")->trigger();
+    ASSERT_TRUE(WaitForLoad(*window));
+    ASSERT_EQ(window->ActiveView(), TActiveView::Shock);
+    window->actSetViewOverviewExecute();
+    ASSERT_TRUE(plot->isVisible());
+    const TSeriesPoints& source = window->Load()->Pipeline().Chart().Sensors[SensorSlot(Temp)];
+    ASSERT_EQ(source.x.size(), 5u);
+    ASSERT_EQ(chart->Series(Temp)->pointCount(), 5);
+    EXPECT_EQ(chart->Series(Temp)->xAt(4), source.x[4]);
+    EXPECT_EQ(chart->Series(RH)->pointCount(), kSamples);
+    // The axis a sensor goes to takes its range from the points.
+    window->AssignSensorToAxis("imgcmbSensorsRightAxis", static_cast<int>(Temp));
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_LE(Axis(TSensorAxis::RightInner)->range().lower, 20.0);
+    EXPECT_GE(Axis(TSensorAxis::RightInner)->range().upper, 24.0);
+    plot->grab().save("/tmp/sensors-chart-first-shown.png");
+}
+
 TEST_F(SensorsChartTest, AssignmentMovesTitlesColoursAndAlarmLines) {
     Open();
     window->Settings().TemperatureColor = platform::clTeal;

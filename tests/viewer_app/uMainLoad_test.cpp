@@ -36,6 +36,30 @@ TEST_F(MainLoadTest, CommandLineFileIsShownWithItsCaption) {
     EXPECT_EQ(window->RecentDocuments().Documents().Items().front().Hint, path);
 }
 
+// The window reads the command-line file while it is built, and the open at
+// the first show takes that read over: a file that was missing when the
+// window was made is reported missing even though it exists at the show.
+TEST_F(MainLoadTest, CommandLineFileIsReadWhileTheWindowIsBuilt) {
+    const std::string path = home.path().toStdString() + "/late.j420";
+    auto window = NewScriptedWindow({QString::fromStdString(path)});
+    TReadAhead* readAhead = window->Load()->Pipeline().ReadAhead();
+    ASSERT_NE(readAhead, nullptr);
+    EXPECT_TRUE(readAhead->Serves(path, {}));
+    readAhead->WaitFor();
+    fixtures::WriteLoggerDataFile(path, fixtures::ThreeShockFile());
+    ShowAndWait(*window);
+    ASSERT_TRUE(WaitForLoad(*window));
+    EXPECT_EQ(window->Load()->Pipeline().ReadAhead(), nullptr);
+    EXPECT_EQ(window->Load()->Pipeline().State(), TLoadState::Idle);
+    ASSERT_EQ(script->messages.size(), 1u);
+    EXPECT_TRUE(script->messages[0].text.starts_with("The file could not be read!"));
+    // The next open reads the file as it is now.
+    script->fileToOpen = path;
+    window->findChild<QAction*>("actFileOpen")->trigger();
+    ASSERT_TRUE(WaitForLoad(*window));
+    EXPECT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
+}
+
 TEST_F(MainLoadTest, OpenFileAsksInTheLastFolderWithTheFileFilter) {
     const std::string path = WriteFile("data/three.j420", fixtures::ThreeShockFile());
     datafile::LastFileDir = home.path().toStdString();

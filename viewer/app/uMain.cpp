@@ -58,11 +58,16 @@ QVector<platform::ui::BackstageItem> GalleryItems(const TRecentGallery& gallery,
 TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platform::DialogService> dialogs,
                            QWidget* parent)
     : QMainWindow(parent), dialogs_(std::move(dialogs)), arguments_(arguments) {
+    // The file named on the command line is read while the window is built;
+    // the open at the first show takes the read over.
+    const std::string file = CommandLineFile();
+    auto readAhead = file.empty() ? nullptr : std::make_unique<TReadAhead>(file);
     if (!dialogs_) dialogs_ = std::make_unique<platform::ui::QtDialogService>(this);
     SetUpParts();
     FormCreate();
     SetReservedFieldNames(std::vector<std::string>(FixedFieldNames().begin(), FixedFieldNames().end()));
     load_ = new TMainLoad(*this);
+    load_->Pipeline().SetReadAhead(std::move(readAhead));
     // The views subscribe to the state as they are made; a change reaches
     // them in this order: the charts take a shown file before the navigator
     // places its band, and that before the tables filter by it.
@@ -262,8 +267,9 @@ void TJovMainForm::actSetViewOverviewExecute() {
     ResetViewActions();
     ribbon_->setGroupVisible("btngrpNavigator", true);
     ribbon_->setGroupVisible("btngrpLayout", true);
-    centralStack_->setCurrentWidget(MainPanel);
+    // The page first: the other view's charts are never shown on the way.
     MainPanel->setCurrentWidget(MainOverviewPanel);
+    centralStack_->setCurrentWidget(MainPanel);
     actSetViewOverview->setChecked(true);
     SetDockPanels({.Navigator = true,
                    .MissionDetails = !state_.NoShockChannels(),
@@ -276,8 +282,8 @@ void TJovMainForm::actSetViewOverviewExecute() {
 void TJovMainForm::actSetViewShockExecute() {
     ribbon_->beginUpdate();
     ResetViewActions();
-    centralStack_->setCurrentWidget(MainPanel);
     MainPanel->setCurrentWidget(MainShockPanel);
+    centralStack_->setCurrentWidget(MainPanel);
     actSetViewShock->setChecked(true);
     ribbon_->setContextualTabGroupVisible("Shock Tools", true);
     for (const char* group : {"btngrpNavigator", "btngrpLayout", "btngrpShock"}) ribbon_->setGroupVisible(group, true);
@@ -349,11 +355,15 @@ void TJovMainForm::showEvent(QShowEvent* event) {
     WellcomePanelResize();
     if (shownOnce_) return;
     shownOnce_ = true;
+    const std::string file = CommandLineFile();
+    if (!file.empty()) OpenFromEntry(file);
+}
+
+std::string TJovMainForm::CommandLineFile() const {
     std::vector<std::string> arguments;
     for (const QString& argument : arguments_) arguments.push_back(platform::ui::PathFromQt(argument));
     std::error_code error;
-    const std::string file = CommandLineDataFile(arguments, std::filesystem::current_path(error).string());
-    if (!file.empty()) OpenFromEntry(file);
+    return CommandLineDataFile(arguments, std::filesystem::current_path(error).string());
 }
 
 void TJovMainForm::resizeEvent(QResizeEvent* event) {

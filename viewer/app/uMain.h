@@ -171,6 +171,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The data file the command line names (absolute), or "".
+    std::string CommandLineFile() const;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -120,6 +120,8 @@ TSensorsChart::TSensorsChart(TJovMainForm& window, QWidget* parent) : QWidget(pa
 
 void TSensorsChart::OnStateChanged(TStateChanges changes) {
     const TViewerState& state = window_.State();
+    // A new load clears the chart data the waiting points would come from.
+    if (changes.Has(TStateChange::Loading) && state.IsLoading()) pointsPending_ = nullptr;
     if (changes.Has(TStateChange::File)) {
         const TLoadPipeline& pipeline = window_.Load()->Pipeline();
         ShowLoadedCharts(pipeline.Chart(), pipeline.Choices());
@@ -328,18 +330,15 @@ void TSensorsChart::SetIntervalMenu(QMenu* menu) { BindMenu(intervalButton_, men
 
 // --- a loaded file --------------------------------------------------------------
 
+// The points wait until the chart is first shown or drawn (a file opens in
+// the Shock view, where this chart is hidden); everything else is set now.
 void TSensorsChart::ShowLoadedCharts(const TChartData& chartData, const TLoadCompleteChoices& choices) {
+    pointsPending_ = &chartData;
     ++dataGeneration_;
     for (CursorIndexCache& cache : readoutCache_) cache.Drop();
-    // A full memory holds over a million samples: the series' points are
-    // built on workers, one series each (the futures join them here).
-    std::array<std::future<QVector<QCPGraphData>>, kSensorItemCount> points;
+    if (isVisible()) FillPendingPoints();
     for (std::size_t i = 1; i < kSensorItemCount; ++i) {
-        const TSeriesPoints& source = chartData.Sensors[i];
-        points[i] = std::async(std::launch::async, [&source] { return GraphPoints(source); });
-    }
-    for (std::size_t i = 1; i < kSensorItemCount; ++i) {
-        series_[i]->setPoints(points[i].get());
+        if (pointsPending_) series_[i]->setPoints({});
         alarms_[i] = chartData.SensorAlarms[i];
         if (alarmLines_[i][0]) {
             alarmLines_[i][0]->setValue(alarms_[i].Upper.Value);
@@ -363,6 +362,23 @@ void TSensorsChart::ShowLoadedCharts(const TChartData& chartData, const TLoadCom
     const platform::BandSpan band = Band();
     cursor_->setX(band.start);
     ShowBand(band.start, band.end);
+}
+
+void TSensorsChart::FillPendingPoints() {
+    if (!pointsPending_) return;
+    const TChartData& chartData = *pointsPending_;
+    pointsPending_ = nullptr;
+    ++dataGeneration_;
+    for (CursorIndexCache& cache : readoutCache_) cache.Drop();
+    // A full memory holds over a million samples: the series' points are
+    // built on workers, one series each (the futures join them here).
+    std::array<std::future<QVector<QCPGraphData>>, kSensorItemCount> points;
+    for (std::size_t i = 1; i < kSensorItemCount; ++i) {
+        const TSeriesPoints& source = chartData.Sensors[i];
+        points[i] = std::async(std::launch::async, [&source] { return GraphPoints(source); });
+    }
+    for (std::size_t i = 1; i < kSensorItemCount; ++i) series_[i]->setPoints(points[i].get());
+    ApplySeriesLooks();
 }
 
 // --- assignment -----------------------------------------------------------------
@@ -562,6 +578,8 @@ void TSensorsChart::OnMouseMove(const QPoint& pos) {
 }
 
 bool TSensorsChart::eventFilter(QObject* watched, QEvent* event) {
+    // Before the chart draws what it was asked to while hidden.
+    if (watched == chart_ && event->type() == QEvent::Show) FillPendingPoints();
     if (watched == chart_ && event->type() == QEvent::MouseMove)
         OnMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
     return QWidget::eventFilter(watched, event);
@@ -589,6 +607,7 @@ bool TSensorsChart::OverviewActive() const { return window_.ActiveView() == TAct
 void TSensorsChart::Repaint() {
     if (isVisible() && !window_.State().IsLoading()) {
         repaintPending_ = false;
+        FillPendingPoints();
         chart_->replot();
     } else {
         repaintPending_ = true;

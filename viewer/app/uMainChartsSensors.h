@@ -135,6 +135,8 @@ private:
     void Park(TSensorItem item);
     void ClearAxis(TSensorAxis axis);
     void ApplySeriesLooks();
+    // Gives the series the points of the shown file if they still wait.
+    void FillPendingPoints();
     void ApplyToolStates();
     void OnColourOptionChanged(const QString& key);
     void OnStateChanged(TStateChanges changes);
@@ -182,6 +184,9 @@ private:
     bool unsyncedReported_ = false;
     QCPRange reportedRange_;
     bool repaintPending_ = false;
+    // The shown file's chart data while the series still wait for their
+    // points: a chart nobody has seen yet gets them when it is first shown.
+    const TChartData* pointsPending_ = nullptr;
     TViewerState::TSubscription subscription_;
 };
 

@@ -19,6 +19,12 @@ void TSensor::AddValues(double time, float x) {
     values_.push_back(x);
 }
 
+void TSensor::AddValues(std::span<const double> times, std::span<const float> values) {
+    if (times.size() != values.size()) throw std::invalid_argument("sensor samples: times and values differ in count");
+    times_.append(times);
+    values_.append(values);
+}
+
 TSensorValue TSensor::GetItem(int index) const {
     if (index < 0 || index >= Count()) ThrowIndexError(index);
     const auto at = static_cast<std::size_t>(index);

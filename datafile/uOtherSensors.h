@@ -24,6 +24,8 @@ public:
     TSensor(int id, std::string name) : ID(id), Name(std::move(name)) {}
 
     void AddValues(double time, float x);
+    // Appends a run of samples at once; both spans are of one length.
+    void AddValues(std::span<const double> times, std::span<const float> values);
     // std::out_of_range outside 0..Count()-1.
     TSensorValue GetItem(int index) const;
     int Count() const { return static_cast<int>(times_.size()); }

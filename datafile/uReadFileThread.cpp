@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/ucConvert.h"
@@ -79,6 +80,15 @@ std::uint32_t BitsAt(std::span<const std::uint8_t> row, int column) {
     return bits;
 }
 
+// Sensor values go into their series a batch of rows at a time, one sensor
+// after the other. Appending each row's values as the row comes writes to
+// the ends of twenty arrays in turn (a time and a value per sensor), whose
+// ends lie at the same place within their pages and so compete for the same
+// few cache lines; with sensor values on every row this cost a load more
+// than all the rest of the interpreting. A batch is small enough to stay in
+// the cache while each sensor takes its column out of it.
+constexpr std::size_t kSensorBatchRows = 256;
+
 // Walks the blocks of one file and fills the model.
 class TRecordReader {
 public:
@@ -104,7 +114,13 @@ private:
         int column;
     };
     std::vector<TSensorFeed> SensorFeeds();
-    void AddRowToSensors(std::span<const TSensorFeed> feeds, std::span<const std::uint8_t> row, double ms);
+    // The rows of a batch waiting for their sensor values.
+    struct TSensorBatch {
+        std::span<const std::uint8_t> firstRow;  // from the first row's values to the block's end
+        std::size_t rowBytes = 0;                // from one row's values to the next's
+        std::size_t rows = 0;
+    };
+    void AddBatchToSensors(std::span<const TSensorFeed> feeds, TSensorBatch& batch);
     bool AddRowToEvents(std::span<const std::uint8_t> row, double ms);
     void ReadChannelLimits(TDataFile& file);
     void ReadMission(TDataFile& file);
@@ -119,6 +135,10 @@ private:
     int columnCount_ = 0;
     int recordBlocks_ = 0;
     bool firstRecordBlock_ = true;
+    // A batch's row times, then one sensor's samples of it on their way in.
+    std::array<double, kSensorBatchRows> batchMs_;
+    std::array<double, kSensorBatchRows> sampleMs_;
+    std::array<float, kSensorBatchRows> sampleValues_;
 };
 
 void TRecordReader::ReadBlocks(TDataFile& file) {
@@ -232,38 +252,57 @@ bool TRecordReader::ReadRecords(TDataFile& file) {
     // fit fails as reading it value by value would.
     const auto rows = file.BlockBytes().subspan(file.BlockPos());
     const std::size_t valueBytes = 4 * static_cast<std::size_t>(columnCount_);
+    TSensorBatch batch{{}, 8 + valueBytes, 0};
     std::size_t at = 0;
     bool keepGoing = true;
-    while (at + 1 < rows.size()) {
-        if (rows.size() - at < 8) throw EReadError("Stream read error");
-        double days;
-        std::memcpy(&days, rows.data() + at, 8);
-        if (!IsValidDayCount(days)) break;  // the rest of this block is dropped
-        at += 8;
-        if (rows.size() - at < valueBytes) throw EReadError("Stream read error");
-        const auto row = rows.subspan(at, valueBytes);
-        at += valueBytes;
-        const double ms = days * platform::kMsPerDay;
-        if (!AddRowToEvents(row, ms)) {
-            keepGoing = false;
-            break;
+    try {
+        while (at + 1 < rows.size()) {
+            if (rows.size() - at < 8) throw EReadError("Stream read error");
+            double days;
+            std::memcpy(&days, rows.data() + at, 8);
+            if (!IsValidDayCount(days)) break;  // the rest of this block is dropped
+            at += 8;
+            if (rows.size() - at < valueBytes) throw EReadError("Stream read error");
+            const auto row = rows.subspan(at, valueBytes);
+            at += valueBytes;
+            const double ms = days * platform::kMsPerDay;
+            if (!AddRowToEvents(row, ms)) {
+                keepGoing = false;
+                break;
+            }
+            // A row's sensor values count once its event sample has.
+            if (batch.rows == 0) batch.firstRow = rows.subspan(at - valueBytes);
+            batchMs_[batch.rows++] = ms;
+            if (batch.rows == kSensorBatchRows) AddBatchToSensors(feeds, batch);
         }
-        AddRowToSensors(feeds, row, ms);
+    } catch (...) {
+        // The rows before the failing one keep their sensor values.
+        AddBatchToSensors(feeds, batch);
+        throw;
     }
+    AddBatchToSensors(feeds, batch);
     file.ReadBytes(std::min(at, rows.size()));
     return keepGoing;
 }
 
-// Most rows are shock rows with no sensor value: one look at all the sensor
-// columns together (both markers are at the top of the range) passes them by.
-void TRecordReader::AddRowToSensors(std::span<const TSensorFeed> feeds, std::span<const std::uint8_t> row,
-                                    double ms) {
-    std::uint32_t lowest = common::SingleNoValueBits;
-    for (const auto& feed : feeds) lowest = std::min(lowest, BitsAt(row, feed.column));
-    if (lowest >= kLowestMarkerBits) return;
+// Hands each sensor its samples of the batch's rows and empties the batch.
+void TRecordReader::AddBatchToSensors(std::span<const TSensorFeed> feeds, TSensorBatch& batch) {
+    const std::size_t rows = std::exchange(batch.rows, 0);
     for (const auto& feed : feeds) {
-        const std::uint32_t bits = BitsAt(row, feed.column);
-        if (ClassifySample(bits) == 0) feed.sensor->AddValues(ms, std::bit_cast<float>(bits));
+        std::size_t samples = 0;
+        const std::uint8_t* value = batch.firstRow.data() + 4 * static_cast<std::size_t>(feed.column);
+        for (std::size_t r = 0; r < rows; ++r, value += batch.rowBytes) {
+            std::uint32_t bits;
+            std::memcpy(&bits, value, 4);
+            if (ClassifySample(bits) != 0) continue;
+            sampleMs_[samples] = batchMs_[r];
+            sampleValues_[samples] = std::bit_cast<float>(bits);
+            ++samples;
+        }
+        if (samples > 0) {
+            feed.sensor->AddValues(std::span<const double>(sampleMs_.data(), samples),
+                                   std::span<const float>(sampleValues_.data(), samples));
+        }
     }
 }
 

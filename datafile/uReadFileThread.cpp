@@ -288,6 +288,7 @@ bool TRecordReader::ReadRecords(TDataFile& file) {
 // Hands each sensor its samples of the batch's rows and empties the batch.
 void TRecordReader::AddBatchToSensors(std::span<const TSensorFeed> feeds, TSensorBatch& batch) {
     const std::size_t rows = std::exchange(batch.rows, 0);
+    const TSensor* previous = nullptr;
     for (const auto& feed : feeds) {
         std::size_t samples = 0;
         const std::uint8_t* value = batch.firstRow.data() + 4 * static_cast<std::size_t>(feed.column);
@@ -300,9 +301,16 @@ void TRecordReader::AddBatchToSensors(std::span<const TSensorFeed> feeds, TSenso
             ++samples;
         }
         if (samples > 0) {
-            feed.sensor->AddValues(std::span<const double>(sampleMs_.data(), samples),
-                                   std::span<const float>(sampleValues_.data(), samples));
+            const std::span<const double> times(sampleMs_.data(), samples);
+            const std::span<const float> values(sampleValues_.data(), samples);
+            // Sensors starting on the same rows keep one array of times.
+            if (previous) {
+                feed.sensor->AddValues(times, values, *previous);
+            } else {
+                feed.sensor->AddValues(times, values);
+            }
         }
+        previous = feed.sensor;
     }
 }
 

@@ -114,13 +114,9 @@ private:
         int column;
     };
     std::vector<TSensorFeed> SensorFeeds();
-    // The rows of a batch waiting for their sensor values.
-    struct TSensorBatch {
-        std::span<const std::uint8_t> firstRow;  // from the first row's values to the block's end
-        std::size_t rowBytes = 0;                // from one row's values to the next's
-        std::size_t rows = 0;
-    };
-    void AddBatchToSensors(std::span<const TSensorFeed> feeds, TSensorBatch& batch);
+    // Whether any sensor has a value in the row.
+    static bool HasSensorValue(std::span<const TSensorFeed> feeds, std::span<const std::uint8_t> row);
+    void AddBatchToSensors(std::span<const TSensorFeed> feeds);
     bool AddRowToEvents(std::span<const std::uint8_t> row, double ms);
     void ReadChannelLimits(TDataFile& file);
     void ReadMission(TDataFile& file);
@@ -135,8 +131,11 @@ private:
     int columnCount_ = 0;
     int recordBlocks_ = 0;
     bool firstRecordBlock_ = true;
-    // A batch's row times, then one sensor's samples of it on their way in.
+    // The rows with sensor values waiting to go in (their values and
+    // times), then one sensor's samples of them on their way in.
+    std::array<const std::uint8_t*, kSensorBatchRows> batchRows_;
     std::array<double, kSensorBatchRows> batchMs_;
+    std::size_t batchSize_ = 0;
     std::array<double, kSensorBatchRows> sampleMs_;
     std::array<float, kSensorBatchRows> sampleValues_;
 };
@@ -252,7 +251,6 @@ bool TRecordReader::ReadRecords(TDataFile& file) {
     // fit fails as reading it value by value would.
     const auto rows = file.BlockBytes().subspan(file.BlockPos());
     const std::size_t valueBytes = 4 * static_cast<std::size_t>(columnCount_);
-    TSensorBatch batch{{}, 8 + valueBytes, 0};
     std::size_t at = 0;
     bool keepGoing = true;
     try {
@@ -271,30 +269,39 @@ bool TRecordReader::ReadRecords(TDataFile& file) {
                 break;
             }
             // A row's sensor values count once its event sample has.
-            if (batch.rows == 0) batch.firstRow = rows.subspan(at - valueBytes);
-            batchMs_[batch.rows++] = ms;
-            if (batch.rows == kSensorBatchRows) AddBatchToSensors(feeds, batch);
+            if (!HasSensorValue(feeds, row)) continue;
+            batchRows_[batchSize_] = row.data();
+            batchMs_[batchSize_] = ms;
+            if (++batchSize_ == kSensorBatchRows) AddBatchToSensors(feeds);
         }
     } catch (...) {
         // The rows before the failing one keep their sensor values.
-        AddBatchToSensors(feeds, batch);
+        AddBatchToSensors(feeds);
         throw;
     }
-    AddBatchToSensors(feeds, batch);
+    AddBatchToSensors(feeds);
     file.ReadBytes(std::min(at, rows.size()));
     return keepGoing;
 }
 
+// Most rows are shock rows with no sensor value: one look at all the sensor
+// columns together (both markers are at the top of the range) passes them by.
+bool TRecordReader::HasSensorValue(std::span<const TSensorFeed> feeds, std::span<const std::uint8_t> row) {
+    std::uint32_t lowest = common::SingleNoValueBits;
+    for (const auto& feed : feeds) lowest = std::min(lowest, BitsAt(row, feed.column));
+    return lowest < kLowestMarkerBits;
+}
+
 // Hands each sensor its samples of the batch's rows and empties the batch.
-void TRecordReader::AddBatchToSensors(std::span<const TSensorFeed> feeds, TSensorBatch& batch) {
-    const std::size_t rows = std::exchange(batch.rows, 0);
+void TRecordReader::AddBatchToSensors(std::span<const TSensorFeed> feeds) {
+    const std::size_t rows = std::exchange(batchSize_, 0);
     const TSensor* previous = nullptr;
     for (const auto& feed : feeds) {
         std::size_t samples = 0;
-        const std::uint8_t* value = batch.firstRow.data() + 4 * static_cast<std::size_t>(feed.column);
-        for (std::size_t r = 0; r < rows; ++r, value += batch.rowBytes) {
+        const std::size_t offset = 4 * static_cast<std::size_t>(feed.column);
+        for (std::size_t r = 0; r < rows; ++r) {
             std::uint32_t bits;
-            std::memcpy(&bits, value, 4);
+            std::memcpy(&bits, batchRows_[r] + offset, 4);
             if (ClassifySample(bits) != 0) continue;
             sampleMs_[samples] = batchMs_[r];
             sampleValues_[samples] = std::bit_cast<float>(bits);

@@ -40,7 +40,8 @@ void InflateAheadReader::Stop() {
         std::lock_guard lock(mutex_);
         stopRequested_ = true;
     }
-    changed_.notify_all();
+    delivered_.notify_all();
+    freed_.notify_all();
     if (thread_.joinable()) thread_.join();
     if (checker_.joinable()) checker_.join();
 }
@@ -124,7 +125,7 @@ void InflateAheadReader::ReleasePiece(int piece) {
     if (--released.holders > 0) return;
     released.used = 0;
     spare_.push_back(piece);
-    changed_.notify_all();
+    freed_.notify_one();
 }
 
 bool InflateAheadReader::PieceFromThread() {
@@ -133,7 +134,7 @@ bool InflateAheadReader::PieceFromThread() {
     current_ = kNoPiece;
     firstUsed_ = 0;  // the first piece is used up
     position_ = 0;
-    changed_.wait(lock, [this] { return !ready_.empty() || finished_; });
+    delivered_.wait(lock, [this] { return !ready_.empty() || finished_; });
     if (!ready_.empty()) {
         current_ = ready_.front();
         ready_.pop_front();
@@ -147,7 +148,7 @@ bool InflateAheadReader::PieceFromThread() {
         status_ = finalStatus_;
         return false;
     }
-    changed_.wait(lock, [this] { return checked_; });
+    delivered_.wait(lock, [this] { return checked_; });
     status_ = CheckedEnd(finalStatus_, checksum_);
     return false;
 }
@@ -159,7 +160,7 @@ void InflateAheadReader::Inflate() {
         int index = kNoPiece;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stopRequested_ || !spare_.empty(); });
+            freed_.wait(lock, [this] { return stopRequested_ || !spare_.empty(); });
             if (stopRequested_) return;
             index = spare_.back();
             spare_.pop_back();
@@ -187,7 +188,7 @@ void InflateAheadReader::Inflate() {
                 unchecked_.push_back(index);
             }
         }
-        changed_.notify_all();
+        delivered_.notify_all();
         if (last) return;
     }
 }
@@ -200,12 +201,12 @@ void InflateAheadReader::Check(std::uint32_t checksum) {
         int index = kNoPiece;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stopRequested_ || !unchecked_.empty() || finished_; });
+            delivered_.wait(lock, [this] { return stopRequested_ || !unchecked_.empty() || finished_; });
             if (stopRequested_) return;
             if (unchecked_.empty()) {
                 checksum_ = checksum;
                 checked_ = true;
-                changed_.notify_all();
+                delivered_.notify_all();
                 return;
             }
             index = unchecked_.front();

@@ -82,7 +82,12 @@ private:
     InflateStatus status_ = InflateStatus::Ok;
 
     std::mutex mutex_;  // guards the fields up to the threads
-    std::condition_variable changed_;
+    // Each thread waits only for what it needs, so a hand-over wakes no one
+    // in vain: a piece delivered, the last one, or the checksum done (the
+    // reader and the checksum wait for these), and a piece given back (the
+    // inflate thread waits for this).
+    std::condition_variable delivered_;
+    std::condition_variable freed_;
     std::vector<Piece> pieces_;
     std::deque<int> ready_;      // inflated, for the reader, in stream order
     std::deque<int> unchecked_;  // inflated, for the checksum, in stream order

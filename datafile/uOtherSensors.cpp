@@ -1,5 +1,6 @@
 #include "datafile/uOtherSensors.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace jov::datafile {
@@ -14,25 +15,70 @@ namespace {
 
 }  // namespace
 
-void TSensor::AddValues(double time, float x) {
-    times_.push_back(time);
-    values_.push_back(x);
+void TSensor::AddValues(double time, float x) { AddValues({&time, 1}, {&x, 1}); }
+
+bool TSensor::SharedTimesContinueWith(std::span<const double> times) const {
+    const std::size_t count = values_.size();
+    // Compared bit by bit: 0 and -0 are different times to keep.
+    return times_->size() - count >= times.size() &&
+           std::memcmp(times_->data() + count, times.data(), times.size_bytes()) == 0;
+}
+
+void TSensor::KeepTimesApart() {
+    auto own = std::make_shared<TGrowableArray<double>>();
+    own->append(Times());
+    times_ = std::move(own);
+}
+
+void TSensor::AddValues(std::span<const double> times, std::span<const float> values) {
+    if (times.size() != values.size()) throw std::invalid_argument("sensor samples: times and values differ in count");
+    if (!times_) {
+        times_ = std::make_shared<TGrowableArray<double>>();
+    } else if (times_->size() != values_.size()) {
+        // Another series sharing the times has gone ahead.
+        if (SharedTimesContinueWith(times)) {
+            values_.append(values);
+            return;
+        }
+        KeepTimesApart();
+    }
+    times_->append(times);
+    values_.append(values);
+}
+
+void TSensor::AddValues(std::span<const double> times, std::span<const float> values, const TSensor& timesLike) {
+    if (values_.empty() && &timesLike != this && timesLike.times_ && times.size() == values.size() &&
+        timesLike.times_->size() == times.size() &&
+        std::memcmp(timesLike.times_->data(), times.data(), times.size_bytes()) == 0) {
+        times_ = timesLike.times_;
+        values_.append(values);
+        return;
+    }
+    AddValues(times, values);
+}
+
+std::span<const double> TSensor::Times() const {
+    if (!times_) return {};
+    return {times_->data(), values_.size()};
 }
 
 TSensorValue TSensor::GetItem(int index) const {
     if (index < 0 || index >= Count()) ThrowIndexError(index);
     const auto at = static_cast<std::size_t>(index);
-    return TSensorValue{times_[at], values_[at]};
+    return TSensorValue{(*times_)[at], values_[at]};
 }
 
 void TSensor::Compact() {
-    times_.shrink_to_fit();
+    // A shared array keeps every sharer's times: its own size stays.
+    if (times_) times_->shrink_to_fit();
     values_.shrink_to_fit();
 }
 
 std::size_t TSensor::MemoryBytes() const {
-    return sizeof(*this) + Name.capacity() + times_.capacity() * sizeof(double) +
-           values_.capacity() * sizeof(float);
+    // Shared times count with each sharer in proportion.
+    const std::size_t timesBytes =
+        times_ ? times_->capacity() * sizeof(double) / static_cast<std::size_t>(times_.use_count()) : 0;
+    return sizeof(*this) + Name.capacity() + timesBytes + values_.capacity() * sizeof(float);
 }
 
 TSensor& TSensorList::Add(std::string name) {

@@ -1,9 +1,17 @@
 // Sensor series of a loaded file (temperatures, humidity, light, pressure,
 // battery, position): the viewer's sensor list. Each series keeps its times
 // and values in two contiguous arrays that grow without copying.
+//
+// Sensors fed from the same rows have the same times: such series keep one
+// array of times between them for as long as their times agree (a logger
+// that records every sensor on every row would otherwise store each row's
+// time once per sensor). A series whose next times differ takes a copy of
+// its own first. Appending to one series may therefore move the times of
+// another: nothing may read a sensor list while it is being filled.
 #pragma once
 
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,12 +32,17 @@ public:
     TSensor(int id, std::string name) : ID(id), Name(std::move(name)) {}
 
     void AddValues(double time, float x);
+    // Appends a run of samples at once; both spans are of one length.
+    void AddValues(std::span<const double> times, std::span<const float> values);
+    // As AddValues; when this series is empty and `timesLike` holds exactly
+    // these times, the two keep one array of times.
+    void AddValues(std::span<const double> times, std::span<const float> values, const TSensor& timesLike);
     // std::out_of_range outside 0..Count()-1.
     TSensorValue GetItem(int index) const;
-    int Count() const { return static_cast<int>(times_.size()); }
+    int Count() const { return static_cast<int>(values_.size()); }
     // The first sample's time; 0 when empty.
-    double GetStartTime() const { return times_.empty() ? 0.0 : times_.front(); }
-    std::span<const double> Times() const { return times_; }
+    double GetStartTime() const { return values_.empty() ? 0.0 : times_->front(); }
+    std::span<const double> Times() const;
     std::span<const float> Values() const { return values_; }
     void Compact();
     std::size_t MemoryBytes() const;
@@ -41,7 +54,14 @@ public:
     float P2 = 0;
 
 private:
-    TGrowableArray<double> times_;
+    // Whether `times` continue the shared times beyond this series' end.
+    bool SharedTimesContinueWith(std::span<const double> times) const;
+    // This series' times in an array of its own.
+    void KeepTimesApart();
+
+    // The first Count() of them are this series' times; more belong to
+    // another series sharing the array.
+    std::shared_ptr<TGrowableArray<double>> times_;
     TGrowableArray<float> values_;
 };
 

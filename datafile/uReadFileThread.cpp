@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/ucConvert.h"
@@ -79,6 +80,15 @@ std::uint32_t BitsAt(std::span<const std::uint8_t> row, int column) {
     return bits;
 }
 
+// Sensor values go into their series a batch of rows at a time, one sensor
+// after the other. Appending each row's values as the row comes writes to
+// the ends of twenty arrays in turn (a time and a value per sensor), whose
+// ends lie at the same place within their pages and so compete for the same
+// few cache lines; with sensor values on every row this cost a load more
+// than all the rest of the interpreting. A batch is small enough to stay in
+// the cache while each sensor takes its column out of it.
+constexpr std::size_t kSensorBatchRows = 256;
+
 // Walks the blocks of one file and fills the model.
 class TRecordReader {
 public:
@@ -104,7 +114,9 @@ private:
         int column;
     };
     std::vector<TSensorFeed> SensorFeeds();
-    void AddRowToSensors(std::span<const TSensorFeed> feeds, std::span<const std::uint8_t> row, double ms);
+    // Whether any sensor has a value in the row.
+    static bool HasSensorValue(std::span<const TSensorFeed> feeds, std::span<const std::uint8_t> row);
+    void AddBatchToSensors(std::span<const TSensorFeed> feeds);
     bool AddRowToEvents(std::span<const std::uint8_t> row, double ms);
     void ReadChannelLimits(TDataFile& file);
     void ReadMission(TDataFile& file);
@@ -119,6 +131,13 @@ private:
     int columnCount_ = 0;
     int recordBlocks_ = 0;
     bool firstRecordBlock_ = true;
+    // The rows with sensor values waiting to go in (their values and
+    // times), then one sensor's samples of them on their way in.
+    std::array<const std::uint8_t*, kSensorBatchRows> batchRows_;
+    std::array<double, kSensorBatchRows> batchMs_;
+    std::size_t batchSize_ = 0;
+    std::array<double, kSensorBatchRows> sampleMs_;
+    std::array<float, kSensorBatchRows> sampleValues_;
 };
 
 void TRecordReader::ReadBlocks(TDataFile& file) {
@@ -234,36 +253,71 @@ bool TRecordReader::ReadRecords(TDataFile& file) {
     const std::size_t valueBytes = 4 * static_cast<std::size_t>(columnCount_);
     std::size_t at = 0;
     bool keepGoing = true;
-    while (at + 1 < rows.size()) {
-        if (rows.size() - at < 8) throw EReadError("Stream read error");
-        double days;
-        std::memcpy(&days, rows.data() + at, 8);
-        if (!IsValidDayCount(days)) break;  // the rest of this block is dropped
-        at += 8;
-        if (rows.size() - at < valueBytes) throw EReadError("Stream read error");
-        const auto row = rows.subspan(at, valueBytes);
-        at += valueBytes;
-        const double ms = days * platform::kMsPerDay;
-        if (!AddRowToEvents(row, ms)) {
-            keepGoing = false;
-            break;
+    try {
+        while (at + 1 < rows.size()) {
+            if (rows.size() - at < 8) throw EReadError("Stream read error");
+            double days;
+            std::memcpy(&days, rows.data() + at, 8);
+            if (!IsValidDayCount(days)) break;  // the rest of this block is dropped
+            at += 8;
+            if (rows.size() - at < valueBytes) throw EReadError("Stream read error");
+            const auto row = rows.subspan(at, valueBytes);
+            at += valueBytes;
+            const double ms = days * platform::kMsPerDay;
+            if (!AddRowToEvents(row, ms)) {
+                keepGoing = false;
+                break;
+            }
+            // A row's sensor values count once its event sample has.
+            if (!HasSensorValue(feeds, row)) continue;
+            batchRows_[batchSize_] = row.data();
+            batchMs_[batchSize_] = ms;
+            if (++batchSize_ == kSensorBatchRows) AddBatchToSensors(feeds);
         }
-        AddRowToSensors(feeds, row, ms);
+    } catch (...) {
+        // The rows before the failing one keep their sensor values.
+        AddBatchToSensors(feeds);
+        throw;
     }
+    AddBatchToSensors(feeds);
     file.ReadBytes(std::min(at, rows.size()));
     return keepGoing;
 }
 
 // Most rows are shock rows with no sensor value: one look at all the sensor
 // columns together (both markers are at the top of the range) passes them by.
-void TRecordReader::AddRowToSensors(std::span<const TSensorFeed> feeds, std::span<const std::uint8_t> row,
-                                    double ms) {
+bool TRecordReader::HasSensorValue(std::span<const TSensorFeed> feeds, std::span<const std::uint8_t> row) {
     std::uint32_t lowest = common::SingleNoValueBits;
     for (const auto& feed : feeds) lowest = std::min(lowest, BitsAt(row, feed.column));
-    if (lowest >= kLowestMarkerBits) return;
+    return lowest < kLowestMarkerBits;
+}
+
+// Hands each sensor its samples of the batch's rows and empties the batch.
+void TRecordReader::AddBatchToSensors(std::span<const TSensorFeed> feeds) {
+    const std::size_t rows = std::exchange(batchSize_, 0);
+    const TSensor* previous = nullptr;
     for (const auto& feed : feeds) {
-        const std::uint32_t bits = BitsAt(row, feed.column);
-        if (ClassifySample(bits) == 0) feed.sensor->AddValues(ms, std::bit_cast<float>(bits));
+        std::size_t samples = 0;
+        const std::size_t offset = 4 * static_cast<std::size_t>(feed.column);
+        for (std::size_t r = 0; r < rows; ++r) {
+            std::uint32_t bits;
+            std::memcpy(&bits, batchRows_[r] + offset, 4);
+            if (ClassifySample(bits) != 0) continue;
+            sampleMs_[samples] = batchMs_[r];
+            sampleValues_[samples] = std::bit_cast<float>(bits);
+            ++samples;
+        }
+        if (samples > 0) {
+            const std::span<const double> times(sampleMs_.data(), samples);
+            const std::span<const float> values(sampleValues_.data(), samples);
+            // Sensors starting on the same rows keep one array of times.
+            if (previous) {
+                feed.sensor->AddValues(times, values, *previous);
+            } else {
+                feed.sensor->AddValues(times, values);
+            }
+        }
+        previous = feed.sensor;
     }
 }
 

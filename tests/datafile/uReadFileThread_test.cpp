@@ -377,6 +377,45 @@ TEST(ReadFile, BlocksShorterThanTheirContentsEndWithCodeZero) {
     }
 }
 
+// A long block whose sensors have values on some rows only: every value
+// reaches its own sensor with its row's time, in row order, up to the row
+// that fails.
+TEST(ReadFile, SensorValuesOfALongBlockKeepTheirRowsUpToAFailure) {
+    constexpr int kRows = 1000;
+    PayloadBuilder rows;
+    std::vector<std::pair<double, float>> temperature, humidity;
+    for (int i = 0; i < kRows; ++i) {
+        const double days = 1e-7 * (i + 1);
+        const std::uint32_t t = i % 3 == 0 ? Bits(20.0f + i) : kNoValue;
+        const std::uint32_t rh = i % 5 == 0 ? Bits(50.0f - i) : (i % 7 == 0 ? kBreak : kNoValue);
+        if (i % 3 == 0) temperature.emplace_back(days * 86400000.0, 20.0f + i);
+        if (i % 5 == 0) humidity.emplace_back(days * 86400000.0, 50.0f - i);
+        rows = Row(rows, days, {Bits(0.5f), i % 400 == 0 ? kBreak : Bits(0.25f), Bits(0.125f), t, rh});
+    }
+    rows.Double(1.0).Single(1);  // the last row lacks four values
+    TempDir dir;
+    const auto outcome = LoadWithReader(
+        WriteZlib(dir, AcceptedContent().Block(6, NamesPayload({"ACC x", "ACC y", "ACC z", "T", "RH"})).Block(8, rows)));
+    EXPECT_EQ(outcome.result, THREAD_ERROR);
+    EXPECT_EQ(outcome.code, 0);
+    const struct {
+        const char* name;
+        int index;
+        const std::vector<std::pair<double, float>>& expected;
+    } sensors[] = {{"T", 0, temperature}, {"RH", 1, humidity}};
+    for (const auto& sensor : sensors) {
+        SCOPED_TRACE(sensor.name);
+        const TSensor& loaded = outcome.model->sensorList.GetItem(sensor.index);
+        ASSERT_EQ(loaded.Count(), static_cast<int>(sensor.expected.size()));
+        for (int i = 0; i < loaded.Count(); ++i) {
+            const auto& [ms, value] = sensor.expected[static_cast<std::size_t>(i)];
+            ASSERT_EQ(loaded.GetItem(i).time, ms) << "sample " << i;
+            ASSERT_EQ(loaded.GetItem(i).xvalue, value) << "sample " << i;
+        }
+    }
+    EXPECT_EQ(outcome.model->eventList.Count(), 3);
+}
+
 // One progress message per record block, counted from 1 and in order, all
 // before the final message, whether the load ends well or not.
 TEST(ReadFile, EveryRecordBlockIsReportedBeforeTheFinalMessage) {

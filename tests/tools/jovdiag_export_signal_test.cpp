@@ -57,6 +57,12 @@ bool CompleteEventFile(const std::string& bytes) {
 }
 
 TEST(JovdiagExportSignal, SigtermInTheMiddleLeavesOnlyCompleteFiles) {
+    // qemu-user does not hand a stopped, continued guest its SIGTERM through
+    // the signal descriptor the way a kernel does: the program can sleep in
+    // the emulator for good. The native builds run this check.
+    if (std::string(JOV_TEST_EMULATOR).size() > 0) {
+        GTEST_SKIP() << "signals are not emulated faithfully under " << JOV_TEST_EMULATOR;
+    }
     struct Case {
         const char* kind;
         const char* stopAt;  // progress position: sheets begun, or files of the first folder

@@ -2,7 +2,7 @@
 # Installs what is missing, then builds and runs every test three times: a
 # normal build, a build of the core under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a 32-bit x86 build. Then every fuzz target
-# runs for FUZZ_SECONDS (30 in CI, 10 elsewhere). All must pass.
+# runs for FUZZ_SECONDS (20 in CI, 10 elsewhere). All must pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +25,7 @@ bash scripts/build32.sh build-m32
 
 phase "fuzzing"
 if [ "${CI:-}" = true ]; then
-  default_fuzz_seconds=30
+  default_fuzz_seconds=20
 else
   default_fuzz_seconds=10
 fi

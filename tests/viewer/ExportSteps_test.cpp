@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 // A loaded file with its tables and most intense event selected.
 class ExportStepsTest : public GermanLocaleTest {
 protected:
-    void Load(const fixtures::LoggerFileSpec& spec) {
+    void Load(const fixtures::LoggerFileSpec& fileSpec) {
         const std::string file = scratch / "mission.j420";
-        fixtures::WriteLoggerDataFile(file, spec);
+        fixtures::WriteLoggerDataFile(file, fileSpec);
         loaded = fixtures::LoadWithReader(file);
         ASSERT_TRUE(loaded.done()) << loaded.errorText;
         fixtures::LoadedModel& model = *loaded.model;

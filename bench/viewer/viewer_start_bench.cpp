@@ -20,7 +20,10 @@
 // measured process, as this bench took it before) is printed beside it.
 // Each run also prints where the time beyond the reader goes: the steps of
 // the open and, per chart, its replots and paints until the first painted
-// chart. The summary gives each file's smallest, median and largest ratio.
+// chart. The process start is the parent's clock right before its fork; the
+// reader's process prints its own start up to main too (the loading of the
+// program and its libraries, which the floor does not count and the open
+// does). The summary gives each file's smallest, median and largest ratio.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,8 +34,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -76,8 +81,23 @@ constexpr BenchFile kFiles[] = {
     {"full-memory-dense-sensors.j420", 11},
 };
 
-// Seconds from the process's start to now, from /proc (10 ms steps).
-double SecondsSinceProcessStart() {
+// The parent's monotonic clock right before it forked this process, when it
+// started it (nanoseconds, in this variable).
+constexpr const char* kForkedAtVariable = "JOV_BENCH_FORKED_AT_NS";
+
+std::int64_t MonotonicNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Milliseconds from the process's start to now: from the parent's fork when
+// it gave the time, else from /proc (in steps of 10 ms).
+double MillisecondsSinceProcessStart() {
+    if (const char* forkedAt = std::getenv(kForkedAtVariable)) {
+        const double since = static_cast<double>(MonotonicNanoseconds() - std::atoll(forkedAt)) / 1e6;
+        if (since >= 0) return since;
+    }
     std::ifstream stat("/proc/self/stat");
     std::string field;
     for (int i = 0; i < 22 && stat >> field; ++i) {
@@ -86,7 +106,7 @@ double SecondsSinceProcessStart() {
     std::string uptime;
     uptimeFile >> uptime;
     const double started = platform::StrToFloatDef(field, 0) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    return platform::StrToFloatDef(uptime, started) - started;
+    return (platform::StrToFloatDef(uptime, started) - started) * 1000;
 }
 
 std::string Ms(double ms) { return platform::FormatFloat("0", ms) + " ms"; }
@@ -267,7 +287,7 @@ int Measure(const std::string& file, int argc, char** argv, const QElapsedTimer&
 }
 
 // One load by the reader thread in this fresh process.
-int MeasureReader(const std::string& file) {
+int MeasureReader(const std::string& file, double beforeMainMs) {
     QElapsedTimer clock;
     clock.start();
     const fixtures::LoadOutcome loaded = fixtures::LoadWithReader(file, {}, std::chrono::minutes(5));
@@ -276,7 +296,9 @@ int MeasureReader(const std::string& file) {
         std::cerr << "the reader failed on " << file << "\n";
         return 1;
     }
-    std::cout << "  reader alone in a process of its own: " << Ms(elapsed) << "\n" << std::flush;
+    std::cout << "  reader alone in a process of its own: " << Ms(elapsed) << " (not counted: its start to main "
+              << Ms(beforeMainMs) << ")\n"
+              << std::flush;
     return 0;
 }
 
@@ -298,8 +320,10 @@ std::optional<double> ValueAfter(const std::string& output, const std::string& l
 std::optional<std::string> RunChild(const std::string& self, const char* mode, const std::string& file) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return std::nullopt;
+    const std::string forkedAt = std::to_string(MonotonicNanoseconds());
     const pid_t child = ::fork();
     if (child == 0) {
+        ::setenv(kForkedAtVariable, forkedAt.c_str(), 1);
         ::dup2(pipeEnds[1], STDOUT_FILENO);
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
@@ -356,9 +380,9 @@ std::string Spread(std::vector<double>& values) {
 int main(int argc, char** argv) {
     QElapsedTimer sinceMain;
     sinceMain.start();
-    const double beforeMainMs = SecondsSinceProcessStart() * 1000;
+    const double beforeMainMs = MillisecondsSinceProcessStart();
     if (argc == 3 && std::strcmp(argv[1], "--measure") == 0) return Measure(argv[2], 1, argv, sinceMain, beforeMainMs);
-    if (argc == 3 && std::strcmp(argv[1], "--reader") == 0) return MeasureReader(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--reader") == 0) return MeasureReader(argv[2], beforeMainMs);
 
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "tests/fixtures/ContainerFixtures.h"
 
@@ -66,6 +68,22 @@ Delivered ReadAll(Reader& reader) {
 int ThreadsOfThisProcess() {
     const std::filesystem::directory_iterator tasks("/proc/self/task");
     return static_cast<int>(std::distance(std::filesystem::begin(tasks), std::filesystem::end(tasks)));
+}
+
+// The threads of this process once the joined ones are gone from /proc: a
+// join returns when the thread has let go of its stack, a moment before the
+// system removes the thread (under a user-mode emulator a while longer). A
+// thread that was not joined stays, so the count stays above and the wait
+// ends at its bound.
+int ThreadsOnceJoinedAreGone(int expected) {
+    constexpr auto kBound = std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    int count = ThreadsOfThisProcess();
+    while (count > expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = ThreadsOfThisProcess();
+    }
+    return count;
 }
 
 // Whatever the stream, reading ahead on a thread gives the bytes and the
@@ -217,7 +235,7 @@ TEST(InflateAhead, ASmallStreamIsReadWithoutAThread) {
     Bytes got(content.size() + 1);
     EXPECT_EQ(ahead.Read(got.data(), got.size()), content.size());
     EXPECT_EQ(ahead.status(), InflateStatus::End);
-    EXPECT_EQ(ThreadsOfThisProcess(), before);
+    EXPECT_EQ(ThreadsOnceJoinedAreGone(before), before);
 }
 
 // The inflate thread waits for a free piece while nobody reads, the
@@ -232,7 +250,7 @@ TEST(InflateAhead, GoingAwayHalfWayStopsTheThreads) {
         ASSERT_EQ(ahead.Read(first, sizeof first), sizeof first);
         EXPECT_EQ(ThreadsOfThisProcess(), before + 2);
     }
-    EXPECT_EQ(ThreadsOfThisProcess(), before);
+    EXPECT_EQ(ThreadsOnceJoinedAreGone(before), before);
 }
 
 }  // namespace

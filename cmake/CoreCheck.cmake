@@ -49,11 +49,18 @@ function(jov_check_core_without_qt)
   endforeach()
 endfunction()
 
-# Declares a core library: registers it for the Qt check above.
+# Declares a core library: registers it for the Qt check above. Where the
+# programs are built, the core is compiled position-independent: the viewer
+# links it as one shared library (see viewer/app). Nothing interposes its
+# functions, so calls within it may bind directly.
 function(jov_core_library name)
   add_library(${name} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY JOV_CORE_TARGETS ${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(JOV_BUILD_GUI)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(${name} PRIVATE -fno-semantic-interposition)
+  endif()
 endfunction()
 
 # Declares a library of windows (Qt allowed); no core library may link it.

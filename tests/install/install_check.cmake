@@ -35,6 +35,23 @@ endif()
 foreach(program jovPXN420 jov420_Joltscope jovdiag)
   expect_program("${PREFIX}/bin/${program}")
 endforeach()
+# The viewer's libraries where the installed viewer looks for them, and the
+# installed viewer starts with them: still running after a few seconds
+# (timeout's 124), not ended by a library it cannot load.
+foreach(library libjov_viewer_runtime.so libjov420_Joltscope_windows.so)
+  if(NOT EXISTS "${PREFIX}/lib/jov420/${library}")
+    message(FATAL_ERROR "no ${PREFIX}/lib/jov420/${library}")
+  endif()
+endforeach()
+set(scratch "${PREFIX}/scratch-home")
+file(MAKE_DIRECTORY "${scratch}/.config" "${scratch}/run")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "HOME=${scratch}"
+                        "XDG_CONFIG_HOME=${scratch}/.config" "XDG_RUNTIME_DIR=${scratch}/run"
+                        timeout 5 "${PREFIX}/bin/jov420_Joltscope"
+                RESULT_VARIABLE code OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT code EQUAL 124)
+  message(FATAL_ERROR "the installed viewer ended at once (${code}): ${output}")
+endif()
 # The installed diagnostic tool runs on its own.
 execute_process(COMMAND "${PREFIX}/bin/jovdiag" version RESULT_VARIABLE code OUTPUT_VARIABLE version)
 if(NOT code EQUAL 0 OR NOT version MATCHES "\"version\"")

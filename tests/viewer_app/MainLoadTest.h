@@ -34,10 +34,11 @@ public:
 
 class MainLoadTest : public ViewerWindowTest {
 protected:
-    std::unique_ptr<TJovMainForm> NewScriptedWindow(const QStringList& arguments = {}) {
+    std::unique_ptr<TJovMainForm> NewScriptedWindow(const QStringList& arguments = {},
+                                                    std::unique_ptr<TReadAhead> readAhead = {}) {
         auto scripted = std::make_unique<ScriptedDialogs>();
         script = scripted.get();
-        return std::make_unique<TJovMainForm>(arguments, std::move(scripted));
+        return std::make_unique<TJovMainForm>(arguments, std::move(readAhead), std::move(scripted));
     }
     // Runs the event loop until the load has ended.
     static bool WaitForLoad(TJovMainForm& window) {

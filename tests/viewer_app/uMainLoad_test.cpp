@@ -60,6 +60,20 @@ TEST_F(MainLoadTest, CommandLineFileIsReadWhileTheWindowIsBuilt) {
     EXPECT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
 }
 
+// The program begins the read before Qt is loaded and hands it to the
+// window, which then begins none of its own and shows what that read read.
+TEST_F(MainLoadTest, ACommandLineReadBegunBeforeTheWindowIsTakenOver) {
+    const std::string path = WriteFile("data/three.j420", fixtures::ThreeShockFile());
+    auto begun = std::make_unique<TReadAhead>(path);
+    TReadAhead* const read = begun.get();
+    auto window = NewScriptedWindow({QString::fromStdString(path)}, std::move(begun));
+    EXPECT_EQ(window->Load()->Pipeline().ReadAhead(), read);
+    ShowAndWait(*window);
+    ASSERT_TRUE(WaitForLoad(*window));
+    EXPECT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
+    EXPECT_EQ(window->Load()->Pipeline().Events().Count(), 3);
+}
+
 TEST_F(MainLoadTest, OpenFileAsksInTheLastFolderWithTheFileFilter) {
     const std::string path = WriteFile("data/three.j420", fixtures::ThreeShockFile());
     datafile::LastFileDir = home.path().toStdString();

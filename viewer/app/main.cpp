@@ -1,31 +1,19 @@
-// jov420_Joltscope, the viewer of JOV420 data files.
-#include <QApplication>
-#include <QLocale>
+// jov420_Joltscope, the viewer of JOV420 data files. This part links only the
+// Qt-free core: it starts reading the file named on the command line, then
+// loads the windows beside it and hands the read over (see ViewerLaunch.h).
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
-#include "platform/ui/FileNames.h"
-#include "platform/ui/Skins.h"
+#include "platform/folders.h"
+#include "viewer/ViewerLaunch.h"
 #include "viewer/ViewerProcess.h"
-#include "viewer/app/uMain.h"
-#include "viewer/app/uReportConf.h"
 
 int main(int argc, char** argv) {
     jov::viewer::SetUpViewerProcess();
-    QApplication application(argc, argv);
-    // Qt's own number texts (spin boxes, validators) as ours: "." decimal point.
-    QLocale::setDefault(QLocale::c());
-    jov::platform::ui::ApplySkin(jov::platform::ui::kSkinOffice2013White);
-
-    // Qt has taken its own options off argc and argv by now. The file name
-    // goes on as the bytes it is (QApplication::arguments() would replace
-    // what is not UTF-8).
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << jov::platform::ui::PathToQt(argv[i]);
-    auto mainForm = std::make_unique<jov::viewer::app::TJovMainForm>(arguments);
-    new jov::viewer::app::TfrmReportConf(mainForm.get());  // hidden, owned by the main window
-    mainForm->show();
-    const int exitCode = QApplication::exec();
-    // The window goes before the process-wide lists it shows.
-    mainForm.reset();
-    return exitCode;
+    std::error_code noFolder;
+    auto readAhead = jov::viewer::ReadAheadOfCommandLine(argc, argv, std::filesystem::current_path(noFolder).string());
+    const std::string windows = jov::platform::ProgramFolder() + "/" + jov::viewer::kWindowsLibraryPath;
+    return jov::viewer::RunWindowsLibrary(windows, jov::viewer::kWindowsEntryName, argc, argv, std::move(readAhead));
 }

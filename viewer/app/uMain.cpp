@@ -57,11 +57,18 @@ QVector<platform::ui::BackstageItem> GalleryItems(const TRecentGallery& gallery,
 
 TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platform::DialogService> dialogs,
                            QWidget* parent)
+    : TJovMainForm(arguments, std::unique_ptr<TReadAhead>(), std::move(dialogs), parent) {}
+
+TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<TReadAhead> readAhead,
+                           std::unique_ptr<platform::DialogService> dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(std::move(dialogs)), arguments_(arguments) {
     // The file named on the command line is read while the window is built;
-    // the open at the first show takes the read over.
-    const std::string file = CommandLineFile();
-    auto readAhead = file.empty() ? nullptr : std::make_unique<TReadAhead>(file);
+    // the open at the first show takes the read over (a read of another
+    // file, or with other options, is dropped then).
+    if (!readAhead) {
+        const std::string file = CommandLineFile();
+        if (!file.empty()) readAhead = std::make_unique<TReadAhead>(file);
+    }
     if (!dialogs_) dialogs_ = std::make_unique<platform::ui::QtDialogService>(this);
     SetUpParts();
     FormCreate();

@@ -46,6 +46,10 @@ class MessageWindow;
 class Ribbon;
 }  // namespace jov::platform::ui
 
+namespace jov::viewer {
+class TReadAhead;
+}
+
 namespace jov::viewer::app {
 
 // The caption of the viewer's message boxes.
@@ -72,6 +76,10 @@ public:
     // window's own Qt dialogs.
     explicit TJovMainForm(const QStringList& arguments = {}, std::unique_ptr<platform::DialogService> dialogs = {},
                           QWidget* parent = nullptr);
+    // The same, taking over `readAhead`, a read of the command-line file
+    // begun before the window; without one the window begins its own.
+    TJovMainForm(const QStringList& arguments, std::unique_ptr<TReadAhead> readAhead,
+                 std::unique_ptr<platform::DialogService> dialogs = {}, QWidget* parent = nullptr);
     ~TJovMainForm() override;
 
     TViewerSettings& Settings() { return settings_; }

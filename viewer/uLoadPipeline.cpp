@@ -20,7 +20,6 @@ using datafile::TEvent;
 using datafile::TSensor;
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr double kMsPerDay = 86400000.0;
 // No sample of a navigator series lies further than this from its reduced line.
 constexpr double kNavigatorTolerancePixels = 0.5;
 
@@ -45,11 +44,7 @@ struct TRange {
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
     void Add(std::span<const double> values) {
-        for (double v : values) {
-            if (!std::isfinite(v)) continue;
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
+        for (double v : values) Add(v);
     }
     void Add(double value) {
         if (!std::isfinite(value)) return;
@@ -67,7 +62,7 @@ void FillSensorSeries(TSeriesPoints& series, const std::vector<const TSensor*>& 
         series.x.reserve(series.x.size() + times.size());
         series.y.reserve(series.y.size() + times.size());
         for (std::size_t i = 0; i < times.size(); ++i) {
-            series.x.push_back(start + times[i] / kMsPerDay);
+            series.x.push_back(SampleDateTime(start, times[i]));
             series.y.push_back(values[i]);
         }
     }
@@ -80,7 +75,7 @@ void FillShockSeries(TChartData& chart, const datafile::TEventList& events, cons
     for (const TEvent& event : events.Items()) {
         const double dbc = datafile::GetEventDuration(event, mission);
         const double intensity = datafile::GetEventIntensity(event);
-        chart.Shocks.x.push_back(start + event.GetStartTime() / kMsPerDay);
+        chart.Shocks.x.push_back(SampleDateTime(start, event.GetStartTime()));
         chart.Shocks.y.push_back(event.Max);
         chart.ShockDurations.push_back(dbc);
         chart.ShockIntensities.push_back(intensity);
@@ -145,10 +140,7 @@ std::string ShockLabel(double dbc, double intensity, const TViewerSettings& sett
 
 TReadAhead::TReadAhead(std::string file, datafile::TReadFileOptions options)
     : file_(std::move(file)), options_(options) {
-    reader_ = std::make_unique<datafile::TReadFileThread>(
-        platform::kNoWindow, file_,
-        datafile::TReadFileModel{model_->eventList, model_->sensorList, model_->missionData, model_->channels},
-        options_);
+    reader_ = std::make_unique<datafile::TReadFileThread>(platform::kNoWindow, file_, model_->ReaderModel(), options_);
 }
 
 TReadAhead::~TReadAhead() = default;
@@ -201,10 +193,7 @@ void TLoadPipeline::StartReader(const std::string& file) {
         reader_->AttachWindow(handle_);
         return;
     }
-    reader_ = std::make_unique<datafile::TReadFileThread>(
-        handle_, file,
-        datafile::TReadFileModel{model_->eventList, model_->sensorList, model_->missionData, model_->channels},
-        readerOptions_);
+    reader_ = std::make_unique<datafile::TReadFileThread>(handle_, file, model_->ReaderModel(), readerOptions_);
 }
 
 void TLoadPipeline::StopReading() {
@@ -342,7 +331,7 @@ platform::BandSpan TLoadPipeline::NavigatorExtent(
             for (double t : sensor->Times()) range.Add(SampleDateTime(start, t));
         }
     }
-    return range.Empty() ? platform::BandSpan{start, start + 60000.0 / kMsPerDay}
+    return range.Empty() ? platform::BandSpan{start, SampleDateTime(start, 60000.0)}
                          : platform::BandSpan{range.low, range.high};
 }
 
@@ -350,7 +339,7 @@ void TLoadPipeline::FillReferenceDateTimes() {
     const double start = model_->eventList.StartTime;
     const int reference = SensorsReferenceIndex(model_->sensorList);
     if (reference >= 0) {
-        for (double t : model_->sensorList.GetItem(reference).Times()) referenceDateTimes_.push_back(start + t / kMsPerDay);
+        for (double t : model_->sensorList.GetItem(reference).Times()) referenceDateTimes_.push_back(SampleDateTime(start, t));
     }
 }
 

@@ -117,6 +117,9 @@ struct TLoadedModel {
     datafile::TSensorList sensorList;
     datafile::TMissionData missionData;
     datafile::TLoadedChannels channels;
+
+    // The reader's view of these lists.
+    datafile::TReadFileModel ReaderModel() { return {eventList, sensorList, missionData, channels}; }
 };
 
 // A read of the file a program was started with, begun before its window

@@ -5,15 +5,16 @@
 //   viewer_start_launch --measure FILE  the viewer's start on FILE, as its
 //                                       program does it, with the measuring
 //                                       windows library beside this program
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "bench/viewer/ViewerStartClock.h"
+#include "bench/viewer/ViewerStartRead.h"
 #include "platform/folders.h"
 #include "platform/format.h"
 #include "viewer/ViewerLaunch.h"
@@ -25,17 +26,9 @@ using namespace jov;
 
 // One load by the reader thread in this fresh process.
 int MeasureReader(const std::string& file, double beforeMainMs) {
-    const auto started = std::chrono::steady_clock::now();
-    viewer::TReadAhead read(file);
-    read.WaitFor();
-    const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    const auto reader = read.TakeReader();
-    const auto model = read.TakeModel();
-    if (!reader->ErrorText().empty() || model->eventList.Count() == 0) {
-        std::cerr << "the reader failed on " << file << ": " << reader->ErrorText() << "\n";
-        return 1;
-    }
-    std::cout << "  reader alone in a process of its own: " << platform::FormatFloat("0", elapsed)
+    const std::optional<double> elapsed = bench::TimedReaderLoad(file);
+    if (!elapsed) return 1;
+    std::cout << "  reader alone in a process of its own: " << platform::FormatFloat("0", *elapsed)
               << " ms (not counted: its start to main " << platform::FormatFloat("0", beforeMainMs) << " ms)\n"
               << std::flush;
     return 0;

@@ -3,6 +3,7 @@
 // viewer's main window on the begun read, times the way to the first painted
 // chart and prints where the time went.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "bench/viewer/ViewerStartClock.h"
+#include "bench/viewer/ViewerStartRead.h"
 #include "platform/format.h"
 #include "platform/ui/Chart.h"
 #include "platform/ui/MessageWindow.h"
@@ -195,14 +197,9 @@ int Measure(const std::string& file, std::unique_ptr<viewer::TReadAhead> readAhe
 
     std::vector<double> loads;
     for (int i = 0; i < kReaderLoads; ++i) {
-        const auto started = std::chrono::steady_clock::now();
-        viewer::TReadAhead read(file);
-        read.WaitFor();
-        loads.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
-        if (!read.TakeReader()->ErrorText().empty() || read.TakeModel()->eventList.Count() == 0) {
-            std::cerr << "the reader failed on " << file << "\n";
-            return 1;
-        }
+        const std::optional<double> load = bench::TimedReaderLoad(file);
+        if (!load) return 1;
+        loads.push_back(*load);
     }
     std::sort(loads.begin(), loads.end());
     const double readerMs = loads[loads.size() / 2];

@@ -40,7 +40,8 @@ void SetCommandLine(int argc, const char* const* argv);
 // (ignoring ASCII case), cut to 1000 characters; defaultValue when none does.
 std::string GetParamValue(const std::string& key, const std::string& defaultValue);
 
-// The Windows version code of the original; 0 ("any other system") here.
+// The Windows version code the port scan decides by (6 .. 10 are Windows
+// 2000 .. 7, 0 any other system); always 0 here.
 int GetWindowsVersionCode();
 
 }  // namespace jov::common

@@ -23,8 +23,8 @@
 // characters per write frame and twelve per read block. Characters outside
 // Windows-1252 are written as "?".
 //
-// The command-15 (factory) methods exist only in the 32-bit x86 build, as in
-// the original tool; nothing calls them.
+// The command-15 (factory) methods exist only in the 32-bit x86 build;
+// nothing calls them.
 #pragma once
 
 #include <cstdint>

@@ -24,7 +24,8 @@ namespace jov::devicelink {
 
 class TBaseController;
 
-// A list that owns its items (the original's owning object list).
+// A list that owns its items: Delete and Clear destroy them; Items gives
+// nullptr for an index outside the list.
 template <typename T>
 class TObjectList {
 public:

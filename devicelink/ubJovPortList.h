@@ -145,8 +145,8 @@ struct TJovPortScanConfig {
     // Waits of the probes (200 ms between tries, 100 ms in memory reads,
     // 500 ms after raising RTS); default the system clock.
     platform::Clock* clock = nullptr;
-    // Below 6 every port is probed, else only virtual COM ports (the
-    // original's Windows 2000 .. 7); default common::GetWindowsVersionCode().
+    // Below 6 every port is probed, else only virtual COM ports (codes 6 ..
+    // 10 are Windows 2000 .. 7); default common::GetWindowsVersionCode().
     std::optional<int> windowsVersionCode;
     std::vector<TJovFamilyClass> family = DefaultJovFamily();
 };

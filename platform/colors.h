@@ -1,4 +1,4 @@
-// Colours as the original class library stores them: TColor is $00BBGGRR
+// Colours as the settings and layout files hold them: TColor is $00BBGGRR
 // (red in the low byte), and settings files keep a colour as the name of a
 // colour constant ("clBlue") or, for any other value, as "$" followed by
 // eight upper-case hexadecimal digits ("$00A0B0C0").
@@ -12,8 +12,8 @@
 
 namespace jov::platform {
 
-// $00BBGGRR. A non-zero high byte marks the original's system and special
-// colours, which no colour of ours uses.
+// $00BBGGRR. A non-zero high byte marks a system or special colour, a kind
+// no colour of ours uses.
 using TColor = std::int32_t;
 
 inline constexpr TColor clBlack = 0x000000;

@@ -17,7 +17,7 @@ struct DateTimeFields {
     int minute = 0;
     int second = 0;
     int millisecond = 0;
-    int dayOfWeek = 7;  // 1 = Sunday ... 7 = Saturday, as the original counts
+    int dayOfWeek = 7;  // 1 = Sunday ... 7 = Saturday, the order of the day names
 };
 
 constexpr double kMsPerDay = 86400000.0;

@@ -3,8 +3,8 @@
 // Every number here is turned into text by std::to_chars or by hand: the C
 // locale (which Qt sets from the user's environment) never decides the
 // decimal point. Floating-point values go through one decimal form, the exact
-// digits of the binary value, which is then rounded half away from zero as
-// the original run-time library rounds its decimal digits.
+// digits of the binary value, which is then rounded half away from zero on
+// those decimal digits, so a text never depends on the machine.
 
 #include <algorithm>
 #include <array>
@@ -84,8 +84,8 @@ std::string NonFiniteText(double value) {
 
 // ------------------------------------------------------------ decimal digits
 
-// The original converts through an 18-digit decimal (its extended type);
-// rounding never keeps more significant digits than that.
+// Conversions go through an 18-digit decimal: rounding never keeps more
+// significant digits than that.
 constexpr int kMaxSignificantDigits = 18;
 // FormatFloat and the fixed formats fall back to FloatToStr from here on.
 constexpr int kMaxFixedIntegerDigits = 18;
@@ -317,9 +317,9 @@ RoundedDigits RoundedValue(double value, int precision, bool exactOnly) {
 // in scientific notation.
 constexpr std::size_t kMaxGeneralChars = 32;
 
-// The original's general format: plain decimals while -3 <= exponent <=
-// precision, else one digit, the other digits and "E" with the exponent (no
-// "+"; at least `exponentDigits` digits). Returns the length written.
+// The general format: plain decimals while -3 <= exponent <= precision,
+// else one digit, the other digits and "E" with the exponent (no "+"; at
+// least `exponentDigits` digits). Returns the length written.
 std::size_t GeneralChars(char* out, const RoundedDigits& number, int precision, int exponentDigits,
                          char decimalSeparator) {
     char* at = out;
@@ -666,8 +666,8 @@ Directive ParseDirective(std::string_view fmt, std::size_t& pos, std::size_t& ar
     return directive;
 }
 
-// %u and %x show a negative Integer as its 32-bit pattern, as the original's
-// Integer arguments did; anything wider keeps 64 bits.
+// %u and %x show a negative value that fits 32 bits as its 32-bit pattern
+// (-1 is FFFFFFFF); anything wider keeps 64 bits.
 std::uint64_t UnsignedPattern(std::int64_t value) {
     if (value < 0 && value >= INT32_MIN) return static_cast<std::uint32_t>(value);
     return static_cast<std::uint64_t>(value);
@@ -847,7 +847,7 @@ public:
 private:
     using Kind = DateTimeOp::Kind;
 
-    // What the original keeps while walking one pattern.
+    // What the walk remembers from one token to the next.
     struct PatternState {
         char lastLetter = ' ';
         bool twelveHours = false;
@@ -1057,7 +1057,7 @@ void RunDateTimeOps(const std::vector<DateTimeOp>& ops, const DateTimeFields& fi
 
 // ------------------------------------------------------------------- parsing
 
-// The original's Val: leading blanks, a sign, then decimal digits or
+// The integer syntax: leading blanks, a sign, then decimal digits or
 // hexadecimal after "$", "x" or "0x"; nothing may follow.
 template <typename Int>
 std::optional<Int> ParseInteger(std::string_view text) {
@@ -1088,7 +1088,8 @@ std::optional<Int> ParseInteger(std::string_view text) {
     return negative ? static_cast<Int>(0 - magnitude) : static_cast<Int>(magnitude);
 }
 
-// A float in the original's syntax, rewritten with "." for from_chars.
+// A float written with the settings' decimal separator, rewritten with "."
+// for from_chars.
 struct FloatSyntax {
     std::string normalized;
     bool negative = false;
@@ -1309,8 +1310,8 @@ double StrToFloatDef(std::string_view text, double defaultValue, const TFormatSe
     const auto result = std::from_chars(normalized.data(), normalized.data() + normalized.size(), value,
                                         std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
-        // Too small for a double reads as zero, as the original's wider type
-        // then stored into a Double; too big is not a number we can give.
+        // Too small for a double reads as zero, the nearest double; too big
+        // is not a number we can give.
         if (syntax->powerOfTen < 0) return syntax->negative ? -0.0 : 0.0;
         return defaultValue;
     }

@@ -1,6 +1,7 @@
-// Number and date formatting with the rules of the original run-time library,
-// independent of the C locale: the decimal point is whatever the settings say
-// (default "."), never what setlocale() or Qt installed.
+// Number and date formatting by fixed rules, so that files, settings and
+// exports hold the same texts on every machine, independent of the C locale:
+// the decimal point is whatever the settings say (default "."), never what
+// setlocale() or Qt installed.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,8 @@
 
 namespace jov::platform {
 
-// The process's format settings (the original's FormatSettings). All texts
-// are UTF-8. Patterns use the original letters: d m y h n s z, "/" and ":"
+// The process's format settings. All texts are UTF-8. Patterns use the
+// letters d m y h n s z ("n" minutes, "z" milliseconds); "/" and ":"
 // stand for the date and time separators, "ampm" / "am/pm" select 12 hours.
 struct TFormatSettings {
     char DecimalSeparator = '.';
@@ -31,8 +32,8 @@ struct TFormatSettings {
     std::string TimeAMString = "AM";
     std::string TimePMString = "PM";
     // Format's %m: the symbol, where it goes for positive amounts (0 "$1",
-    // 1 "1$", 2 "$ 1", 3 "1 $") and for negative ones (the original's 16
-    // patterns, 0 "($1)" ... 8 "-1 $" ... 15 "(1 $)"), and the decimals.
+    // 1 "1$", 2 "$ 1", 3 "1 $") and for negative ones (16 patterns,
+    // 0 "($1)" ... 8 "-1 $" ... 15 "(1 $)"), and the decimals.
     std::string CurrencyString = "\xE2\x82\xAC";  // the euro sign in UTF-8
     int CurrencyFormat = 3;
     int NegCurrFormat = 8;
@@ -50,12 +51,12 @@ void SetDefaultFormatSettings(const TFormatSettings& settings);
 using FormatArg = std::variant<std::int64_t, double, std::string>;
 
 // Format(fmt, args): %d, %u, %x/%X, %s, %f/%.nf, %e, %g, %n, %m, %%, with
-// an optional argument index ("%1:s"), "-", width and ".precision" as the
-// original allows. A mismatch of directive and argument type, a missing
-// argument or an unknown directive throws EFormatError.
+// an optional argument index ("%1:s"), "-", width and ".precision". A
+// mismatch of directive and argument type, a missing argument or an unknown
+// directive throws EFormatError.
 //   %d %u %x  precision = minimum digits; %x is upper case; %u and %x show a
-//             negative value that fits 32 bits as the original's 32-bit
-//             Integer would (-1 -> FFFFFFFF), larger ones as 64 bits
+//             negative value that fits 32 bits as its 32-bit pattern
+//             (-1 -> FFFFFFFF), larger ones as 64 bits
 //   %s        precision = maximum characters; width and precision count
 //             characters, not UTF-8 bytes
 //   %f %n %m  precision = decimals (default 2, %m CurrencyDecimals); %n and
@@ -79,11 +80,10 @@ std::string IntToStr(std::int64_t value);
 std::string IntToHex(std::uint64_t value, int digits);
 
 // General format with 15 significant digits (FloatToStr), or 7 for values
-// that were singles (the original's Single overload). Plain decimals while
-// the value is at least 0.0001 and has no more integer digits than the
-// precision, else "1.5E20" / "1E-5" (no "+", no leading exponent zeros).
-// Trailing zeros are dropped, negative zero is "0". "INF", "-INF", "NAN" for
-// non-finite values.
+// that were singles (SingleToStr). Plain decimals while the value is at
+// least 0.0001 and has no more integer digits than the precision, else
+// "1.5E20" / "1E-5" (no "+", no leading exponent zeros). Trailing zeros are
+// dropped, negative zero is "0". "INF", "-INF", "NAN" for non-finite values.
 std::string FloatToStr(double value, const TFormatSettings& settings = DefaultFormatSettings());
 std::string SingleToStr(float value, const TFormatSettings& settings = DefaultFormatSettings());
 // The same texts appended to `out`, for writers of many values.
@@ -95,22 +95,21 @@ void AppendSingleToStr(std::string& out, float value, const TFormatSettings& set
 std::string FloatToStrExact(double value, const TFormatSettings& settings = DefaultFormatSettings());
 std::string SingleToStrExact(float value, const TFormatSettings& settings = DefaultFormatSettings());
 
-// FormatFloat with the original's masks: "0" digit, "#" optional digit,
-// "." decimal point, "," thousands, "E+00"-style exponents, quoted literals,
-// and up to three ";"-separated sections (positive;negative;zero). Halves
-// round away from zero, as the original does on the decimal digits (of the
-// exact binary value: 1.005 is 1.00499999... and gives "1.00" with "0.00").
-// An empty mask gives FloatToStr; values of 1E18 and more (outside
-// scientific masks) give FloatToStr too; non-finite values "INF", "-INF",
-// "NAN". A negative value that rounds to zero shows no minus sign.
+// FormatFloat with masks of "0" digit, "#" optional digit, "." decimal
+// point, "," thousands, "E+00"-style exponents, quoted literals, and up to
+// three ";"-separated sections (positive;negative;zero). Halves round away
+// from zero on the decimal digits of the exact binary value (1.005 is
+// 1.00499999... and gives "1.00" with "0.00"). An empty mask gives
+// FloatToStr; values of 1E18 and more (outside scientific masks) give
+// FloatToStr too; non-finite values "INF", "-INF", "NAN". A negative value
+// that rounds to zero shows no minus sign.
 std::string FormatFloat(std::string_view mask, double value,
                         const TFormatSettings& settings = DefaultFormatSettings());
 
-// FormatDateTime with the original's letters (d dd ddd dddd ddddd dddddd,
+// FormatDateTime with the pattern letters (d dd ddd dddd ddddd dddddd,
 // m mm mmm mmmm, yy yyyy, h hh, n nn, s ss, z zzz, t tt, am/pm, a/p, ampm,
-// aaa aaaa, c, "/",
-// ":", quoted literals). An empty format gives "c" (short date, blank, long
-// time, the time left out at midnight). Values are rounded to whole
+// aaa aaaa, c, "/", ":", quoted literals). An empty format gives "c" (short
+// date, blank, long time, the time left out at midnight). Values are rounded to whole
 // milliseconds before they are split into fields. Month and day names are
 // English. Values outside 0001-01-01 .. 9999-12-31 and non-finite values
 // give "".
@@ -144,10 +143,10 @@ private:
 };
 
 // StrToIntDef: decimal with optional sign, or hexadecimal after "$", "x" or
-// "0x". Leading blanks are skipped, trailing ones are not accepted (as in the
-// original). A decimal that does not fit a signed 32-bit integer gives the
-// default; hexadecimal takes up to 32 bits as a bit pattern ("$FFFFFFFF" is
-// -1, as in the original). The 64-bit form likewise with 64 bits.
+// "0x". Leading blanks are skipped, trailing ones are not accepted. A
+// decimal that does not fit a signed 32-bit integer gives the default;
+// hexadecimal takes up to 32 bits as a bit pattern ("$FFFFFFFF" is -1). The
+// 64-bit form likewise with 64 bits.
 std::int32_t StrToIntDef(std::string_view text, std::int32_t defaultValue);
 std::int64_t StrToInt64Def(std::string_view text, std::int64_t defaultValue);
 // The same rules, for callers that must tell "no integer" from any value.

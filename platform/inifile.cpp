@@ -37,8 +37,8 @@ int hexDigit(char c) {
     return -1;
 }
 
-// The original's StrToIntDef: [sign] decimal digits, or [sign] "$"/"0x" and
-// up to eight hex digits (which may set the sign bit, as there).
+// ReadInteger's number syntax: [sign] decimal digits, or [sign] "$"/"0x" and
+// up to eight hex digits (which may set the sign bit: "$FFFFFFFF" is -1).
 std::optional<std::int32_t> parseInteger(std::string_view text) {
     bool negative = false;
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) {

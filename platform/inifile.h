@@ -1,5 +1,5 @@
-// Ini files with the rules of the Windows "private profile" functions that
-// the original programs used through TIniFile:
+// Ini files with the rules of the Windows "private profile" functions, as
+// the settings and layout files expect:
 //  - "[Section]" headers and "key=value" lines; section names and keys are
 //    compared ignoring ASCII case and trimmed of blanks;
 //  - values are trimmed; a value in matching single or double quotes is read

@@ -138,7 +138,7 @@ public:
 
     // ---- cursor over the view ------------------------------------------------
     // Moving, switching the index or changing the filter posts a new row
-    // still open first, as the original does.
+    // still open first, so a row being inserted is kept, not dropped.
     std::size_t RecordCount() const;  // rows in the view
     bool IsEmpty() const { return RecordCount() == 0; }
     void First();

@@ -116,10 +116,10 @@ private:
     std::string fileName_;
 };
 
-// Access in the manner of the original's registry class: open one key, read
-// or write its values, close it. Key paths are always taken from the root
-// (the current user's store). Reads work on the contents as they were when
-// the key was opened, plus this object's own writes. Nothing throws.
+// Access one key at a time: open one key, read or write its values, close
+// it. Key paths are always taken from the root (the current user's store).
+// Reads work on the contents as they were when the key was opened, plus this
+// object's own writes. Nothing throws.
 class TRegistry {
 public:
     explicit TRegistry(std::string fileName = DefaultRegistryFile());

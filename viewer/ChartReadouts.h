@@ -114,7 +114,7 @@ struct BadgePlacement {
 BadgePlacement PlaceBadge(int boundsRight, int textWidth);
 
 // Top-left of a notice of the given nominal size centred in the plot,
-// halves truncated toward zero as the original's div.
+// halves truncated toward zero (integer division).
 struct TextOrigin {
     int x = 0;
     int y = 0;

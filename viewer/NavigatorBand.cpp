@@ -8,7 +8,7 @@ namespace {
 
 constexpr double kSecondDays = 1.0 / platform::kSecondsPerDay;
 
-// Halves to even, as the original's Round does.
+// Halves to even (the default rounding mode).
 double RoundHalfEven(double value) { return std::nearbyint(value); }
 
 double AddInterval(double time, NavInterval interval, int sign) {

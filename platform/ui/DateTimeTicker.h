@@ -2,7 +2,7 @@
 // time, never epoch seconds or a time zone); ticks fall on round calendar
 // values chosen for the axis's pixel length, never closer than the finest
 // field the labels show (so no two neighbours read alike), and labels go
-// through the platform's FormatDateTime with the original format letters.
+// through the platform's FormatDateTime, as every other date text does.
 #pragma once
 
 #include <optional>

@@ -161,7 +161,7 @@ TEST(IniData, ManyKeysAreAllFound) {
     EXPECT_EQ(data.ReadString("s", "key4999", kMissing), "34993");
 }
 
-TEST(TIniFile, ReadsNumbersAsTheOriginalConverts) {
+TEST(TIniFile, ReadsDecimalAndHexNumbers) {
     struct Row {
         const char* text;
         std::int32_t expected;

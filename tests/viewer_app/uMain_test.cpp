@@ -379,7 +379,7 @@ TEST_F(ViewerWindowTest, OptionControlsWriteThroughAtOnce) {
     EXPECT_EQ(seen.Count(TStateChange::ShockLabels), 1);
     window->findChild<QComboBox*>("cmbSettingsDefFileFilter")->setCurrentIndex(1);
     EXPECT_EQ(window->Settings().DefaultFileFilter, 1);
-    EXPECT_EQ(seen.Count(TStateChange::DateFormat), 1);  // the shared handler of the original
+    EXPECT_EQ(seen.Count(TStateChange::DateFormat), 1);  // one handler serves both
     auto* confirmations = window->findChild<QCheckBox*>("chboxDialogConfirmationsSync");
     EXPECT_EQ(confirmations->text(), "Show sync dialog confirmations");
     confirmations->setChecked(false);

@@ -272,7 +272,7 @@ void TSensorsChart::SetUpToolBar(QToolBar* bar) {
     }
     QToolButton* assignColours = button("btnToolsSensorsChartColors", "Assign Colors");
     connect(assignColours, &QToolButton::clicked, colours, [colours] { colours->popup(QCursor::pos()); });
-    // Hidden like the original's; in a tool bar its action hides it.
+    // The button starts hidden; in a tool bar only its action can hide it.
     bar->actions().constLast()->setVisible(false);
 
     auto* tools = new QMenu(this);

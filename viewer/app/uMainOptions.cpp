@@ -183,7 +183,8 @@ void TJovMainForm::ShowSettingsInOptions() {
     }
 }
 
-// Also the reaction to the default file filter, as one handler served both.
+// Also the reaction to a change of the default file filter: one handler
+// serves both controls.
 void TJovMainForm::cmbSettingsDateTimeFormatPropertiesChange() {
     state_.SetDateFormat(std::string(settings_.DateFormatText()));
 }

@@ -18,8 +18,8 @@ class TShockValueGrid : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { PointColumn, XValueColumn, XColumn, YColumn, ZColumn, TotalColumn, RightAxisColumn, ColumnCount };
-    // The grid rows above the first value row in the original's grid (its
-    // two title rows): grid row = model row + kFirstValueRow.
+    // The grid's two title rows sit above its first value row:
+    // grid row = model row + kFirstValueRow.
     static constexpr int kFirstValueRow = 2;
 
     explicit TShockValueGrid(QObject* parent = nullptr);

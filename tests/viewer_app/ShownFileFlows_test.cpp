@@ -291,8 +291,9 @@ TEST_F(ShownFileFlowTest, AFailedOpenLeavesTheWindowAsAFreshOne) {
     ShowAtSize(*window, QSize(1600, 900));
     const WindowLook fresh = LookOf(*window);
     std::vector<std::pair<WindowLook, QString>> underTheBox;
-    script->whileBoxShows = [&](const platform::MessageQuery&) {
+    script->whileBoxShows = [&](const platform::MessageQuery& box) {
         underTheBox.emplace_back(LookOf(*window), window->windowTitle());
+        if (box.text == RejectedFileText()) jov::test::SaveScreenshot(*window, "viewer_under_the_rejected_box");
     };
     const std::pair<const char*, std::string> failures[] = {
         {"rejected", rejected}, {"damaged", damaged}, {"missing", missing}, {"a folder", folder}};

@@ -68,22 +68,6 @@ float GetSensorValueAt(const TSensor& sensor, double startTime, double dateTime)
     return sensor.Values()[NearestSampleIndex(times, startTime, dateTime)];
 }
 
-float GetSensorReadingAt(const TSensor& sensor, double startTime, double dateTime, int occurrence) {
-    const auto times = sensor.Times();
-    if (times.empty()) return std::numeric_limits<float>::quiet_NaN();
-    const std::size_t nearest = NearestSampleIndex(times, startTime, dateTime);
-    // The readings at the nearest time, found by halving as the nearest
-    // one was: a file of many readings at one time must not make every
-    // row walk through all of them.
-    const double time = times[nearest];
-    const auto nearestAt = times.begin() + static_cast<std::ptrdiff_t>(nearest);
-    const auto first = static_cast<std::size_t>(std::lower_bound(times.begin(), nearestAt, time) - times.begin());
-    const auto beyond = static_cast<std::size_t>(std::upper_bound(nearestAt, times.end(), time) - times.begin());
-    const std::size_t last = beyond > nearest ? beyond - 1 : nearest;
-    const std::size_t wanted = first + static_cast<std::size_t>(std::max(occurrence, 0));
-    return sensor.Values()[std::min(wanted, last)];
-}
-
 float GetSensorValueAt(int sensorIndex, double dateTime) {
     return GetSensorValueAt(SensorList.GetItem(sensorIndex), EventList.StartTime, dateTime);
 }

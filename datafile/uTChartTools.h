@@ -25,16 +25,13 @@ int FindBarCursorIndex(std::span<const double> xValues, int firstDisplayed, int 
                        double cursorX);
 
 // The value of the sample nearest to dateTime (days), sample times read as
-// startTime + ms / 86400000. A tie takes the later sample; before the first
-// sample the first value, after the last the last value. NaN for a sensor
-// without samples.
+// startTime + ms / 86400000: the first sample at or after the moment, unless
+// the sample just before it (in the series' order) is strictly nearer; a tie
+// takes the later sample. Where several readings share one time, the first
+// of them stands for a moment at or before that time, the last for a moment
+// after it. Before the first sample the first value, after the last the
+// last value. NaN for a sensor without samples.
 float GetSensorValueAt(const TSensor& sensor, double startTime, double dateTime);
-// The reading for the `occurrence`-th (from 0) of several rows that ask at
-// the same moment: the nearest time is found as above, and where the sensor
-// has several readings at that time (a file can hold two at one tick) each
-// row gets its own: the first row the first reading, the second the second,
-// and so on (the last reading for rows beyond them). NaN without samples.
-float GetSensorReadingAt(const TSensor& sensor, double startTime, double dateTime, int occurrence);
 // The same on the global lists (sensor index in SensorList).
 float GetSensorValueAt(int sensorIndex, double dateTime);
 

@@ -57,11 +57,36 @@ TActiveView ViewAfterExport(TActiveView before, bool noShockChannels) {
     return before == TActiveView::None ? TActiveView::Shock : before;
 }
 
+std::string ResolvedFilePath(const std::string& path, const std::string& currentFolder) {
+    namespace fs = std::filesystem;
+    fs::path file(path);
+    if (file.is_relative() && !currentFolder.empty()) file = fs::path(currentFolder) / file;
+    const fs::path name = file.filename();
+    const bool endsInAFolder = name.empty() || name == "." || name == "..";
+    std::error_code unresolved;
+    const fs::path folder = fs::canonical(endsInAFolder ? file : file.parent_path(), unresolved);
+    if (unresolved) return file.string();
+    return endsInAFolder ? folder.string() : (folder / name).string();
+}
+
+namespace {
+
+// The first argument that is no option; null when there is none.
+const std::string* FirstOperand(std::span<const std::string> arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--") return i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
+        if (argument.size() < 2 || argument.front() != '-') return &argument;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::string CommandLineDataFile(std::span<const std::string> arguments, const std::string& currentFolder) {
-    if (arguments.empty() || arguments.front().empty()) return {};
-    std::filesystem::path file(arguments.front());
-    if (file.is_relative()) file = std::filesystem::path(currentFolder) / file;
-    return file.lexically_normal().string();
+    const std::string* operand = FirstOperand(arguments);
+    if (operand == nullptr || operand->empty()) return {};
+    return ResolvedFilePath(*operand, currentFolder);
 }
 
 bool IsWebAddress(std::string_view address) {

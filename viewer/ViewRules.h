@@ -58,11 +58,22 @@ TDockPanelsShown PanelsAfterLayoutLoad(TActiveView view, bool noShockChannels);
 // file without shock channels).
 TActiveView ViewAfterExport(TActiveView before, bool noShockChannels);
 
-// The data file named on the command line: the first of `arguments` (the
-// program and the windowing system's own options already taken off), made
-// absolute against `currentFolder` and cleaned of "." and ".." steps. An
-// empty first argument is no file (""), and so is no argument; the others
-// are ignored.
+// The file `path` names as the operating system finds it, made absolute
+// against `currentFolder`: its folder is resolved through symbolic links
+// and "." and ".." steps as an open resolves them, its last name is kept
+// (a link stays the link). A path whose folder does not resolve (a folder
+// that is missing or is no folder) names no file: it is given back as it
+// was written, so that opening it fails as it fails everywhere else. A path
+// that ends in a folder name (".", "..", a trailing "/") is resolved whole.
+std::string ResolvedFilePath(const std::string& path, const std::string& currentFolder);
+
+// The data file named on the command line: the first operand of
+// `arguments` (the program and the windowing system's own options already
+// taken off), resolved by ResolvedFilePath. Arguments before it that begin
+// with "-" are options, of which the viewer has none, and are passed over;
+// "--" ends the options, so the argument after it is the operand whatever
+// it begins with. No operand, or an empty one, is no file (""); further
+// arguments are ignored.
 std::string CommandLineDataFile(std::span<const std::string> arguments, const std::string& currentFolder);
 
 // Whether a help link may be opened: an http or https address (scheme in

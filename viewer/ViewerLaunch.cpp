@@ -11,8 +11,14 @@
 namespace jov::viewer {
 
 std::unique_ptr<TReadAhead> ReadAheadOfCommandLine(int argc, char** argv, const std::string& currentFolder) {
-    if (argc < 2 || argv[1] == nullptr || std::string_view(argv[1]).starts_with('-')) return nullptr;
-    const std::vector<std::string> arguments{argv[1]};
+    // Qt takes its own options, and their values, off the command line only
+    // when the windows start: past such an option nothing tells what the
+    // window will be left with. A line that begins with the file, or with
+    // "--", names it already.
+    if (argc < 2 || argv[1] == nullptr) return nullptr;
+    const std::string_view first(argv[1]);
+    if (first.starts_with('-') && first != "--") return nullptr;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
     const std::string file = CommandLineDataFile(arguments, currentFolder);
     return file.empty() ? nullptr : std::make_unique<TReadAhead>(file);
 }

@@ -22,10 +22,10 @@ inline constexpr const char* kWindowsEntryName = "jov_viewer_windows_main";
 // (the same in the build tree and in an installation).
 inline constexpr const char* kWindowsLibraryPath = "../lib/jov420/libjov420_Joltscope_windows.so";
 
-// The read of the data file named first on the command line, begun now; null
-// when the first argument is none or looks like an option (Qt takes its own
-// options off the command line first: the window then reads whatever file
-// is left itself).
+// The read of the data file the command line names (CommandLineDataFile),
+// begun now; null when it names none, or when its first argument is an
+// option other than "--" (Qt takes its own options off the command line
+// first: the window then reads whatever file is left itself).
 std::unique_ptr<TReadAhead> ReadAheadOfCommandLine(int argc, char** argv, const std::string& currentFolder);
 
 // Loads the windows library at `library` and runs its `entry` with the

@@ -196,15 +196,10 @@ int BuildShockRows(MemTable& table, const TJovTablesInput& input, const TShockLa
     const double start = input.events.StartTime;
     int maxIntensityEvent = 0;
     double maxIntensity = 0;
-    // Events at one date-time take the readings of that moment in turn.
-    double previousDateTime = NAN;
-    int occurrence = 0;
     table.Reserve(static_cast<std::size_t>(input.events.Count()));
     for (int i = 0; i < input.events.Count(); ++i) {
         const datafile::TEvent& event = input.events.GetItem(i);
         const double dateTime = SampleDateTime(start, event.GetStartTime());
-        occurrence = dateTime == previousDateTime ? occurrence + 1 : 0;
-        previousDateTime = dateTime;
         const double intensity = datafile::GetEventIntensity(event);
         table.Append();
         table.SetInteger(0, i);
@@ -215,8 +210,7 @@ int BuildShockRows(MemTable& table, const TJovTablesInput& input, const TShockLa
         float temperature = NAN;
         float humidity = NAN;
         for (const auto& [sensorIndex, field] : sensorFields.fieldOfSensor) {
-            const float value =
-                datafile::GetSensorReadingAt(input.sensors.GetItem(sensorIndex), start, dateTime, occurrence);
+            const float value = datafile::GetSensorValueAt(input.sensors.GetItem(sensorIndex), start, dateTime);
             SetSingleOrNull(table, field, value);
             if (sensorIndex == sensorFields.temperatureSensor) temperature = value;
             if (sensorIndex == sensorFields.humiditySensor) humidity = value;

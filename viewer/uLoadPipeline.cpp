@@ -202,7 +202,7 @@ void TLoadPipeline::StopReading() {
     reader_->WaitFor();
     reader_.reset();
     ++staleFinals_;
-    RejectDataFile(false);
+    EndLoad();
 }
 
 void TLoadPipeline::WMReadFileThread(std::intptr_t wParam, std::intptr_t lParam) {
@@ -224,21 +224,19 @@ void TLoadPipeline::WMReadFileThread(std::intptr_t wParam, std::intptr_t lParam)
 void TLoadPipeline::ReaderFailed(std::int32_t code) {
     const std::string readerText = reader_->ErrorText();
     reader_.reset();
-    RejectDataFile(false);
-    window_.ShowErrorBox(ReadErrorText(code, readerText));
+    FailLoad(ReadErrorText(code, readerText));
 }
 
 void TLoadPipeline::ReaderDone() {
     if (AcceptLoadedFile(model_->eventList) != TAcceptance::Accepted) {
-        RejectDataFile(true);
+        RejectDataFile();
         return;
     }
     state_.BuildStarted();
     try {
         Build();
     } catch (const std::exception& error) {
-        RejectDataFile(false);
-        window_.ShowErrorBox("The file could not be read!" + std::string(kCrLf) + std::string(kCrLf) + error.what());
+        FailLoad("The file could not be read!" + std::string(kCrLf) + std::string(kCrLf) + error.what());
     }
 }
 
@@ -262,10 +260,15 @@ void TLoadPipeline::Build() {
     FileLoadComplete();
 }
 
-void TLoadPipeline::RejectDataFile(bool withBox) {
+void TLoadPipeline::EndLoad() {
     caption_ = WindowCaption(versionText_);
     state_.LoadEnded();
-    if (withBox) window_.ShowErrorBox(RejectedFileText());
+}
+
+void TLoadPipeline::FailLoad(const std::string& text) {
+    EndLoad();
+    window_.ResetAfterFailedLoad();
+    window_.ShowErrorBox(text);
 }
 
 // The series are filled and reduced on a few workers, the larger series

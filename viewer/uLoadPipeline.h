@@ -47,6 +47,10 @@ public:
     virtual void ShowProgress(std::string_view text, int position) = 0;
     // An error box with one OK button.
     virtual void ShowErrorBox(const std::string& text) = 0;
+    // Back to the window of no file after a load that shows none. A failed
+    // load calls it before the box that says why, so that the box never
+    // stands over a window still showing the file before.
+    virtual void ResetAfterFailedLoad() = 0;
 };
 
 // A chart series as plain points (x in days since 1899-12-30).
@@ -201,7 +205,11 @@ private:
     void ReaderFailed(std::int32_t code);
     void ReaderDone();
     void Build();
-    void RejectDataFile(bool withBox);
+    // The load ends without a file: caption and state as before any file.
+    void EndLoad();
+    // EndLoad, then the window's reset, then the box with `text`.
+    void FailLoad(const std::string& text);
+    void RejectDataFile() { FailLoad(RejectedFileText()); }
     // The chart series and the navigator's reduced copies; touches only
     // chart_, referenceDateTimes_ and choices_.Extent (it runs beside the
     // tables build).

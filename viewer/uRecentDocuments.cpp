@@ -1,6 +1,7 @@
 #include "viewer/uRecentDocuments.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -154,10 +155,19 @@ std::string FolderOfFile(const std::string& file) {
     return common::RemovePathDelim(common::FilePathWithDelim(file));
 }
 
+bool NamesAFileOrNothing(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path name = fs::path(path).filename();
+    if (name.empty() || name == "." || name == "..") return false;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    return status.type() == fs::file_type::not_found || status.type() == fs::file_type::regular;
+}
+
 // ---------------------------------------------------------- TRecentDocuments
 
 void TRecentDocuments::AddToRecentLists(const std::string& file) {
-    if (file.empty()) return;
+    if (file.empty() || !NamesAFileOrNothing(file)) return;
     if (BringToTop(documents_, RecentDocumentItem(file))) fileList_.AddFile(file, false);
     documents_.TrimTo(RecentGalleryLimit);
 

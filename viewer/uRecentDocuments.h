@@ -106,6 +106,12 @@ TRecentItem RecentFolderItem(const std::string& folder);
 // The folder of a file without trailing "/" ("/" for a file in the root,
 // "" for a name without folder).
 std::string FolderOfFile(const std::string& file);
+// Whether `path` may stand in the recent documents: it names a file (a
+// link to one counts), or nothing at all (a missing file stays listed, so
+// that a later click can tell it is gone). A folder or any other kind of
+// thing is no document, and neither is a path ending in a folder name
+// (".", "..", a trailing "/") or one the user may not look into.
+bool NamesAFileOrNothing(const std::string& path);
 
 // The three galleries of the backstage page.
 class TRecentDocuments {
@@ -122,8 +128,9 @@ public:
 
     // An opened file: it and its folder go to the top of their galleries
     // (added when new), each gallery keeps its newest RecentGalleryLimit
-    // items, and the current folder becomes the file's folder. An empty name
-    // changes nothing.
+    // items, and the current folder becomes the file's folder. An empty name,
+    // and a path that names neither a file nor nothing (NamesAFileOrNothing),
+    // change nothing.
     void AddToRecentLists(const std::string& file);
     // The current-folder gallery holds exactly one item for folder (none
     // for an empty folder name). At start the window sets it to

@@ -156,10 +156,11 @@ TEST(SensorValueAt, AgreesWithALinearWalkOnIrregularSeries) {
     }
 }
 
-// Two readings at one tick: rows asking at the same moment take them in
-// turn, the first row the first reading; the nearest time is found as for
-// a single row.
-TEST(SensorValueAt, RowsAtOneMomentTakeTheReadingsOfTheNearestTimeInTurn) {
+// Two readings at one time: "the sample before" the first one at or after
+// a moment is the one just before it in the series, so a moment at or
+// shortly before the doubled time takes its first reading and a moment
+// shortly after it the second.
+TEST(SensorValueAt, ReadingsAtOneTimeAnswerFromEitherSideInSeriesOrder) {
     TSensor sensor(0, "Temperature");
     const std::pair<double, float> readings[] = {{0, 10},      {60000, 11},  {60000, 12},
                                                  {120000, 13}, {180000, 14}, {180000, 15}};
@@ -169,27 +170,23 @@ TEST(SensorValueAt, RowsAtOneMomentTakeTheReadingsOfTheNearestTimeInTurn) {
     struct Case {
         const char* name;
         double ms;
-        int occurrence;
         float value;
     };
     const Case cases[] = {
-        {"on the pair, first row", 60000, 0, 11},
-        {"on the pair, second row", 60000, 1, 12},
-        {"on the pair, a third row takes the last", 60000, 2, 12},
-        {"nearer the pair, first row", 70000, 0, 11},
-        {"nearer the pair, second row", 70000, 1, 12},
-        {"nearer a single reading", 110000, 0, 13},
-        {"a second row at a single reading", 110000, 1, 13},
-        {"between the pair and the next: the later", 90000, 1, 13},
-        {"after the last, first row", 500000, 0, 14},
-        {"after the last, second row", 500000, 1, 15},
-        {"before the first", -1000, 1, 10},
+        {"just before the pair", 59000, 11},
+        {"on the pair", 60000, 11},
+        {"just after the pair", 61000, 12},
+        {"between the pair and the next, nearer the pair", 89000, 12},
+        {"exactly between the pair and the next: the later", 90000, 13},
+        {"just before the last pair", 179000, 14},
+        {"on the last pair", 180000, 14},
+        {"after the last: the last reading", 500000, 15},
+        {"before the first", -1000, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(GetSensorReadingAt(sensor, start, at(c.ms), c.occurrence), c.value);
+        EXPECT_EQ(GetSensorValueAt(sensor, start, at(c.ms)), c.value);
     }
-    EXPECT_TRUE(std::isnan(GetSensorReadingAt(TSensor(1, "RH"), start, start, 0)));
 }
 
 TEST(CursorIndex, LastDisplayedPointAtOrLeftOfTheCursor) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/ContainerFixtures.h"
 #include "viewer/ViewRules.h"
 
 namespace jov::viewer {
@@ -121,7 +123,18 @@ TEST(ViewRules, ExportsReturnToThePreviousViewButNeverToADisabledShockView) {
     }
 }
 
-TEST(ViewRules, CommandLineDataFileIsTheFirstArgumentMadeAbsolute) {
+// On a real folder tree: base/work is the current folder, base/work/lnk a
+// link to base/other/deep, so "lnk/.." is base/other, not base/work.
+TEST(ViewRules, CommandLineDataFileIsTheFirstOperandAsTheSystemResolvesIt) {
+    namespace fs = std::filesystem;
+    fixtures::TempDir dir;
+    const fs::path base = fs::canonical(dir.path());
+    const fs::path work = base / "work";
+    fs::create_directories(work / "data" / "Woche 51");
+    fs::create_directories(base / "other" / "deep");
+    fs::create_directory_symlink(base / "other" / "deep", work / "lnk");
+    const std::string w = work.string();
+    const std::string b = base.string();
     struct Row {
         std::vector<std::string> arguments;
         std::string expected;
@@ -130,16 +143,30 @@ TEST(ViewRules, CommandLineDataFileIsTheFirstArgumentMadeAbsolute) {
         {{}, ""},
         {{""}, ""},
         {{"", "second.j420"}, ""},  // an empty first argument is no file; the others never count
-        {{"M0042.j420"}, "/home/anna/work/M0042.j420"},
-        {{"M0042.j420", "other.j420"}, "/home/anna/work/M0042.j420"},
-        {{"data/Woche 51/M 42.j420"}, "/home/anna/work/data/Woche 51/M 42.j420"},
-        {{"../M0042.j420"}, "/home/anna/M0042.j420"},
-        {{"./M0042.j420"}, "/home/anna/work/M0042.j420"},
-        {{"/mnt/share/M0042.jshock"}, "/mnt/share/M0042.jshock"},
+        {{"M0042.j420"}, w + "/M0042.j420"},
+        {{"M0042.j420", "other.j420"}, w + "/M0042.j420"},
+        {{"data/Woche 51/M 42.j420"}, w + "/data/Woche 51/M 42.j420"},
+        {{"../M0042.j420"}, b + "/M0042.j420"},
+        {{"./M0042.j420"}, w + "/M0042.j420"},
+        {{"data/./../M0042.j420"}, w + "/M0042.j420"},
+        {{b + "/work/../M0042.jshock"}, b + "/M0042.jshock"},
+        {{"lnk/../typical.j420"}, b + "/other/typical.j420"},        // the link before its ".."
+        {{"lnk"}, w + "/lnk"},                                       // a link as the name stays the link
+        {{"sub/../typical.j420"}, w + "/sub/../typical.j420"},       // a missing folder: names no file
+        {{"data/Woche 51/"}, w + "/data/Woche 51"},                  // a folder, resolved whole
+        {{"data/.."}, w},
+        {{"--", "--"}, w + "/--"},                                   // "--" ends the options
+        {{"--", "-M0042.j420", "x.j420"}, w + "/-M0042.j420"},
+        {{"--"}, ""},
+        {{"--", ""}, ""},
+        {{"-x", "M0042.j420"}, w + "/M0042.j420"},                   // an option is passed over
+        {{"-"}, w + "/-"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.arguments.empty() ? "(none)" : row.arguments.front());
-        EXPECT_EQ(CommandLineDataFile(row.arguments, "/home/anna/work"), row.expected);
+        std::string trace;
+        for (const std::string& argument : row.arguments) trace += "[" + argument + "]";
+        SCOPED_TRACE(trace);
+        EXPECT_EQ(CommandLineDataFile(row.arguments, w), row.expected);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,24 +29,36 @@ private:
     std::vector<char*> pointers_;
 };
 
-TEST(ViewerLaunch, ReadsAheadTheFileNamedFirstUnlessItIsAnOption) {
+// The read-ahead names its file by the window's rule: past "--" too, and
+// through a link before "..".
+TEST(ViewerLaunch, ReadsAheadTheFileTheWindowWillOpenUnlessAnOptionComesFirst) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const fs::path base = fs::canonical(dir.path());
+    fs::create_directories(base / "work");
+    fs::create_directories(base / "other" / "deep");
+    fs::create_directory_symlink(base / "other" / "deep", base / "work" / "lnk");
+    const std::string w = (base / "work").string();
     struct Case {
         const char* name;
         std::vector<std::string> words;
-        const char* servedFile;  // null: no read
+        std::string servedFile;  // empty: no read
     };
     const Case cases[] = {
-        {"no argument", {"viewer"}, nullptr},
-        {"an empty first argument", {"viewer", ""}, nullptr},
-        {"a toolkit option first", {"viewer", "-platform", "offscreen", "a.j420"}, nullptr},
-        {"a relative file", {"viewer", "a.j420"}, "/work/a.j420"},
-        {"an absolute file, the rest ignored", {"viewer", "/data/../data/b.j420", "c.j420"}, "/data/b.j420"},
+        {"no argument", {"viewer"}, ""},
+        {"an empty first argument", {"viewer", ""}, ""},
+        {"a toolkit option first", {"viewer", "-platform", "offscreen", "a.j420"}, ""},
+        {"a relative file", {"viewer", "a.j420"}, w + "/a.j420"},
+        {"an absolute file, the rest ignored", {"viewer", w + "/../work/b.j420", "c.j420"}, w + "/b.j420"},
+        {"a link before \"..\"", {"viewer", "lnk/../t.j420"}, base.string() + "/other/t.j420"},
+        {"the end of the options", {"viewer", "--", "-a.j420"}, w + "/-a.j420"},
+        {"nothing after the end of the options", {"viewer", "--"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CommandLine line(c.words);
-        const std::unique_ptr<TReadAhead> read = ReadAheadOfCommandLine(line.argc(), line.argv(), "/work");
-        if (!c.servedFile) {
+        const std::unique_ptr<TReadAhead> read = ReadAheadOfCommandLine(line.argc(), line.argv(), w);
+        if (c.servedFile.empty()) {
             EXPECT_EQ(read, nullptr);
             continue;
         }

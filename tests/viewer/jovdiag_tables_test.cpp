@@ -71,10 +71,13 @@ TEST(JovdiagTables, WithoutABandEveryRowIsShown) {
 }
 
 // A logger that wrote two records at one tick: the file holds two rows of
-// that time, each with its own temperature and humidity, and two shocks
-// start at that very tick. Each table row shows its own reading.
+// that time, each with its own temperature and humidity, and shocks start
+// just before that tick, at it (two) and just after it. Each sensors row
+// shows its own reading; a shock takes the nearest: the first reading of
+// the tick up to the tick, the second one after it.
 TEST(JovdiagTables, TwoReadingsAtOneTickShowInRowsOfTheirOwn) {
     constexpr std::int64_t kSecond = 1024 * 1000;
+    constexpr std::int64_t kShockTicks[] = {kSecond - 100 * 1024, kSecond, kSecond, kSecond + 100 * 1024};
     fixtures::LoggerFileSpec fileSpec;
     auto temperature = fixtures::MakeChannel(11);
     auto humidity = fixtures::MakeChannel(12);
@@ -84,8 +87,9 @@ TEST(JovdiagTables, TwoReadingsAtOneTickShowInRowsOfTheirOwn) {
                          temperature, humidity};
     for (std::size_t axis = 0; axis < 3; ++axis) {
         auto& channel = fileSpec.channels[axis];
-        for (int shock = 0; shock < 2; ++shock) {
-            channel.AddBits(kSecond, common::SingleEventBreakBits).Add(kSecond, axis == 2 ? 3.0f + shock : 0.0f);
+        float g = 3;
+        for (const std::int64_t tick : kShockTicks) {
+            channel.AddBits(tick, common::SingleEventBreakBits).Add(tick, axis == 2 ? g++ : 0.0f);
         }
     }
     fileSpec.startTick = 0;
@@ -104,8 +108,12 @@ TEST(JovdiagTables, TwoReadingsAtOneTickShowInRowsOfTheirOwn) {
     EXPECT_NE(rowOf("sensors", 1).find(R"("Temperature":21,"Humidity":50,)"), std::string::npos) << run.out;
     EXPECT_NE(rowOf("sensors", 2).find(R"("Temperature":23,"Humidity":60,)"), std::string::npos) << run.out;
     EXPECT_NE(rowOf("sensors", 3).find(R"("Temperature":22,"Humidity":45,)"), std::string::npos) << run.out;
-    EXPECT_NE(rowOf("shocks", 0).find(R"("Temperature":21,"Humidity":50,)"), std::string::npos) << run.out;
-    EXPECT_NE(rowOf("shocks", 1).find(R"("Temperature":23,"Humidity":60,)"), std::string::npos) << run.out;
+    const char* const shockReadings[] = {R"("Temperature":21,"Humidity":50,)", R"("Temperature":21,"Humidity":50,)",
+                                         R"("Temperature":21,"Humidity":50,)", R"("Temperature":23,"Humidity":60,)"};
+    for (int shock = 0; shock < 4; ++shock) {
+        SCOPED_TRACE(shock);
+        EXPECT_NE(rowOf("shocks", shock).find(shockReadings[shock]), std::string::npos) << run.out;
+    }
 }
 
 TEST(JovdiagTables, ExitStatusTellsShownRejectedAndError) {

@@ -169,13 +169,14 @@ TEST(JovTables, SensorRowsFollowTheReferenceSensorByTime) {
     EXPECT_EQ(SensorsReferenceIndex(lists.sensors), 2);
 }
 
-// Two readings at one tick: every row shows its own. The k-th reading of a
-// time in the reference pairs with the k-th reading of that time elsewhere
-// (a sensor without a second reading there leaves its field empty), and
-// events at one date-time take the nearest time's readings in turn.
+// Two readings at one tick: every sensors-table row shows its own. The k-th
+// reading of a time in the reference pairs with the k-th reading of that
+// time elsewhere (a sensor without a second reading there leaves its field
+// empty). An event takes the nearest reading: at the tick the first, just
+// after it the second, whichever events share the tick.
 TEST(JovTables, ReadingsAtOneTickEachKeepTheirOwnRow) {
     Lists lists;
-    lists.Event(60000, 3).Event(60000, 4).Event(61000, 5);
+    lists.Event(59000, 2).Event(60000, 3).Event(60000, 4).Event(61000, 5);
     lists.Sensor("Temperature", {{0, 20}, {60000, 21}, {60000, 23}, {120000, 22}});
     lists.Sensor("RH", {{0, 40}, {60000, 50}, {60000, 60}, {120000, 45}});
     lists.Sensor("Pressure", {{0, 1000}, {60000, 1001}, {120000, 1002}});
@@ -190,9 +191,12 @@ TEST(JovTables, ReadingsAtOneTickEachKeepTheirOwnRow) {
     const auto dew = Column(sensors, "Dew Point");
     ASSERT_EQ(dew.size(), 4u);
     EXPECT_FLOAT_EQ(static_cast<float>(*dew[2]), RoundDewPoint(DewPoint(23, 60)));
-    EXPECT_EQ(Column(tables.CLDS, "Temperature"), (Values{21, 23, 21}));
-    EXPECT_EQ(Column(tables.CLDS, "Humidity"), (Values{50, 60, 50}));
-    EXPECT_EQ(Column(tables.CLDS, "Pressure"), (Values{1001, 1001, 1001}));
+    EXPECT_EQ(Column(tables.CLDS, "Temperature"), (Values{21, 21, 21, 23}));
+    EXPECT_EQ(Column(tables.CLDS, "Humidity"), (Values{50, 50, 50, 60}));
+    EXPECT_EQ(Column(tables.CLDS, "Pressure"), (Values{1001, 1001, 1001, 1001}));
+    const auto eventDew = Column(tables.CLDS, "Dew Point");
+    ASSERT_EQ(eventDew.size(), 4u);
+    EXPECT_FLOAT_EQ(static_cast<float>(*eventDew[3]), RoundDewPoint(DewPoint(23, 60)));
 }
 
 TEST(JovTables, OnlyBatteryAndMarkerLeaveTheSensorsTableWithoutRows) {

@@ -20,9 +20,14 @@ using fixtures::TempDir;
 class RecordingWindow : public ILoadWindow {
 public:
     void ShowProgress(std::string_view text, int position) override { progress.emplace_back(text, position); }
-    void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
+    void ShowErrorBox(const std::string& text) override {
+        boxes.push_back(text);
+        calls.push_back("box");
+    }
+    void ResetAfterFailedLoad() override { calls.push_back("reset"); }
     std::vector<std::pair<std::string, int>> progress;
     std::vector<std::string> boxes;
+    std::vector<std::string> calls;  // resets and boxes in their order
 };
 
 struct PipelineRig {
@@ -140,11 +145,12 @@ TEST(LoadPipeline, RejectedFilesGiveTheBoxAndReturnToIdle) {
         if (c.rejected) {
             EXPECT_EQ(state, TLoadState::Idle);
             EXPECT_EQ(rig.window.boxes, std::vector<std::string>{RejectedFileText()});
+            EXPECT_EQ(rig.window.calls, (std::vector<std::string>{"reset", "box"}));
             EXPECT_EQ(rig.pipeline.Caption(), "JOV420 Joltscope V1.02.03");
             EXPECT_EQ(rig.pipeline.CurrentFileName(), "None");
         } else {
             EXPECT_EQ(state, TLoadState::Shown);
-            EXPECT_TRUE(rig.window.boxes.empty());
+            EXPECT_TRUE(rig.window.calls.empty());
         }
     }
     EXPECT_EQ(RejectedFileText(),
@@ -175,6 +181,7 @@ TEST(LoadPipeline, ReaderFailuresShowTheirTextAndReturnToIdle) {
         EXPECT_EQ(rig.Open(c.path), TLoadState::Idle);
         ASSERT_EQ(rig.window.boxes.size(), 1u);
         EXPECT_EQ(rig.window.boxes[0].substr(0, c.boxStart.size()), c.boxStart);
+        EXPECT_EQ(rig.window.calls, (std::vector<std::string>{"reset", "box"}));
         EXPECT_EQ(rig.pipeline.CurrentFileName(), "None");
         EXPECT_FALSE(rig.pipeline.IsLoading());
     }
@@ -204,6 +211,7 @@ TEST(LoadPipeline, StoppingTheReaderIgnoresItsLateMessageAndTheNextOpenWorks) {
     rig.pipeline.StopReading();
     EXPECT_EQ(rig.pipeline.State(), TLoadState::Idle);
     EXPECT_FALSE(rig.pipeline.IsLoading());
+    EXPECT_TRUE(rig.window.calls.empty());  // the window is closing: nothing to reset or tell
     // The stopped reader's final message is still queued; the next load
     // must not take it for its own.
     EXPECT_EQ(rig.Open(path), TLoadState::Shown);

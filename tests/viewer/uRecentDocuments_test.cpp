@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -144,6 +145,47 @@ TEST_F(RecentDocuments, AKnownFolderMovesUpAndBecomesTheCurrentFolder) {
 
     recent.AddToRecentLists("");
     EXPECT_EQ(recent.Documents().Count(), 4);
+}
+
+// Only a file, or a path that names nothing yet, enters the galleries: a
+// folder (also through a link) or a name that ends in a folder is no
+// document and leaves all three as they were.
+TEST_F(RecentDocuments, OnlyFilesAndMissingPathsAreListed) {
+    namespace fs = std::filesystem;
+    ScratchFolder scratch;
+    const std::string base = scratch.path();
+    fs::create_directories(base + "/data");
+    std::ofstream(base + "/data/run.j420") << "x";
+    fs::create_directory_symlink(base + "/data", base + "/folder link");
+    fs::create_symlink(base + "/data/run.j420", base + "/file link.j420");
+    struct Row {
+        std::string path;
+        bool listed;
+    };
+    const Row rows[] = {
+        {base + "/data/run.j420", true},
+        {base + "/file link.j420", true},
+        {base + "/data/gone.j420", true},
+        {base + "/missing/../run.j420", true},  // a missing folder: a missing file
+        {base + "/data", false},
+        {base + "/folder link", false},
+        {base + "/data/", false},
+        {base + "/data/.", false},
+        {base + "/missing/..", false},
+        {"/dev/null", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(NamesAFileOrNothing(row.path), row.listed);
+        TFileList files;
+        TRecentDocuments fresh{files};
+        fresh.SetCurrentFolder("/before");
+        fresh.AddToRecentLists(row.path);
+        EXPECT_EQ(Hints(fresh.Documents()), row.listed ? std::vector<std::string>{row.path} : std::vector<std::string>{});
+        EXPECT_EQ(fresh.Folders().Count(), row.listed ? 1 : 0);
+        EXPECT_EQ(files.Count(), row.listed ? 1 : 0);
+        EXPECT_EQ(fresh.CurrentFolder().Item(0).Hint, row.listed ? FolderOfFile(row.path) : "/before");
+    }
 }
 
 TEST_F(RecentDocuments, SaveAndRestoreKeepOrderAndPinsInBothGalleries) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFrame>
+#include <functional>
 
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/LoggerFileFixtures.h"
@@ -24,11 +25,14 @@ public:
     }
     std::future<platform::MessageAnswer> messageBox(const platform::MessageQuery& query) override {
         messages.push_back(query);
+        if (whileBoxShows) whileBoxShows(query);
         return platform::ReadyAnswer<platform::MessageAnswer>(platform::MessageButton::Ok);
     }
     platform::TextAnswer fileToOpen;
     std::vector<platform::OpenFileQuery> openQueries;
     std::vector<platform::MessageQuery> messages;
+    // Runs while a message box stands over the window, before its answer.
+    std::function<void(const platform::MessageQuery&)> whileBoxShows;
 };
 
 

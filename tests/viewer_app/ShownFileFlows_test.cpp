@@ -272,8 +272,9 @@ TEST_F(ShownFileFlowTest, AFileWithoutAllAccelerationChannelsOpensInTheOverviewW
     EXPECT_EQ(window->ActiveView(), TActiveView::Shock);
 }
 
-// After a rejected or damaged file the window is the window of no file, as
-// a fresh one is: no contextual tab acts on charts that show nothing.
+// After a rejected, damaged or unreadable file the window is the window of
+// no file, as a fresh one is: no contextual tab acts on charts that show
+// nothing. It is so already while the box that says why stands over it.
 TEST_F(ShownFileFlowTest, AFailedOpenLeavesTheWindowAsAFreshOne) {
     fixtures::LoggerFileSpec foreign = ShocksAndSensors();
     foreign.creator = "other.exe";
@@ -282,17 +283,31 @@ TEST_F(ShownFileFlowTest, AFailedOpenLeavesTheWindowAsAFreshOne) {
     const auto bytes = fixtures::ReadBytes(good);
     const std::string damaged = MakeFile("data/damaged.j420");
     fixtures::WriteBytes(damaged, fixtures::Truncated(bytes, bytes.size() - 3));
+    const std::string missing = MakeFile("data/gone.j420");
+    std::filesystem::remove(missing);
+    const std::string folder = std::filesystem::path(MakeFile("data/folder.j420/inside")).parent_path().string();
 
     window = NewScriptedWindow();
     ShowAtSize(*window, QSize(1600, 900));
     const WindowLook fresh = LookOf(*window);
-    for (const auto& [name, path] : {std::pair{"rejected", rejected}, std::pair{"damaged", damaged}}) {
+    std::vector<std::pair<WindowLook, QString>> underTheBox;
+    script->whileBoxShows = [&](const platform::MessageQuery& box) {
+        underTheBox.emplace_back(LookOf(*window), window->windowTitle());
+        if (box.text == RejectedFileText()) jov::test::SaveScreenshot(*window, "viewer_under_the_rejected_box");
+    };
+    const std::pair<const char*, std::string> failures[] = {
+        {"rejected", rejected}, {"damaged", damaged}, {"missing", missing}, {"a folder", folder}};
+    for (const auto& [name, path] : failures) {
         SCOPED_TRACE(name);
         window->OpenFromEntry(good);
         ASSERT_TRUE(WaitForLoad(*window));
         ASSERT_TRUE(window->Ribbon()->isContextualTabGroupVisible("Shock Tools"));
+        underTheBox.clear();
         window->OpenFromEntry(path);
         ASSERT_TRUE(WaitForLoad(*window));
+        ASSERT_EQ(underTheBox.size(), 1u);
+        EXPECT_EQ(underTheBox[0].first, fresh);
+        EXPECT_FALSE(underTheBox[0].second.contains('[')) << underTheBox[0].second.toStdString();  // no file named
         EXPECT_EQ(LookOf(*window), fresh);
         EXPECT_FALSE(State().FileShown());
         EXPECT_EQ(State().CurrentFileName(), "None");

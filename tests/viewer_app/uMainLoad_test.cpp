@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QSignalSpy>
+#include <filesystem>
 
 #include "platform/ui/Backstage.h"
 #include "tests/viewer_app/MainLoadTest.h"
@@ -34,6 +35,73 @@ TEST_F(MainLoadTest, CommandLineFileIsShownWithItsCaption) {
     EXPECT_EQ(window->ActiveView(), TActiveView::Shock);
     EXPECT_TRUE(window->findChild<QAction*>("actSetViewOverview")->isEnabled());  // the file has a temperature
     EXPECT_EQ(window->RecentDocuments().Documents().Items().front().Hint, path);
+}
+
+std::vector<std::string> RecentHints(const TRecentGallery& gallery) {
+    std::vector<std::string> hints;
+    for (const TRecentItem& item : gallery.Items()) hints.push_back(item.Hint);
+    return hints;
+}
+
+// The command line names its file as the system does: "--" ends the
+// options, and a link before ".." is followed first ("lnk/.." is the folder
+// above the link's target, not the folder that holds the link). Only the
+// opened file enters the recent documents.
+TEST_F(MainLoadTest, CommandLineFileIsTheOneTheSystemNames) {
+    namespace fs = std::filesystem;
+    const std::string base = QDir(home.path()).canonicalPath().toStdString();
+    WriteFile("typical.j420", fixtures::ThreeShockFile());  // what cleaning the text would open
+    fixtures::LoggerFileSpec oneShock;
+    oneShock.AddShockEvent(1024 * 1000, 1024, {{0, 0, 3}, {0, 0, 3}});
+    oneShock.mission = fixtures::DefaultMission();
+    const std::string target = WriteFile("other/typical.j420", oneShock);
+    fs::create_directories(base + "/other/deep");
+    fs::create_directory_symlink(base + "/other/deep", base + "/lnk");
+    auto window = NewScriptedWindow({"--", QString::fromStdString(base + "/lnk/../typical.j420"), "ignored"});
+    EXPECT_NE(window->Load()->Pipeline().ReadAhead(), nullptr);  // read while the window is built
+    ShowAndWait(*window);
+    ASSERT_TRUE(WaitForLoad(*window));
+    ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown)
+        << (script->messages.empty() ? "" : script->messages[0].text);
+    EXPECT_EQ(window->Load()->Pipeline().Events().Count(), 1);
+    EXPECT_EQ(RecentHints(window->RecentDocuments().Documents()), std::vector<std::string>{target});
+    EXPECT_EQ(RecentHints(window->RecentDocuments().Folders()), std::vector<std::string>{base + "/other"});
+}
+
+// A path through a folder that does not exist names a missing file, even
+// where ".." would lead out of it to a real one: it is reported and listed
+// as the missing document it is. A folder is no document: it gets its box,
+// and the recent lists stay as they were.
+TEST_F(MainLoadTest, APathThroughAMissingFolderIsAMissingFileAndAFolderIsNoDocument) {
+    const std::string base = QDir(home.path()).canonicalPath().toStdString();
+    WriteFile("typical.j420", fixtures::ThreeShockFile());
+    const std::string throughMissing = base + "/sub/../typical.j420";
+    auto window = NewScriptedWindow({QString::fromStdString(throughMissing)});
+    ShowAndWait(*window);
+    ASSERT_TRUE(WaitForLoad(*window));
+    EXPECT_EQ(window->Load()->Pipeline().State(), TLoadState::Idle);
+    ASSERT_EQ(script->messages.size(), 1u);
+    EXPECT_TRUE(script->messages[0].text.starts_with("The file could not be read!")) << script->messages[0].text;
+    const TRecentDocuments& recent = window->RecentDocuments();
+    EXPECT_EQ(RecentHints(recent.Documents()), std::vector<std::string>{throughMissing});
+    const auto allHints = [&recent] {
+        return std::array{RecentHints(recent.Documents()), RecentHints(recent.Folders()),
+                          RecentHints(recent.CurrentFolder())};
+    };
+    const auto listedBefore = allHints();
+
+    const std::string folder = base + "/data";
+    std::filesystem::create_directories(folder);
+    for (const std::string& path : {folder, folder + "/"}) {
+        SCOPED_TRACE(path);
+        script->messages.clear();
+        window->OpenFromEntry(path);
+        ASSERT_TRUE(WaitForLoad(*window));
+        EXPECT_EQ(window->Load()->Pipeline().State(), TLoadState::Idle);
+        ASSERT_EQ(script->messages.size(), 1u);
+        EXPECT_TRUE(script->messages[0].text.starts_with("The file could not be read!")) << script->messages[0].text;
+        EXPECT_EQ(allHints(), listedBefore);
+    }
 }
 
 // The window reads the command-line file while it is built, and the open at

@@ -43,6 +43,7 @@ private:
     public:
         void ShowProgress(std::string_view, int) override {}
         void ShowErrorBox(const std::string& text) override { box = text; }
+        void ResetAfterFailedLoad() override {}
         std::string box;
     };
 

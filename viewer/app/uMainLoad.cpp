@@ -147,13 +147,9 @@ void TMainLoad::AfterRecentLists(const std::string& file) {
 void TMainLoad::OnMessage(const platform::Message& message) {
     if (message.msg != datafile::WM_READFILE) return;
     const bool wasLoading = pipeline_->IsLoading();
+    // A failed load resets the window itself, before its box.
     pipeline_->WMReadFileThread(message.wParam, message.lParam);
-    if (!wasLoading) return;
-    switch (pipeline_->State()) {
-        case TLoadState::Shown: FileShown(); break;
-        case TLoadState::Idle: LoadFailed(); break;
-        default: break;
-    }
+    if (wasLoading && pipeline_->State() == TLoadState::Shown) FileShown();
 }
 
 // The views have taken the file from the state; the window shows them.
@@ -176,7 +172,7 @@ void TMainLoad::FileShown() {
 
 // Back to the window of no file, as at the start: welcome page, no view,
 // no view's groups, contexts or panels, the open button enabled.
-void TMainLoad::LoadFailed() {
+void TMainLoad::ResetAfterFailedLoad() {
     progressTimer_.stop();
     form_.pnlLoading->hide();
     for (const char* group : {"btngrpNavigator", "btngrpView", "btngrpLayout", "btngrpShock"}) {

@@ -43,6 +43,7 @@ public:
 
     void ShowProgress(std::string_view text, int position) override;
     void ShowErrorBox(const std::string& text) override;
+    void ResetAfterFailedLoad() override;
 
 signals:
     // The loading panel was just painted with a new text or position.
@@ -53,7 +54,6 @@ private:
     void AfterRecentLists(const std::string& file);
     void OnMessage(const platform::Message& message);
     void FileShown();
-    void LoadFailed();
     void PaintProgress();
     // An open dialog started in `folder`; the chosen file or "".
     std::string AskForFile(const std::string& folder);

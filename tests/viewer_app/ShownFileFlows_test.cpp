@@ -62,7 +62,7 @@ struct WindowLook {
     std::array<bool, 4> docks{};   // navigator, mission details, sensors, battery
     TActiveView view = TActiveView::None;
     bool openEnabled = false;
-    QString captionEnd;
+    QString caption;  // the window of no file reads the same, whatever happened before
     bool operator==(const WindowLook&) const = default;
 };
 
@@ -79,7 +79,7 @@ WindowLook LookOf(const TJovMainForm& window) {
     for (std::size_t d = 0; d < 4; ++d) look.docks[d] = window.findChild<platform::ui::DockPanel*>(docks[d])->isOpen();
     look.view = window.ActiveView();
     look.openEnabled = window.findChild<QAction*>("actFileOpen")->isEnabled();
-    look.captionEnd = window.windowTitle().right(1);
+    look.caption = window.windowTitle();
     return look;
 }
 

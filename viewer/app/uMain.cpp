@@ -30,12 +30,12 @@
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMainLoad.h"
 #include "viewer/app/uTablesPanel.h"
+#include "viewer/uLoadPipeline.h"
 
 namespace jov::viewer::app {
 
 namespace {
 
-constexpr const char* kCaption = "JOV420 Joltscope v";
 constexpr const char* kNoUserLayout = "Sorry but no user layout has been saved yet!";
 
 bool FileExists(const std::string& fileName) {
@@ -177,7 +177,7 @@ void TJovMainForm::AssignSensorToAxis(TSensorAxis axis, TSensorItem item) {
 void TJovMainForm::PositionCharClickLines(double dateTime) { state_.PositionMarker(dateTime); }
 
 void TJovMainForm::FormCreate() {
-    setWindowTitle(kCaption + QString::fromStdString(common::GetFileVersionText(platform::ProgramPath())));
+    setWindowTitle(QString::fromStdString(WindowCaption(common::GetFileVersionText(platform::ProgramPath()))));
     datafile::LastFileDir = ReadLastFileDir();
     setWindowState(windowState() | Qt::WindowMaximized);
     centralStack_->setCurrentWidget(WellcomePanel);

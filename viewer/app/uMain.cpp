@@ -278,6 +278,9 @@ void TJovMainForm::actSetViewOverviewExecute() {
     MainPanel->setCurrentWidget(MainOverviewPanel);
     centralStack_->setCurrentWidget(MainPanel);
     actSetViewOverview->setChecked(true);
+    // The view shows both sensor panels itself; their switches appear only
+    // while the ribbon is customised, which this ribbon never is.
+    ShowSensorPanelSwitches(platform::ui::RibbonItemVisibility::OnlyWhileCustomizing);
     SetDockPanels({.Navigator = true,
                    .MissionDetails = !state_.NoShockChannels(),
                    .SensorGridTemp = true,
@@ -294,11 +297,22 @@ void TJovMainForm::actSetViewShockExecute() {
     actSetViewShock->setChecked(true);
     ribbon_->setContextualTabGroupVisible("Shock Tools", true);
     for (const char* group : {"btngrpNavigator", "btngrpLayout", "btngrpShock"}) ribbon_->setGroupVisible(group, true);
+    // The sensor panels have no place beside the shock charts.
+    ShowSensorPanelSwitches(platform::ui::RibbonItemVisibility::Never);
     SetDockPanels({.Navigator = true, .MissionDetails = true});
     if (state_.TakeFirstShockView() && viewHooks_.FirstShockView) viewHooks_.FirstShockView();
     ribbon_->endUpdate();
     if (viewHooks_.RepaintShock) viewHooks_.RepaintShock();
 }
+
+void TJovMainForm::ShowSensorPanelSwitches(platform::ui::RibbonItemVisibility visibility) {
+    for (const char* item : {"dxBarSensorsShowHide", "dxBarBatteryShowHide"}) ribbon_->setItemVisibility(item, visibility);
+}
+
+// The dock panels are shown and closed by the views and the ribbon's panel
+// switches only: the window's own menu of every panel would open a sensor
+// panel in the Shock view, or the shocks panel of a file without shocks.
+QMenu* TJovMainForm::createPopupMenu() { return nullptr; }
 
 void TJovMainForm::SetDockPanels(const TDockPanelsShown& shown) {
     const std::pair<platform::ui::DockPanel*, bool> panels[] = {

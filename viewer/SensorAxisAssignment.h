@@ -32,6 +32,10 @@ inline constexpr std::array<TSensorItem, 6> kAssignmentMenuTop{
 inline constexpr std::array<TSensorItem, 3> kAssignmentMenuPosition{TSensorItem::A1, TSensorItem::A2,
                                                                      TSensorItem::A3};
 inline constexpr std::string_view kAssignmentPositionMenu = "Position";
+// The sensors the "Position" sub-menu stands for: it is enabled while any of
+// the four analogue inputs is present, although it links A1..A3 only.
+inline constexpr std::array<TSensorItem, 4> kAssignmentPositionSensors{TSensorItem::A1, TSensorItem::A2,
+                                                                        TSensorItem::A3, TSensorItem::A4};
 
 // The axis title of a sensor; A1..A4 take their current display names.
 std::string SensorAxisTitle(TSensorItem item, const std::array<std::string, 4>& aNames);

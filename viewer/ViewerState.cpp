@@ -157,6 +157,14 @@ bool TViewerState::Has(TSensorItem item) const {
 
 bool TViewerState::SensorsViewAvailable() const { return viewer::SensorsViewAvailable(sensorNames_); }
 
+bool TViewerState::ShockViewAvailable() const { return FileShown() && !v_.NoShockChannels; }
+
+bool TViewerState::AssignmentButtonEnabled(TSensorItem item) const { return item == TSensorItem::None || Has(item); }
+
+bool TViewerState::AnyPresent(std::span<const TSensorItem> items) const {
+    return std::any_of(items.begin(), items.end(), [this](TSensorItem item) { return Has(item); });
+}
+
 bool TViewerState::TakeFirstShockView() {
     const bool first = v_.FirstShockView;
     v_.FirstShockView = false;

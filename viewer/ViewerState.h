@@ -155,6 +155,15 @@ public:
     std::array<std::string, 4> ANames() const { return {v_.A1Name, v_.A2Name, v_.A3Name, v_.A4Name}; }
     // Whether the Overview view can be chosen for the shown file.
     bool SensorsViewAvailable() const;
+    // Whether the Shock view and the shocks panel's switch can be chosen: a
+    // file is shown and it has all three acceleration channels.
+    bool ShockViewAvailable() const;
+    // Whether the sensors chart's assignment button of `item` is enabled: its
+    // sensor is present in the shown file ("None" always is).
+    bool AssignmentButtonEnabled(TSensorItem item) const;
+    // Whether an assignment sub-menu that stands for `items` is enabled: any
+    // of them is present.
+    bool AnyPresent(std::span<const TSensorItem> items) const;
     // True once after a shown file, at the first switch to the Shock view.
     bool TakeFirstShockView();
 

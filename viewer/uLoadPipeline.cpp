@@ -121,7 +121,7 @@ std::string ReadErrorText(std::int32_t code, std::string_view readerText) {
 }
 
 std::string WindowCaption(std::string_view versionText, std::string_view fileName) {
-    std::string caption = "JOV420 Joltscope V" + std::string(versionText);
+    std::string caption = "JOV420 Joltscope v" + std::string(versionText);
     if (!fileName.empty()) caption += " [" + std::string(fileName) + "]";
     return caption;
 }

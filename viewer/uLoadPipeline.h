@@ -36,7 +36,9 @@ std::string RejectedFileText();
 // "The file could not be read!", an empty line, the code's text (without
 // its trailing break) and the reader's failure text, if any, joined by CR LF.
 std::string ReadErrorText(std::int32_t code, std::string_view readerText);
-// "JOV420 Joltscope V" + version, + " [" + name + "]" when a name is given.
+// The window's caption: "JOV420 Joltscope v" + version, + " [" + name + "]"
+// when a name is given. One form for the window with and without a file, so
+// the window of no file reads the same at start-up and after a failed open.
 std::string WindowCaption(std::string_view versionText, std::string_view fileName = {});
 
 // What the pipeline needs of the window.

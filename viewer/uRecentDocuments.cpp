@@ -19,9 +19,13 @@ constexpr std::string_view kDocumentsPinnedSection = "Pinned";
 constexpr std::string_view kFoldersSection = "FolderFullPath";
 constexpr std::string_view kFoldersPinnedSection = "PinnedFolder";
 
+// The names along the path, joined by " » ": the root is where every path
+// starts, so it adds no separator of its own; the root itself reads "/".
 std::string PathDescription(std::string_view path) {
+    const std::size_t firstName = path.find_first_not_of('/');
+    if (firstName == std::string_view::npos) return std::string(path.empty() ? "" : "/");
     std::string text;
-    for (char c : path) {
+    for (char c : path.substr(firstName)) {
         if (c == '/') text += " \xC2\xBB ";  // " » "
         else text += c;
     }

@@ -99,7 +99,7 @@ private:
 extern TFileList RecentFileList;
 
 // Gallery items: caption the last name of the path, hint the path,
-// description the path with every "/" replaced by " » ".
+// description the names along the path joined by " » " ("/" for the root).
 TRecentItem RecentDocumentItem(const std::string& fullPath);
 // The folder is taken without its trailing "/" (the root stays "/").
 TRecentItem RecentFolderItem(const std::string& folder);

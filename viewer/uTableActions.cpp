@@ -16,6 +16,28 @@ double SecondsToDays(long long seconds) { return static_cast<double>(seconds) * 
 
 bool Usable(const MemTable& table) { return table.Active() && !table.IsEmpty(); }
 
+// The two shock grids sort together.
+TGridKind GridKindOf(TTableGrid grid) {
+    switch (grid) {
+        case TTableGrid::Sensors: return TGridKind::Sensors;
+        case TTableGrid::Battery: return TGridKind::Battery;
+        case TTableGrid::Shocks:
+        case TTableGrid::FilteredShocks: break;
+    }
+    return TGridKind::Shocks;
+}
+
+// A reference to the column remembered for the grid kind (const with a const `sorted`).
+template <typename Columns>
+auto& RememberedColumn(Columns& sorted, TGridKind kind) {
+    switch (kind) {
+        case TGridKind::Sensors: return sorted.Sensors;
+        case TGridKind::Battery: return sorted.Battery;
+        case TGridKind::Shocks: break;
+    }
+    return sorted.Shocks;
+}
+
 }  // namespace
 
 // The navigator's clamps count seconds by the same routine.
@@ -103,14 +125,11 @@ void TTableActions::ClickRow(TTableGrid grid, std::size_t position) {
 }
 
 int TTableActions::TitleClick(TTableGrid grid, int column, std::string_view fieldName) {
-    int& remembered = grid == TTableGrid::Sensors  ? sorted_.Sensors
-                      : grid == TTableGrid::Battery ? sorted_.Battery
-                                                    : sorted_.Shocks;
+    const TGridKind kind = GridKindOf(grid);
+    int& remembered = RememberedColumn(sorted_, kind);
     const int unbold = remembered;
     remembered = column;
-    const TGridKind kind = grid == TTableGrid::Sensors  ? TGridKind::Sensors
-                           : grid == TTableGrid::Battery ? TGridKind::Battery
-                                                         : TGridKind::Shocks;
+    sortShown_[static_cast<std::size_t>(kind)] = true;
     const auto pair = SortPairFor(kind, fieldName, state_.ANames());
     std::vector<MemTable*> affected;
     if (kind == TGridKind::Shocks) {
@@ -124,6 +143,11 @@ int TTableActions::TitleClick(TTableGrid grid, int column, std::string_view fiel
         table->First();
     }
     return unbold;
+}
+
+int TTableActions::BoldTitle(TTableGrid grid) const {
+    const TGridKind kind = GridKindOf(grid);
+    return sortShown_[static_cast<std::size_t>(kind)] ? RememberedColumn(sorted_, kind) : -1;
 }
 
 void TTableActions::ShockTableStep(int step) {

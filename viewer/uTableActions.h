@@ -5,6 +5,7 @@
 // reached through interfaces.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
@@ -92,7 +93,15 @@ public:
     // A click on a column title: bold, index toggle, first row. Returns the
     // column whose bold is to be removed (-1 for none).
     int TitleClick(TTableGrid grid, int column, std::string_view fieldName);
+    // The remembered columns, kept across loads.
     const TSortedColumns& SortedColumns() const { return sorted_; }
+    // The column title the grid shows bold (-1: none): the remembered one
+    // while the tables keep the order its click gave them.
+    int BoldTitle(TTableGrid grid) const;
+    // The tables were built anew for a shown file: they come in Date/Time
+    // order, which no title stands for, so no title is bold until the next
+    // click. The remembered columns stay.
+    void TablesRebuilt() { sortShown_ = {}; }
 
     void ShockTablePrev() { ShockTableStep(-1); }
     void ShockTableNext() { ShockTableStep(1); }
@@ -128,6 +137,9 @@ private:
     ISensorsCursor& cursor_;
     TTableContext context_;
     TSortedColumns sorted_;
+    // Whether the tables still hold the order of each remembered column
+    // (shocks, sensors, battery).
+    std::array<bool, 3> sortShown_{};
 };
 
 // Whole seconds of a span of days: rounded to milliseconds, then div 1000.

@@ -154,7 +154,7 @@ mkdir -p "$work/data"
 "$jovdiag" op 12 --port "$port" --out "$work/data/smoke.j420" >"$work/jovdiag.json" ||
   fail "jovdiag could not read out jovsim (see $work/jovdiag.json)"
 
-check_program viewer 'JOV420 Joltscope V.*\[smoke\.j420\]' settings.ini 2 "$viewer" "$work/data/smoke.j420"
+check_program viewer 'JOV420 Joltscope v.*\[smoke\.j420\]' settings.ini 2 "$viewer" "$work/data/smoke.j420"
 check_program devicetool '^JOV420 Dashboard v' dashboard-settings.ini 3 env JOV_SERIAL_PORTS="$port" "$devicetool"
 
 # A lock file that cannot be made (a symbolic link in its place) is no

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "viewer/SensorAxisAssignment.h"
+
 namespace jov::viewer {
 namespace {
 
@@ -214,6 +216,33 @@ TEST(ViewerState, FileFactsAndFormats) {
     EXPECT_TRUE(state.TakeFirstShockView());
     EXPECT_FALSE(state.TakeFirstShockView());
     EXPECT_EQ(state.ANames()[0], "Hub");
+}
+
+// What the ribbon and the sensors chart's menus offer follows the shown
+// file's facts, and nothing of the last file is offered while the next loads.
+TEST(ViewerState, OfferedViewsAndAssignmentsFollowTheShownFile) {
+    using enum TSensorItem;
+    TViewerState state;
+    EXPECT_FALSE(state.ShockViewAvailable());
+    state.ShowFile(ThreeEvents());  // temperature and A4
+    EXPECT_TRUE(state.ShockViewAvailable());
+    for (int i = 0; i < kSensorItemCount; ++i) {
+        const auto item = static_cast<TSensorItem>(i);
+        EXPECT_EQ(state.AssignmentButtonEnabled(item), item == None || item == Temp || item == A4) << i;
+    }
+    EXPECT_TRUE(state.AnyPresent(kAssignmentPositionSensors));  // A4 alone is enough
+    EXPECT_FALSE(state.AnyPresent(std::array{TempP, TempRH}));
+
+    state.LoadStarted("next.j420");
+    EXPECT_FALSE(state.ShockViewAvailable());
+    EXPECT_FALSE(state.AssignmentButtonEnabled(Temp));
+    EXPECT_TRUE(state.AssignmentButtonEnabled(None));
+    EXPECT_FALSE(state.AnyPresent(kAssignmentPositionSensors));
+
+    TShownFile withoutShocks = ThreeEvents();
+    withoutShocks.NoShockChannels = true;
+    state.ShowFile(withoutShocks);
+    EXPECT_FALSE(state.ShockViewAvailable());
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(LoadPipeline, AcceptedFileIsBuiltAndShown) {
     const std::string path = dir.File("three.j420");
     fixtures::WriteLoggerDataFile(path, fixtures::ThreeShockFile());
     PipelineRig rig;
-    EXPECT_EQ(rig.pipeline.Caption(), "JOV420 Joltscope V1.02.03");
+    EXPECT_EQ(rig.pipeline.Caption(), "JOV420 Joltscope v1.02.03");
     ASSERT_TRUE(rig.pipeline.OpenDataFile(path));
     EXPECT_EQ(rig.pipeline.State(), TLoadState::Reading);
     EXPECT_TRUE(rig.pipeline.IsLoading());
@@ -76,7 +76,7 @@ TEST(LoadPipeline, AcceptedFileIsBuiltAndShown) {
     rig.Settle();
     ASSERT_EQ(rig.pipeline.State(), TLoadState::Shown) << (rig.window.boxes.empty() ? "" : rig.window.boxes[0]);
     EXPECT_TRUE(rig.window.boxes.empty());
-    EXPECT_EQ(rig.pipeline.Caption(), "JOV420 Joltscope V1.02.03 [three.j420]");
+    EXPECT_EQ(rig.pipeline.Caption(), "JOV420 Joltscope v1.02.03 [three.j420]");
     EXPECT_EQ(rig.pipeline.CurrentFileName(), "three.j420");
     std::vector<std::string> steps;
     std::vector<int> positions;
@@ -146,7 +146,7 @@ TEST(LoadPipeline, RejectedFilesGiveTheBoxAndReturnToIdle) {
             EXPECT_EQ(state, TLoadState::Idle);
             EXPECT_EQ(rig.window.boxes, std::vector<std::string>{RejectedFileText()});
             EXPECT_EQ(rig.window.calls, (std::vector<std::string>{"reset", "box"}));
-            EXPECT_EQ(rig.pipeline.Caption(), "JOV420 Joltscope V1.02.03");
+            EXPECT_EQ(rig.pipeline.Caption(), "JOV420 Joltscope v1.02.03");
             EXPECT_EQ(rig.pipeline.CurrentFileName(), "None");
         } else {
             EXPECT_EQ(state, TLoadState::Shown);

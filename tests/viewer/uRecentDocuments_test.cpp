@@ -40,7 +40,8 @@ TEST(RecentItems, CaptionHintAndDescription) {
     const TRecentItem document = RecentDocumentItem("/home/me/JOV data/run 1.j420");
     EXPECT_EQ(document.Caption, "run 1.j420");
     EXPECT_EQ(document.Hint, "/home/me/JOV data/run 1.j420");
-    EXPECT_EQ(document.Description, " \xC2\xBB home \xC2\xBB me \xC2\xBB JOV data \xC2\xBB run 1.j420");
+    EXPECT_EQ(document.Description, "home \xC2\xBB me \xC2\xBB JOV data \xC2\xBB run 1.j420");
+    EXPECT_EQ(RecentDocumentItem("/run.j420").Description, "run.j420");
     EXPECT_FALSE(document.Pinned);
 
     struct Row {
@@ -50,9 +51,9 @@ TEST(RecentItems, CaptionHintAndDescription) {
         const char* description;
     };
     const Row rows[] = {
-        {"/home/me/data", "data", "/home/me/data", " \xC2\xBB home \xC2\xBB me \xC2\xBB data"},
-        {"/home/me/data/", "data", "/home/me/data", " \xC2\xBB home \xC2\xBB me \xC2\xBB data"},
-        {"/", "/", "/", " \xC2\xBB "},
+        {"/home/me/data", "data", "/home/me/data", "home \xC2\xBB me \xC2\xBB data"},
+        {"/home/me/data/", "data", "/home/me/data", "home \xC2\xBB me \xC2\xBB data"},
+        {"/", "/", "/", "/"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.folder);

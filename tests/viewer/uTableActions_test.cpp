@@ -115,6 +115,33 @@ TEST(TableActions, TitleClicksSortBothShockTables) {
     EXPECT_EQ(rig.selection().SelectedEvent, 0);  // sorting selects nothing
 }
 
+// The clicked title is bold in the grids it sorted, until the tables are
+// built anew; the remembered columns outlive the build.
+TEST(TableActions, ABoldTitleLastsUntilTheTablesAreBuiltAnew) {
+    Rig rig;
+    for (const TTableGrid grid : {TTableGrid::Shocks, TTableGrid::FilteredShocks, TTableGrid::Sensors,
+                                  TTableGrid::Battery}) {
+        EXPECT_EQ(rig.actions.BoldTitle(grid), -1);
+    }
+    rig.actions.TitleClick(TTableGrid::FilteredShocks, 3, "Intensity");
+    rig.actions.TitleClick(TTableGrid::Battery, 2, "Battery");
+    EXPECT_EQ(rig.actions.BoldTitle(TTableGrid::Shocks), 3);
+    EXPECT_EQ(rig.actions.BoldTitle(TTableGrid::FilteredShocks), 3);
+    EXPECT_EQ(rig.actions.BoldTitle(TTableGrid::Sensors), -1);
+    EXPECT_EQ(rig.actions.BoldTitle(TTableGrid::Battery), 2);
+
+    rig.actions.TablesRebuilt();
+    for (const TTableGrid grid : {TTableGrid::Shocks, TTableGrid::FilteredShocks, TTableGrid::Sensors,
+                                  TTableGrid::Battery}) {
+        EXPECT_EQ(rig.actions.BoldTitle(grid), -1);
+    }
+    EXPECT_EQ(rig.actions.SortedColumns().Shocks, 3);
+    EXPECT_EQ(rig.actions.SortedColumns().Battery, 2);
+    // The next click un-bolds the remembered column, which shows plain already.
+    EXPECT_EQ(rig.actions.TitleClick(TTableGrid::Shocks, 1, "Date/Time"), 3);
+    EXPECT_EQ(rig.actions.BoldTitle(TTableGrid::FilteredShocks), 1);
+}
+
 TEST(TableActions, ArrowKeysAndWheelMoveOneRowAndSelect) {
     Rig rig;
     rig.actions.KeyUp(TTableGrid::Shocks, kKeyDown);

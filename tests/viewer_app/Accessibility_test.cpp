@@ -126,9 +126,9 @@ TEST_F(AssistiveToolsTest, CheckableButtonsActOnTheirToggleAction) {
     EXPECT_EQ(window->ActiveView(), TActiveView::Shock);
 
     auto* shocksDock = window->findChild<platform::ui::DockPanel*>("dxDockPanelMissionDetails");
-    Do(RibbonButton("barbtnNavShocksEnable"), QAccessibleActionInterface::toggleAction());
+    Do(RibbonButton("dxBarShocksShowHide"), QAccessibleActionInterface::toggleAction());
     EXPECT_FALSE(shocksDock->isOpen());
-    Do(RibbonButton("barbtnNavShocksEnable"), QAccessibleActionInterface::toggleAction());
+    Do(RibbonButton("dxBarShocksShowHide"), QAccessibleActionInterface::toggleAction());
     EXPECT_TRUE(shocksDock->isOpen());
 
     Do(RibbonButton("bbtnLFilterActive"), QAccessibleActionInterface::toggleAction());

@@ -3,16 +3,21 @@
 // marker lines, the date and number formats, the selection of the first
 // Shock view), the A names keep clear of the tables' field names, a file
 // without shock channels opens without its Shock view, a failed open leaves
-// the window as a fresh one, and an open during a load changes nothing.
+// the window as a fresh one, an open during a load changes nothing, and the
+// axis menus and panel switches follow the shown file and the view.
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/format.h"
@@ -27,6 +32,7 @@
 #include "viewer/app/uMainChartsEvents.h"
 #include "viewer/app/uMainChartsNavigator.h"
 #include "viewer/app/uMainChartsSensors.h"
+#include "viewer/app/uMainColors.h"
 #include "viewer/app/uTablesPanel.h"
 
 namespace jov::viewer::app::test {
@@ -62,7 +68,7 @@ struct WindowLook {
     std::array<bool, 4> docks{};   // navigator, mission details, sensors, battery
     TActiveView view = TActiveView::None;
     bool openEnabled = false;
-    QString captionEnd;
+    QString caption;  // the window of no file reads the same, whatever happened before
     bool operator==(const WindowLook&) const = default;
 };
 
@@ -79,7 +85,7 @@ WindowLook LookOf(const TJovMainForm& window) {
     for (std::size_t d = 0; d < 4; ++d) look.docks[d] = window.findChild<platform::ui::DockPanel*>(docks[d])->isOpen();
     look.view = window.ActiveView();
     look.openEnabled = window.findChild<QAction*>("actFileOpen")->isEnabled();
-    look.captionEnd = window.windowTitle().right(1);
+    look.caption = window.windowTitle();
     return look;
 }
 
@@ -407,6 +413,127 @@ TEST_F(ShownFileFlowTest, TheStrongestEventIsSelectedWhenTheShockViewFirstShows)
     window->actSetViewShockExecute();
     EXPECT_EQ(State().SelectedEvent(), 0);  // a later Shock view keeps the user's event
     ExpectMarkerLinesAt(Data().Shocks.x[0]);
+}
+
+// The sensors chart's axis menus offer the sensors of the shown file: each
+// file of a row is opened after the one before, so what one enabled the
+// next disables again. "None" is always there; the "Position" sub-menu is
+// there while any analogue input is.
+TEST_F(ShownFileFlowTest, TheAxisMenusOfferTheSensorsOfTheShownFile) {
+    using enum TSensorItem;
+    fixtures::LoggerFileSpec others = fixtures::ThreeShockFile();
+    for (const std::uint16_t source : {13, 14, 17, 19}) {  // pressure, light, "Pos y", "T(RH)"
+        auto& channel = others.channels.emplace_back(fixtures::MakeChannel(source));
+        for (int i = 0; i <= 20; ++i) channel.Add(kTicksPerSecond * i, 1.0f);
+    }
+    const struct {
+        const char* name;
+        fixtures::LoggerFileSpec file;
+        std::vector<TSensorItem> present;
+        bool position;
+    } rows[] = {
+        {"temperature, humidity, battery and A1", ShocksAndSensors(), {Temp, RH, Battery, A1}, true},
+        {"pressure, light, A2 and the humidity sensor's temperature", others,
+         {Temp, TempRH, Pressure, Light, Battery, A2}, true},
+        {"temperature and battery", fixtures::ThreeShockFile(), {Temp, Battery}, false},
+    };
+    window = NewScriptedWindow();
+    ShowAtSize(*window, QSize(1600, 900));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        window->OpenFromEntry(WriteFile(std::string("data/") + row.name + ".j420", row.file));
+        ASSERT_TRUE(WaitForLoad(*window));
+        ASSERT_TRUE(State().FileShown());
+        for (const TSensorAxis axis : kSensorAxes) {
+            QMenu* menu = window->SensorsChart()->AssignmentMenu(axis);
+            SCOPED_TRACE(menu->objectName().toStdString());
+            for (int i = 0; i < kSensorItemCount; ++i) {
+                const auto item = static_cast<TSensorItem>(i);
+                const QString name = QStringLiteral("To%1").arg(ToQString(SensorInfoOf(item).namePart));
+                QAction* button = nullptr;
+                for (QAction* each : menu->findChildren<QAction*>()) {
+                    if (each->objectName().startsWith("barbtnSensorsSet") && each->objectName().endsWith(name))
+                        button = each;
+                }
+                ASSERT_NE(button, nullptr) << name.toStdString();
+                const bool present = item == None || std::ranges::count(row.present, item) > 0;
+                EXPECT_EQ(button->isEnabled(), present) << button->objectName().toStdString();
+            }
+            auto* position = menu->findChild<QMenu*>(menu->objectName() + "Position");
+            ASSERT_NE(position, nullptr);
+            EXPECT_EQ(position->menuAction()->isEnabled(), row.position);
+        }
+    }
+    window->actSetViewOverviewExecute();
+    QMenu* left = window->SensorsChart()->AssignmentMenu(TSensorAxis::LeftInner);
+    left->popup(window->mapToGlobal(QPoint(200, 200)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(left));
+    EXPECT_FALSE(jov::test::SaveScreenshot(*left, "viewer-axis-menu-temperature-battery").isEmpty());
+    left->hide();
+}
+
+// The panel switches of the ribbon: the sensor and battery panels are the
+// Overview view's own and have no switch in either view; the shocks panel's
+// switch is captioned by what it shows and is off for a file without shock
+// channels. The window offers no menu of its own that would open a panel.
+TEST_F(ShownFileFlowTest, ThePanelSwitchesFollowTheViewAndTheFile) {
+    OpenShown(ShocksAndSensors(), "data/sensors.j420");
+    platform::ui::Ribbon& ribbon = *window->Ribbon();
+    QToolButton* shocks = ribbon.item("dxBarShocksShowHide");
+    auto* shocksDock = window->findChild<platform::ui::DockPanel*>("dxDockPanelMissionDetails");
+    ASSERT_NE(shocks, nullptr);
+    EXPECT_EQ(shocks->text(), "Shocks");
+    EXPECT_EQ(shocksDock->windowTitle(), "Shocks");
+    EXPECT_EQ(window->createPopupMenu(), nullptr);
+
+    // The ribbon as a user sees it once the view's layout has settled.
+    const auto screenshot = [&](const char* name) {
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(jov::test::SaveScreenshot(*window, name).isEmpty());
+    };
+    const auto expectSensorSwitchesHidden = [&] {
+        for (const char* name : {"dxBarSensorsShowHide", "dxBarBatteryShowHide"}) {
+            SCOPED_TRACE(name);
+            ASSERT_NE(ribbon.item(name), nullptr);
+            EXPECT_FALSE(ribbon.item(name)->isVisible());
+        }
+        EXPECT_TRUE(ribbon.item("dxBarNavigatorShowHide")->isVisible());
+        EXPECT_TRUE(shocks->isVisible());
+    };
+    ASSERT_EQ(window->ActiveView(), TActiveView::Shock);
+    expectSensorSwitchesHidden();
+    EXPECT_EQ(ribbon.itemVisibility("dxBarSensorsShowHide"), platform::ui::RibbonItemVisibility::Never);
+    screenshot("viewer-ribbon-shock-view");
+    // The switch closes and shows the shocks panel.
+    QTest::mouseClick(shocks, Qt::LeftButton);
+    EXPECT_FALSE(shocksDock->isOpen());
+    QTest::mouseClick(shocks, Qt::LeftButton);
+    EXPECT_TRUE(shocksDock->isOpen());
+
+    window->actSetViewOverviewExecute();
+    expectSensorSwitchesHidden();
+    EXPECT_EQ(ribbon.itemVisibility("dxBarBatteryShowHide"), platform::ui::RibbonItemVisibility::OnlyWhileCustomizing);
+    EXPECT_TRUE(shocks->isEnabled());
+    screenshot("viewer-ribbon-overview");
+
+    window->OpenFromEntry(WriteFile("data/no z.j420", Without(ShocksAndSensors(), 2)));
+    ASSERT_TRUE(WaitForLoad(*window));
+    ASSERT_EQ(window->ActiveView(), TActiveView::Overview);
+    expectSensorSwitchesHidden();
+    EXPECT_FALSE(shocks->isEnabled());
+    EXPECT_FALSE(shocksDock->isOpen());
+    QTest::mouseClick(shocks, Qt::LeftButton);
+    EXPECT_FALSE(shocksDock->isOpen());
+    screenshot("viewer-ribbon-overview-no-shock-channels");
+
+    // Shocks without sensors: the Shock view only, its shocks switch back on.
+    window->OpenFromEntry(WriteFile("data/shocks only.j420", Without(Without(fixtures::ThreeShockFile(), 11), 10)));
+    ASSERT_TRUE(WaitForLoad(*window));
+    ASSERT_EQ(window->ActiveView(), TActiveView::Shock);
+    EXPECT_FALSE(ribbon.item("dxBarOverview")->isEnabled());
+    expectSensorSwitchesHidden();
+    EXPECT_TRUE(shocks->isEnabled());
+    screenshot("viewer-ribbon-shock-view-no-sensors");
 }
 
 }  // namespace

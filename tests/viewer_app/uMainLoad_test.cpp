@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <filesystem>
 
+#include "common/ucWinTools.h"
+#include "platform/folders.h"
 #include "platform/ui/Backstage.h"
 #include "tests/viewer_app/MainLoadTest.h"
 #include "viewer/app/uMainCharts.h"
@@ -25,8 +27,9 @@ TEST_F(MainLoadTest, CommandLineFileIsShownWithItsCaption) {
     ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown)
         << (script->messages.empty() ? "" : script->messages[0].text);
     EXPECT_TRUE(script->messages.empty());
-    EXPECT_TRUE(window->windowTitle().startsWith("JOV420 Joltscope V"));
-    EXPECT_TRUE(window->windowTitle().endsWith(" [three.j420]"));
+    // The version as the window of no file shows it, then the file's name.
+    EXPECT_EQ(window->windowTitle().toStdString(),
+              "JOV420 Joltscope v" + common::GetFileVersionText(platform::ProgramPath()) + " [three.j420]");
     EXPECT_EQ(datafile::CurrentFileName, "three.j420");
     EXPECT_FALSE(datafile::IsLoading);
     EXPECT_EQ(datafile::MaxIntensityEvent, 1);
@@ -35,6 +38,15 @@ TEST_F(MainLoadTest, CommandLineFileIsShownWithItsCaption) {
     EXPECT_EQ(window->ActiveView(), TActiveView::Shock);
     EXPECT_TRUE(window->findChild<QAction*>("actSetViewOverview")->isEnabled());  // the file has a temperature
     EXPECT_EQ(window->RecentDocuments().Documents().Items().front().Hint, path);
+    // The galleries describe the file and its folder by the names along the
+    // path, the root adding no separator of its own.
+    const QString names = QString::fromStdString(path).mid(1).replace("/", " \u00BB ");
+    const auto description = [&](const char* gallery) {
+        return window->Backstage()->gallery(gallery)->itemButton(0)->item().description;
+    };
+    EXPECT_EQ(description("bvgcRecentDocuments"), names);
+    EXPECT_EQ(description("bvgcRecentPaths"), names.left(names.lastIndexOf(" \u00BB ")));
+    EXPECT_EQ(description("bvgcCurrentFolder"), description("bvgcRecentPaths"));
 }
 
 std::vector<std::string> RecentHints(const TRecentGallery& gallery) {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 #include "platform/ui/MemTableDelegate.h"
@@ -54,6 +55,21 @@ protected:
         }
         return ids;
     }
+    // A click on the title of `column` in the grid, as the user's.
+    void ClickTitle(TTableGrid grid, int column) const {
+        platform::ui::MemTableView* view = tables->View(grid);
+        const QPoint point(view->horizontalHeader()->sectionViewportPosition(column) + 5, 5);
+        QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {}, point);
+    }
+    // The columns whose titles the grid shows bold.
+    std::vector<int> BoldTitles(TTableGrid grid) const {
+        std::vector<int> bold;
+        platform::ui::MemTableModel* model = tables->Model(grid);
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (model->headerData(column, Qt::Horizontal, Qt::FontRole).value<QFont>().bold()) bold.push_back(column);
+        }
+        return bold;
+    }
     int CurrentId(TTableGrid grid) const {
         platform::ui::MemTableModel* model = tables->Model(grid);
         const int row = model->cursorRow();
@@ -94,12 +110,8 @@ TEST_F(TablesPanelTest, TitleClicksSortDescendingThenAscendingAndBoldTheTitle) {
     const int maxAcc = FieldColumn(TTableGrid::FilteredShocks, "Maximum Acceleration");
     ASSERT_GE(maxAcc, 0);
     tables->FilterActiveAction()->trigger();  // the filtered grid in front
-    platform::ui::MemTableView* view = tables->View(TTableGrid::FilteredShocks);
-    ASSERT_TRUE(view->isVisible());
-    const auto clickTitle = [&](int column) {
-        const QPoint point(view->horizontalHeader()->sectionViewportPosition(column) + 5, 5);
-        QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {}, point);
-    };
+    ASSERT_TRUE(tables->View(TTableGrid::FilteredShocks)->isVisible());
+    const auto clickTitle = [&](int column) { ClickTitle(TTableGrid::FilteredShocks, column); };
     clickTitle(maxAcc);
     EXPECT_EQ(ShownIds(TTableGrid::FilteredShocks), (std::vector<int>{1, 2, 0}));
     EXPECT_TRUE(tables->Model(TTableGrid::FilteredShocks)->titleBold(maxAcc));
@@ -110,6 +122,36 @@ TEST_F(TablesPanelTest, TitleClicksSortDescendingThenAscendingAndBoldTheTitle) {
     clickTitle(id);
     EXPECT_FALSE(tables->Model(TTableGrid::FilteredShocks)->titleBold(maxAcc));
     EXPECT_TRUE(tables->Model(TTableGrid::FilteredShocks)->titleBold(id));
+}
+
+// Another file's tables come in Date/Time order, so no title is bold over
+// them; the first click on the same title sorts descending again.
+TEST_F(TablesPanelTest, AReloadShowsItsTablesInDateOrderWithNoTitleBold) {
+    const int maxAcc = FieldColumn(TTableGrid::Shocks, "Maximum Acceleration");
+    ClickTitle(TTableGrid::Shocks, maxAcc);
+    ASSERT_EQ(ShownIds(TTableGrid::Shocks), (std::vector<int>{1, 2, 0}));
+    window->actSetViewOverviewExecute();
+    const int temperature = FieldColumn(TTableGrid::Sensors, "Temperature");
+    ASSERT_TRUE(tables->View(TTableGrid::Sensors)->isVisible());
+    ClickTitle(TTableGrid::Sensors, temperature);
+    ASSERT_EQ(BoldTitles(TTableGrid::Sensors), std::vector<int>{temperature});
+    ASSERT_EQ(BoldTitles(TTableGrid::FilteredShocks), std::vector<int>{maxAcc});
+
+    window->OpenFromEntry(WriteFile("data/again.j420", WithHumidityGaps()));
+    ASSERT_TRUE(WaitForLoad(*window));
+    ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
+    for (const TTableGrid grid : {TTableGrid::Shocks, TTableGrid::FilteredShocks, TTableGrid::Sensors,
+                                  TTableGrid::Battery}) {
+        SCOPED_TRACE(tables->View(grid)->objectName().toStdString());
+        EXPECT_TRUE(BoldTitles(grid).empty());
+        const std::vector<int> ids = ShownIds(grid);
+        EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    }
+    EXPECT_EQ(ShownIds(TTableGrid::Shocks), (std::vector<int>{0, 1, 2}));
+
+    ClickTitle(TTableGrid::Shocks, maxAcc);
+    EXPECT_EQ(ShownIds(TTableGrid::Shocks), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(BoldTitles(TTableGrid::FilteredShocks), std::vector<int>{maxAcc});
 }
 
 // A shown file's columns start from their titles (the ID from 30 pixels),

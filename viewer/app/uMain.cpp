@@ -30,12 +30,12 @@
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMainLoad.h"
 #include "viewer/app/uTablesPanel.h"
+#include "viewer/uLoadPipeline.h"
 
 namespace jov::viewer::app {
 
 namespace {
 
-constexpr const char* kCaption = "JOV420 Joltscope v";
 constexpr const char* kNoUserLayout = "Sorry but no user layout has been saved yet!";
 
 bool FileExists(const std::string& fileName) {
@@ -177,7 +177,7 @@ void TJovMainForm::AssignSensorToAxis(TSensorAxis axis, TSensorItem item) {
 void TJovMainForm::PositionCharClickLines(double dateTime) { state_.PositionMarker(dateTime); }
 
 void TJovMainForm::FormCreate() {
-    setWindowTitle(kCaption + QString::fromStdString(common::GetFileVersionText(platform::ProgramPath())));
+    setWindowTitle(QString::fromStdString(WindowCaption(common::GetFileVersionText(platform::ProgramPath()))));
     datafile::LastFileDir = ReadLastFileDir();
     setWindowState(windowState() | Qt::WindowMaximized);
     centralStack_->setCurrentWidget(WellcomePanel);
@@ -278,6 +278,9 @@ void TJovMainForm::actSetViewOverviewExecute() {
     MainPanel->setCurrentWidget(MainOverviewPanel);
     centralStack_->setCurrentWidget(MainPanel);
     actSetViewOverview->setChecked(true);
+    // The view shows both sensor panels itself; their switches appear only
+    // while the ribbon is customised, which this ribbon never is.
+    ShowSensorPanelSwitches(platform::ui::RibbonItemVisibility::OnlyWhileCustomizing);
     SetDockPanels({.Navigator = true,
                    .MissionDetails = !state_.NoShockChannels(),
                    .SensorGridTemp = true,
@@ -294,11 +297,22 @@ void TJovMainForm::actSetViewShockExecute() {
     actSetViewShock->setChecked(true);
     ribbon_->setContextualTabGroupVisible("Shock Tools", true);
     for (const char* group : {"btngrpNavigator", "btngrpLayout", "btngrpShock"}) ribbon_->setGroupVisible(group, true);
+    // The sensor panels have no place beside the shock charts.
+    ShowSensorPanelSwitches(platform::ui::RibbonItemVisibility::Never);
     SetDockPanels({.Navigator = true, .MissionDetails = true});
     if (state_.TakeFirstShockView() && viewHooks_.FirstShockView) viewHooks_.FirstShockView();
     ribbon_->endUpdate();
     if (viewHooks_.RepaintShock) viewHooks_.RepaintShock();
 }
+
+void TJovMainForm::ShowSensorPanelSwitches(platform::ui::RibbonItemVisibility visibility) {
+    for (const char* item : {"dxBarSensorsShowHide", "dxBarBatteryShowHide"}) ribbon_->setItemVisibility(item, visibility);
+}
+
+// The dock panels are shown and closed by the views and the ribbon's panel
+// switches only: the window's own menu of every panel would open a sensor
+// panel in the Shock view, or the shocks panel of a file without shocks.
+QMenu* TJovMainForm::createPopupMenu() { return nullptr; }
 
 void TJovMainForm::SetDockPanels(const TDockPanelsShown& shown) {
     const std::pair<platform::ui::DockPanel*, bool> panels[] = {

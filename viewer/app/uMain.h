@@ -40,6 +40,7 @@ class QStackedWidget;
 class QTextBrowser;
 
 namespace jov::platform::ui {
+enum class RibbonItemVisibility;
 class Backstage;
 class DockPanel;
 class MessageWindow;
@@ -95,6 +96,8 @@ public:
     platform::ui::Backstage* Backstage() const { return backstage_; }
     platform::DialogService& Dialogs() { return *dialogs_; }
     TActiveView ActiveView() const;
+    // None: the panels are shown and closed by the views and the ribbon's switches.
+    QMenu* createPopupMenu() override;
 
     // The common open routine. False for an empty name, and while a file
     // loads: then nothing changes. Otherwise AddToRecentLists, then the
@@ -216,6 +219,7 @@ private:
     void RestoreLayoutsAtStart();
     void ShowRecentGalleries();
     void SetDockPanels(const TDockPanelsShown& shown);
+    void ShowSensorPanelSwitches(platform::ui::RibbonItemVisibility visibility);
     void ConnectDockPanel(platform::ui::DockPanel* panel, QAction* toggle);
     void LoadLayoutAndSetPanels(const char* layoutFile, bool messageWhenMissing);
     void OpenHelpLink(const QString& address);

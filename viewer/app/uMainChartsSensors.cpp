@@ -122,6 +122,7 @@ void TSensorsChart::OnStateChanged(TStateChanges changes) {
     const TViewerState& state = window_.State();
     // A new load clears the chart data the waiting points would come from.
     if (changes.Has(TStateChange::Loading) && state.IsLoading()) pointsPending_ = nullptr;
+    if (changes.Has(TStateChange::Loading) || changes.Has(TStateChange::File)) EnableAssignmentButtons();
     if (changes.Has(TStateChange::File)) {
         const TLoadPipeline& pipeline = window_.Load()->Pipeline();
         ShowLoadedCharts(pipeline.Chart(), pipeline.Choices());
@@ -136,6 +137,16 @@ void TSensorsChart::OnStateChanged(TStateChanges changes) {
             ShowMarkerLine();
             return;
         }
+    }
+}
+
+void TSensorsChart::EnableAssignmentButtons() {
+    const TViewerState& state = window_.State();
+    for (std::size_t a = 0; a < axisMenus_.size(); ++a) {
+        for (std::size_t i = 0; i < kSensorItemCount; ++i) {
+            assignmentButtons_[a][i]->setEnabled(state.AssignmentButtonEnabled(static_cast<TSensorItem>(i)));
+        }
+        positionMenus_[a]->menuAction()->setEnabled(state.AnyPresent(kAssignmentPositionSensors));
     }
 }
 
@@ -222,7 +233,7 @@ QMenu* TSensorsChart::NewAssignmentMenu(TSensorAxis axis, QWidget* parent) {
     const auto a = static_cast<std::size_t>(axis);
     auto* menu = new QMenu(parent);
     menu->setObjectName(kAxisMenuNames[a]);
-    std::array<QAction*, kSensorItemCount> buttons{};
+    std::array<QAction*, kSensorItemCount>& buttons = assignmentButtons_[a];
     for (std::size_t i = 0; i < kSensorItemCount; ++i) {
         const auto item = static_cast<TSensorItem>(i);
         auto* button = new QAction(ToQString(SensorInfoOf(item).menuCaption), menu);
@@ -233,6 +244,8 @@ QMenu* TSensorsChart::NewAssignmentMenu(TSensorAxis axis, QWidget* parent) {
     for (const TSensorItem item : kAssignmentMenuTop) {
         if (item == TSensorItem::None) {
             QMenu* position = menu->addMenu(ToQString(kAssignmentPositionMenu));
+            position->setObjectName(QStringLiteral("%1Position").arg(kAxisMenuNames[a]));
+            positionMenus_[a] = position;
             for (const TSensorItem sub : kAssignmentMenuPosition) position->addAction(buttons[Slot(sub)]);
         }
         menu->addAction(buttons[Slot(item)]);

@@ -140,6 +140,8 @@ private:
     void ApplyToolStates();
     void OnColourOptionChanged(const QString& key);
     void OnStateChanged(TStateChanges changes);
+    // The assignment buttons and sub-menus of the sensors the shown file has.
+    void EnableAssignmentButtons();
     // The event marker line where the state's marker time is, shown while
     // the selection's markers are.
     void ShowMarkerLine();
@@ -169,6 +171,9 @@ private:
     std::array<std::array<platform::ui::ColourLine*, 2>, kSensorItemCount> alarmLines_{};
     std::array<TSensorAlarmLines, kSensorItemCount> alarms_{};
     std::array<QMenu*, 4> axisMenus_{};
+    // Each axis menu's buttons by item, and its "Position" sub-menu.
+    std::array<std::array<QAction*, kSensorItemCount>, 4> assignmentButtons_{};
+    std::array<QMenu*, 4> positionMenus_{};
     platform::ui::ValueCursor* cursor_ = nullptr;
     platform::ui::ColourLine* lineOV_ = nullptr;
     SensorAxisAssignment assignment_;

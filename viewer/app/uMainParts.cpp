@@ -148,14 +148,19 @@ void TJovMainForm::SetUpRibbon() {
     view->addButton("dxBarLargeShockView", actSetViewShock, RibbonButtonSize::Large);
 
     const QColor green(0, 130, 90);
+    // Each switch is captioned by the panel it shows and closes.
     actNavEnable = NewAction("actNavEnable", "Navigator", true);
-    actNavShocksEnable = NewAction("actNavShocksEnable", "Mission Details", true);
+    actNavShocksEnable = NewAction("actNavShocksEnable", "Shocks", true);
     actNavSensorsEnable = NewAction("actNavSensorsEnable", "Sensors", true);
     actNavBatteryEnable = NewAction("actNavBatteryEnable", "Battery", true);
     RibbonGroup* navigator = ribbon_->addGroup("tabHome", "btngrpNavigator", "Panels");
-    for (QAction* toggle : {actNavEnable, actNavShocksEnable, actNavSensorsEnable, actNavBatteryEnable}) {
+    const std::pair<const char*, QAction*> panelSwitches[] = {{"dxBarNavigatorShowHide", actNavEnable},
+                                                              {"dxBarShocksShowHide", actNavShocksEnable},
+                                                              {"dxBarSensorsShowHide", actNavSensorsEnable},
+                                                              {"dxBarBatteryShowHide", actNavBatteryEnable}};
+    for (const auto& [buttonName, toggle] : panelSwitches) {
         toggle->setIcon(LetterIcon(green, toggle->text().at(0)));
-        navigator->addButton("barbtn" + toggle->objectName().mid(3), toggle, RibbonButtonSize::Small);
+        navigator->addButton(buttonName, toggle, RibbonButtonSize::Small);
     }
 
     const QColor purple(120, 80, 160);
@@ -329,7 +334,7 @@ void TJovMainForm::SetUpDockPanels() {
     };
     dxDockPanelNavigator = platform::ui::AddDockPanel(*this, "dxDockPanelNavigator", "Navigator",
                                                       placeholder("pnlNavigator"), Qt::BottomDockWidgetArea);
-    dxDockPanelMissionDetails = platform::ui::AddDockPanel(*this, "dxDockPanelMissionDetails", "Mission Details",
+    dxDockPanelMissionDetails = platform::ui::AddDockPanel(*this, "dxDockPanelMissionDetails", "Shocks",
                                                            placeholder("pnlMissionDetails"), Qt::LeftDockWidgetArea);
     dxDockPanelSensorGridTemp = platform::ui::AddDockPanel(*this, "dxDockPanelSensorGridTemp", "Sensors",
                                                            placeholder("pnlSensorGridTemp"), Qt::RightDockWidgetArea);

@@ -254,18 +254,24 @@ void TTablesPanel::TitleClicked(TTableGrid grid, int column) {
     platform::MemTable& table = actions_->TableOf(grid);
     if (column < 0 || column >= table.FieldCount()) return;
     UpdateContext();
-    const int unbold = actions_->TitleClick(grid, column, table.FieldDef(column).Name);
+    actions_->TitleClick(grid, column, table.FieldDef(column).Name);
     const bool shocks = grid == TTableGrid::Shocks || grid == TTableGrid::FilteredShocks;
     for (TTableGrid each : {TTableGrid::Shocks, TTableGrid::FilteredShocks, TTableGrid::Sensors, TTableGrid::Battery}) {
         const bool shockGrid = each == TTableGrid::Shocks || each == TTableGrid::FilteredShocks;
         if (each != grid && !(shocks && shockGrid)) continue;
-        platform::ui::MemTableModel* model = Model(each);
-        if (unbold >= 0) model->setTitleBold(unbold, false);
-        model->setTitleBold(column, true);
+        ShowBoldTitle(each);
         // A bold title needs more room; the column grows for it.
         platform::ui::MemTableView& view = *View(each);
         view.setColumnWidth(column, std::max(view.columnWidth(column), TitleWidth(view, column)));
     }
+}
+
+// Only the column the table actions name is bold. Every column is set, so
+// a column a previous file had bold is plain in the next one's grid.
+void TTablesPanel::ShowBoldTitle(TTableGrid grid) {
+    platform::ui::MemTableModel* model = Model(grid);
+    const int bold = actions_->BoldTitle(grid);
+    for (int column = 0; column < model->columnCount(); ++column) model->setTitleBold(column, column == bold);
 }
 
 void TTablesPanel::OnStateChanged(TStateChanges changes) {
@@ -282,9 +288,12 @@ void TTablesPanel::OnStateChanged(TStateChanges changes) {
 }
 
 // A new file starts without the filter, whose switch stays a user's choice
-// for one file only. Its columns start from their titles' widths.
+// for one file only. Its tables come in Date/Time order, so no title is
+// bold; its columns start from their titles' widths.
 void TTablesPanel::FileShown() {
+    actions_->TablesRebuilt();
     for (TTableGrid grid : {TTableGrid::Shocks, TTableGrid::FilteredShocks, TTableGrid::Sensors, TTableGrid::Battery}) {
+        ShowBoldTitle(grid);
         platform::ui::MemTableView& view = *View(grid);
         for (int column = 0; column < view.model()->columnCount(); ++column) {
             view.setColumnWidth(column, column == 0 ? kFirstColumnWidth : TitleWidth(view, column));

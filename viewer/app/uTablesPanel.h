@@ -87,6 +87,7 @@ private:
     void ApplyColumnStyles(TTableGrid grid);
     void UpdateContext();
     void TitleClicked(TTableGrid grid, int column);
+    void ShowBoldTitle(TTableGrid grid);
     void SensorsPanelShown();
     bool SensorsPanelVisible() const;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -20,8 +20,9 @@ QString MainFormCaption() {
 }
 
 int ReportLockFailure(const platform::SingleInstanceLock& lock, platform::DialogService& dialogs) {
-    const std::string text = "The device tool cannot start: its lock file " + lock.path() +
-                             " could not be created (" + lock.failure() + ").";
+    const std::string file = lock.path().empty() ? std::string() : " " + lock.path();
+    const std::string text =
+        "The device tool cannot start: its lock file" + file + " cannot be used (" + lock.failure() + ").";
     dialogs.messageBox({"JOV420 Dashboard", text, platform::MessageIcon::Error, platform::MessageButton::Ok,
                         platform::MessageButton::Ok})
         .wait();

@@ -102,13 +102,19 @@ TEST(Program, ExitsAtOnceWhileTheLockIsHeld) {
     EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
 }
 
-// A lock file that cannot be made is no running instance: the start is
-// refused with a message naming the file and why, and exit code 1.
+// A lock file that cannot be made, or that another user made, is no running
+// instance: the start is refused with a message naming the file and why,
+// and exit code 1.
 TEST(Program, ALockThatCannotBeMadeIsReportedWithItsPathAndReason) {
     jov::testing::ScratchFolder scratch;
     const std::string link = scratch / "JOVDashboard420.lock";
     ASSERT_EQ(::symlink((scratch / "elsewhere").c_str(), link.c_str()), 0);
-    for (const std::string& path : {link, scratch / "missing-runtime/JOVDashboard420.lock"}) {
+    std::vector<std::string> paths{link, scratch / "missing-runtime/JOVDashboard420.lock"};
+    if (::geteuid() == 0) {  // only root can make a file of another user
+        paths.push_back(scratch.write("planted/JOVDashboard420.lock", ""));
+        ASSERT_EQ(::chown(paths.back().c_str(), 65534, 65534), 0);
+    }
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         const platform::SingleInstanceLock lock(path);
         ASSERT_EQ(lock.state(), platform::SingleInstanceLock::State::Failed);

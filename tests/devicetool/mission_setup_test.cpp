@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/secretbox.h"
+#include "platform/storeupdate.h"
 #include "tests/devicetool/TileHarness.h"
 #include "tests/devicetool/WriterHarness.h"
 #include "tests/platform/FolderSnapshot.h"
@@ -335,6 +336,9 @@ TEST_F(MissionSetupFile, AFileThatCannotBeReadIsNeverWritten) {
          }},
         {"a folder", [&] { fs::create_directory(file); }},
     };
+    // The store's lock file exists from the first save on: a save that is
+    // refused changes nothing beside it.
+    ASSERT_TRUE(platform::StoreLock::ForStore(file).held());
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.needsNonRoot && ::geteuid() == 0) continue;

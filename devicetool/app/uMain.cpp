@@ -1,5 +1,6 @@
 #include "devicetool/app/uMain.h"
 
+#include <QCloseEvent>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStatusBar>
@@ -59,6 +60,11 @@ void TMainForm::FormCreate(TController& controller) {
     }
     setMinimumSize(kMinWidth, kMinHeight);
     watchPorts();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (FFrame) FFrame->FormClose();
+    QMainWindow::closeEvent(event);
 }
 
 void TMainForm::showForm() {

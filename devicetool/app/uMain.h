@@ -48,6 +48,11 @@ public:
     // A port arrived or left: the frame starts or defers a scan.
     void WMDeviceChange();
 
+protected:
+    // The frame saves the set-up page while the window can still tell why
+    // something could not be stored.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void watchPorts();
 

@@ -460,6 +460,7 @@ bool WriteFileAtomically(const std::string& fileName, std::string_view contents,
     try {
         TTargetFileOptions options;
         options.existing = TExistingTarget::Replace;
+        options.syncFolder = false;
         TargetFile file(fileName, options);
         // The mode chosen here, not the one TargetFile would keep: only
         // permission bits, and never a link's.
@@ -467,7 +468,6 @@ bool WriteFileAtomically(const std::string& fileName, std::string_view contents,
             throw ETargetFileError(ETargetFileError::Step::Write, fileName, errno);
         }
         file.commit();
-        return true;
     } catch (const ETargetFileError& error) {
         if (problem != nullptr) {
             *problem = std::string(error.step() == ETargetFileError::Step::Create ? "it cannot be created: "
@@ -476,6 +476,14 @@ bool WriteFileAtomically(const std::string& fileName, std::string_view contents,
         }
         return false;
     }
+    // The new file is in place: a folder that cannot be synced takes
+    // nothing back from that (the name lasts through a crash or not).
+    const std::size_t slash = fileName.rfind('/');
+    try {
+        SyncFolder(slash == std::string::npos ? std::string(".") : fileName.substr(0, std::max<std::size_t>(slash, 1)));
+    } catch (const ETargetFileError&) {
+    }
+    return true;
 }
 
 }  // namespace jov::platform

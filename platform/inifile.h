@@ -23,9 +23,9 @@
 // the result replaces the file through an unnamed temporary file that gets
 // the name when complete. A crash leaves the old or the new file, never half
 // of one and no temporary file, and no object writes back values it read
-// before another program changed them. A file that is there but cannot be read is never written, and a
-// symbolic link in the file's place is neither read nor written
-// (ReadStore). Sections and keys are found through indexes, so reading a
+// before another program changed them. A file that is there but cannot be
+// read is never written, and a symbolic link in the file's place is neither
+// read nor written (ReadStore). Sections and keys are found through indexes, so reading a
 // file of a hundred thousand keys takes time in proportion to its size.
 #pragma once
 
@@ -189,8 +189,9 @@ enum class ReplaceMode {
 // Writes an unnamed temporary file in fileName's folder (TargetFile), syncs
 // it and puts it in fileName's place in one step. False (and fileName
 // untouched, no temporary file left) on any failure; `problem` (when given)
-// then says why. A process killed meanwhile leaves nothing behind, but
-// where the file system has no unnamed files (RemoveStoreLeftovers).
+// then says why. A process killed meanwhile leaves nothing behind, except
+// on a file system without unnamed files, where a hidden temporary name
+// may stay (RemoveStoreLeftovers clears it at the next save).
 bool WriteFileAtomically(const std::string& fileName, std::string_view contents, unsigned newFileMode = 0644,
                          ReplaceMode rule = ReplaceMode::KeepPermissions, std::string* problem = nullptr);
 

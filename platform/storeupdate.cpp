@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/regularfile.h"
 
@@ -55,13 +56,16 @@ int openLockFile(const std::string& lockName, std::string& problem) {
     return -1;
 }
 
-// Tries the lock until the wait's limit has passed on its clock.
-bool lockWithin(int fd, const StoreLockWait& wait) {
+// Tries the lock until the wait's limit has passed on its clock: 0 when
+// it is held, else the error of the last try (EWOULDBLOCK: still held by
+// another holder).
+int lockWithin(int fd, const StoreLockWait& wait) {
     const Clock::TimePoint deadline = wait.clock->steadyNow() + wait.limit;
     for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK || wait.clock->steadyNow() >= deadline) return false;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error != EWOULDBLOCK || wait.clock->steadyNow() >= deadline) return error;
         wait.clock->sleepFor(kLockRetry);
     }
 }
@@ -104,10 +108,12 @@ StoreLock StoreLock::OnLockFile(const std::string& lockName, const StoreLockWait
     std::string problem;
     const int fd = openLockFile(lockName, problem);
     if (fd < 0) return StoreLock(-1, problem);
-    if (lockWithin(fd, wait)) return StoreLock(fd, {});
-    const int error = errno;
+    const int error = lockWithin(fd, wait);
+    if (error == 0) return StoreLock(fd, {});
     close(fd);
-    if (error != EWOULDBLOCK) return StoreLock(-1, "its lock file " + lockName + " cannot be locked: " + std::strerror(error));
+    if (error != EWOULDBLOCK) {
+        return StoreLock(-1, "its lock file " + lockName + " cannot be locked: " + std::strerror(error));
+    }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait.limit).count();
     return StoreLock(-1, "another program kept its lock file " + lockName + " locked for more than " +
                              std::to_string(seconds) + " s");

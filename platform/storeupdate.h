@@ -17,7 +17,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
-#include <string_view>
+#include <utility>
 
 #include "platform/clock.h"
 

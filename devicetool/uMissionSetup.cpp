@@ -194,13 +194,18 @@ void SaveMasterPin(platform::IniData& ini, const TMissionSetup& setup, const pla
 
 }  // namespace
 
-bool SaveMissionSetup(const std::string& fileName, const TMissionSetup& setup, const TMissionSetup& stored,
-                      const platform::SecretBox& secrets, std::string* pinProblem) {
-    if (fileName.empty()) return false;
+TMissionSetupSave SaveMissionSetup(const std::string& fileName, const TMissionSetup& setup,
+                                   const TMissionSetup& stored, const platform::SecretBox& secrets,
+                                   const platform::StoreLockWait& wait) {
+    TMissionSetupSave result;
+    if (fileName.empty()) {
+        result.problem = "there is no settings folder";
+        return result;
+    }
     const std::vector<SavedKey> keys = SavedKeys(setup);
     const std::vector<SavedKey> before = SavedKeys(stored);
     std::string problem;
-    const bool saved = platform::UpdateIniFile(fileName, [&](platform::IniData& ini) {
+    auto change = [&](platform::IniData& ini) {
         problem.clear();
         for (std::size_t i = 0; i < keys.size(); ++i) {
             const SavedKey& key = keys[i];
@@ -210,9 +215,22 @@ bool SaveMissionSetup(const std::string& fileName, const TMissionSetup& setup, c
                 ini.WriteString(key.section, key.key, key.text);
             }
         }
-    });
-    if (pinProblem != nullptr) *pinProblem = saved ? problem : std::string();
-    return saved;
+    };
+    result.saved = platform::UpdateIniFile(fileName, change, nullptr, &result.problem, wait);
+    if (result.saved) result.pinProblem = problem;
+    return result;
+}
+
+std::string SetupSaveMessage(const std::string& fileName, const TMissionSetupSave& save, TSetupSaveMoment moment) {
+    const bool atOk = moment == TSetupSaveMoment::Ok;
+    if (!save.saved) {
+        return "The mission settings could not be saved to " + fileName + ": " + save.problem + ". " +
+               (atOk ? "They are used until the program ends." : "The changes made in this run are lost.");
+    }
+    if (save.pinProblem.empty()) return {};
+    return "The master PIN could not be stored: " + save.pinProblem + ". " +
+           (atOk ? "It is used until the program ends; the stored value stays as it was."
+                 : "The stored value stays as it was; the master PIN typed in this run is lost.");
 }
 
 }  // namespace jov::devicetool

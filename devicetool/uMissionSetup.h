@@ -19,6 +19,7 @@
 
 #include "platform/datetime.h"
 #include "platform/secretbox.h"
+#include "platform/storeupdate.h"
 
 namespace jov::devicetool {
 
@@ -124,9 +125,22 @@ bool LoadMissionSetup(const std::string& fileName, TMissionSetup& setup, const p
 // The master PIN goes out protected, unless the file holds it protected
 // already. It is left as stored when it could not be read at load
 // (MasterPinProblem) or cannot be protected now (its key is unusable);
-// `pinProblem` (when given) then says why it was not stored.
-bool SaveMissionSetup(const std::string& fileName, const TMissionSetup& setup, const TMissionSetup& stored,
-                      const platform::SecretBox& secrets, std::string* pinProblem = nullptr);
+// `pinProblem` then says why it was not stored. Another program's hold on
+// the file's lock is waited for as `wait` says.
+struct TMissionSetupSave {
+    bool saved = false;
+    std::string problem;     // why the file was not written ("" when it was)
+    std::string pinProblem;  // why the master PIN was not stored in the written file
+};
+TMissionSetupSave SaveMissionSetup(const std::string& fileName, const TMissionSetup& setup,
+                                   const TMissionSetup& stored, const platform::SecretBox& secrets,
+                                   const platform::StoreLockWait& wait = {});
+
+// When the page is saved: at OK the values stay in use for the rest of the
+// run, at the end of the run what was not stored is lost.
+enum class TSetupSaveMoment : std::uint8_t { Ok, Close };
+// What to tell the user about a save: "" when everything was stored.
+std::string SetupSaveMessage(const std::string& fileName, const TMissionSetupSave& save, TSetupSaveMoment moment);
 
 // A stored master PIN as read.
 struct TStoredMasterPin {

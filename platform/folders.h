@@ -19,4 +19,8 @@ std::string RuntimeFolder();
 std::string ProgramFolder();
 std::string ProgramPath();
 
+// Creates the folder and its missing parents, each new one private (0700);
+// true when the folder exists as a folder afterwards.
+bool MakePrivateFolders(const std::string& folder);
+
 }  // namespace jov::platform

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "platform/storeupdate.h"
+#include "platform/targetfile.h"
 
 namespace jov::platform {
 namespace {
@@ -387,16 +389,29 @@ bool TIniFile::saveChange(const std::function<void(IniData&)>& change) {
     return true;
 }
 
-bool UpdateIniFile(const std::string& fileName, const std::function<void(IniData&)>& change, IniData* saved) {
-    const StoreLock lock = StoreLock::OnFolderOf(fileName);
-    if (!lock.held()) return false;
-    std::string contents;
-    if (ReadStore(fileName, contents) == StoreState::Unreadable) return false;
-    IniData current = IniData::Parse(contents);
-    change(current);
-    if (!WriteFileAtomically(fileName, current.Serialize())) return false;
-    if (saved != nullptr) *saved = std::move(current);
-    return true;
+bool UpdateIniFile(const std::string& fileName, const std::function<void(IniData&)>& change, IniData* saved,
+                   std::string* problem, const StoreLockWait& wait) {
+    std::string why;
+    const bool written = [&] {
+        const StoreLock lock = StoreLock::ForStore(fileName, wait);
+        if (!lock.held()) {
+            why = lock.problem();
+            return false;
+        }
+        RemoveStoreLeftovers(fileName);
+        std::string contents;
+        if (ReadStore(fileName, contents, &why) == StoreState::Unreadable) {
+            why = "it is there but cannot be read (" + why + ")";
+            return false;
+        }
+        IniData current = IniData::Parse(contents);
+        change(current);
+        if (!WriteFileAtomically(fileName, current.Serialize(), 0644, ReplaceMode::KeepPermissions, &why)) return false;
+        if (saved != nullptr) *saved = std::move(current);
+        return true;
+    }();
+    if (problem != nullptr) *problem = written ? std::string() : why;
+    return written;
 }
 
 // ---------------------------------------------------------------- whole files
@@ -424,13 +439,6 @@ bool writeAll(int fd, std::string_view contents) {
     return true;
 }
 
-void syncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
 mode_t replacementMode(const std::string& fileName, unsigned newFileMode, ReplaceMode rule) {
     constexpr mode_t kPermissionBits = 0777;
     struct stat existing {};
@@ -443,23 +451,38 @@ mode_t replacementMode(const std::string& fileName, unsigned newFileMode, Replac
 }  // namespace
 
 bool WriteFileAtomically(const std::string& fileName, std::string_view contents, unsigned newFileMode,
-                         ReplaceMode rule) {
-    if (fileName.empty() || fileName.back() == '/') return false;
-    const std::size_t slash = fileName.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : fileName.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    std::string temp = (slash == std::string::npos ? std::string() : folder) + "." + base + ".XXXXXX";
-
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    const mode_t mode = replacementMode(fileName, newFileMode, rule);
-    const bool written = fchmod(fd, mode) == 0 && writeAll(fd, contents) && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || rename(temp.c_str(), fileName.c_str()) != 0) {
-        unlink(temp.c_str());
+                         ReplaceMode rule, std::string* problem) {
+    if (fileName.empty() || fileName.back() == '/') {
+        if (problem != nullptr) *problem = "it names no file";
         return false;
     }
-    syncFolder(folder);
+    const mode_t mode = replacementMode(fileName, newFileMode, rule);
+    try {
+        TTargetFileOptions options;
+        options.existing = TExistingTarget::Replace;
+        options.syncFolder = false;
+        TargetFile file(fileName, options);
+        // The mode chosen here, not the one TargetFile would keep: only
+        // permission bits, and never a link's.
+        if (fchmod(file.descriptor(), mode) != 0 || !writeAll(file.descriptor(), contents)) {
+            throw ETargetFileError(ETargetFileError::Step::Write, fileName, errno);
+        }
+        file.commit();
+    } catch (const ETargetFileError& error) {
+        if (problem != nullptr) {
+            *problem = std::string(error.step() == ETargetFileError::Step::Create ? "it cannot be created: "
+                                                                                  : "it cannot be written: ") +
+                       std::strerror(error.error());
+        }
+        return false;
+    }
+    // The new file is in place: a folder that cannot be synced takes
+    // nothing back from that (the name lasts through a crash or not).
+    const std::size_t slash = fileName.rfind('/');
+    try {
+        SyncFolder(slash == std::string::npos ? std::string(".") : fileName.substr(0, std::max<std::size_t>(slash, 1)));
+    } catch (const ETargetFileError&) {
+    }
     return true;
 }
 

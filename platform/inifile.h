@@ -17,14 +17,15 @@
 // IniData is the parsed text and knows nothing of files; TIniFile adds the
 // file: it loads once when constructed and saves every change at once. The
 // programs may run more than once and share their ini files, so a change is
-// saved as the registry saves one: under a lock on the file's folder the
-// file is read again, only the changed key (or section) is applied to what
-// is there now, and the result replaces the file through a temporary file
-// and a rename. A crash leaves the old or the new file, never half of one,
-// and no object writes back values it read before another program changed
-// them. A file that is there but cannot be read is never written, and a
-// symbolic link in the file's place is neither read nor written
-// (ReadStore). Sections and keys are found through indexes, so reading a
+// saved as the registry saves one: under the store's lock (a private lock
+// file beside it, waited for a few seconds at most) the file is read again,
+// only the changed key (or section) is applied to what is there now, and
+// the result replaces the file through an unnamed temporary file that gets
+// the name when complete. A crash leaves the old or the new file, never half
+// of one and no temporary file, and no object writes back values it read
+// before another program changed them. A file that is there but cannot be
+// read is never written, and a symbolic link in the file's place is neither
+// read nor written (ReadStore). Sections and keys are found through indexes, so reading a
 // file of a hundred thousand keys takes time in proportion to its size.
 #pragma once
 
@@ -185,19 +186,25 @@ enum class ReplaceMode {
     KeepPermissions,  // an existing regular file's permission bits, else newFileMode
     UseNewMode,       // always newFileMode
 };
-// Writes a temporary file beside fileName, flushes it to disk and renames it
-// over fileName. False (and fileName untouched, no temporary file left) on
-// any failure.
+// Writes an unnamed temporary file in fileName's folder (TargetFile), syncs
+// it and puts it in fileName's place in one step. False (and fileName
+// untouched, no temporary file left) on any failure; `problem` (when given)
+// then says why. A process killed meanwhile leaves nothing behind, except
+// on a file system without unnamed files, where a hidden temporary name
+// may stay (RemoveStoreLeftovers clears it at the next save).
 bool WriteFileAtomically(const std::string& fileName, std::string_view contents, unsigned newFileMode = 0644,
-                         ReplaceMode rule = ReplaceMode::KeepPermissions);
+                         ReplaceMode rule = ReplaceMode::KeepPermissions, std::string* problem = nullptr);
 
-// Changes an ini file as TIniFile saves a change: under the lock on its
-// folder the file is read again, change() edits what is there now, and the
-// result replaces the file atomically (WriteFileAtomically, permissions
-// kept). False, with the file untouched, when the folder cannot be locked,
-// the file is there but cannot be read, or it cannot be written. On success
-// `saved` (when given) receives the contents as written.
-bool UpdateIniFile(const std::string& fileName, const std::function<void(IniData&)>& change, IniData* saved = nullptr);
+// Changes an ini file as TIniFile saves a change: under the store's lock
+// (StoreLock::ForStore, waited for as `wait` says) the file is read again,
+// change() edits what is there now, and the result replaces the file
+// atomically (WriteFileAtomically, permissions kept). What an interrupted
+// save left beside it is removed first. False, with the file untouched,
+// when the lock cannot be had, the file is there but cannot be read, or it
+// cannot be written; `problem` (when given) then says why, "" on success.
+// On success `saved` (when given) receives the contents as written.
+bool UpdateIniFile(const std::string& fileName, const std::function<void(IniData&)>& change, IniData* saved = nullptr,
+                   std::string* problem = nullptr, const StoreLockWait& wait = {});
 
 // ASCII case-insensitive equality, as the profile functions compare names.
 bool SameTextAscii(std::string_view a, std::string_view b);

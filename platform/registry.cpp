@@ -317,7 +317,11 @@ bool RegistryFile::Update(const std::function<void(RegistryData&)>& change) cons
     // The lock file, not the store itself: the store is replaced by rename,
     // so a lock on it would be held on a file that no longer has the name.
     const StoreLock lock = StoreLock::OnLockFile(fileName_ + ".lock");
-    if (!lock.held()) return false;
+    if (!lock.held()) {
+        std::fprintf(stderr, "settings file %s is not written: %s\n", fileName_.c_str(), lock.problem().c_str());
+        return false;
+    }
+    RemoveStoreLeftovers(fileName_);
     std::string contents;
     if (ReadStore(fileName_, contents) == StoreState::Unreadable) return false;
     RegistryData data = RegistryData::Parse(contents);

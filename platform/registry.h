@@ -20,8 +20,8 @@
 // string without its closing quote, a value outside any key) is skipped and
 // the rest is kept; an unreadable file reads as empty. Writes lock the file
 // against the other program, re-read it, apply the change and replace the
-// file through a temporary file and a rename, so a reader sees the old or the
-// new file, never half of one. A file that is there but cannot be read (too
+// file through an unnamed temporary file named when complete, so a reader
+// sees the old or the new file, never half of one. A file that is there but cannot be read (too
 // large, no permission, a read error) is never written: the write fails and
 // the file keeps every setting it holds. The file is always mode 0600.
 // Keys and values are found through hash indexes, so loading a store of
@@ -106,10 +106,11 @@ public:
     const std::string& FileName() const { return fileName_; }
     // The current contents; empty when the file is missing or unreadable.
     RegistryData Load() const;
-    // Locks the file against other writers, re-reads it, lets change() edit
-    // it and saves it atomically with mode 0600. Creates the folder when
-    // missing. False (file untouched) when it cannot be written, or when the
-    // file is there but cannot be read.
+    // Locks the file against other writers (registry.ini.lock, waited for
+    // a few seconds at most), re-reads it, lets change() edit it and saves
+    // it atomically with mode 0600. Creates the folder when missing. False
+    // (file untouched) when the lock cannot be had or the file cannot be
+    // written, or when the file is there but cannot be read.
     bool Update(const std::function<void(RegistryData&)>& change) const;
 
 private:

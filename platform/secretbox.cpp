@@ -81,20 +81,12 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
 }
 
-bool MakeFolders(const std::string& folder) {
-    if (folder.empty()) return true;
-    struct stat info{};
-    if (::stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
-    if (!MakeFolders(FolderOf(folder))) return false;
-    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 // A new random key, written to a private temporary file and linked into
 // place, so a reader never sees half a key. link() never replaces a file:
 // a key made meanwhile by another process, or anything else that appeared
 // under the name, stays, and the caller reads (and checks) what is there.
 bool CreateKey(const std::string& path) {
-    if (!MakeFolders(FolderOf(path))) return false;
+    if (!MakePrivateFolders(FolderOf(path))) return false;
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
     if (fd < 0) return false;

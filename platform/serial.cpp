@@ -67,6 +67,20 @@ bool modemLineCall(int fd, unsigned long request, int bits) {
     return errno == ENOTTY || errno == EINVAL;
 }
 
+// Whether the terminal's exclusive flag is set. Read before this process
+// sets it, so a set flag is another holder's. False where the system does
+// not answer (an emulator without TIOCGEXCL): only root could open such a
+// port anyway.
+bool ExclusiveFlagSet(int fd) {
+#ifdef TIOCGEXCL
+    int exclusive = 0;
+    return ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
 class TermiosSerialPort final : public SerialPort {
 public:
     explicit TermiosSerialPort(int fd) : fd_(fd) {}
@@ -162,7 +176,7 @@ public:
         if (!isOpen()) return false;
         const int fd = fd_;
         fd_ = -1;
-        return ::close(fd) == 0;  // also releases the exclusive lock
+        return CloseSerialDevice(fd);
     }
 
 private:
@@ -195,13 +209,22 @@ int BaudRateOfTermiosSpeed(unsigned speed) {
 
 int OpenSerialDevice(const std::string& path) {
     if (path.empty()) return -1;
+    // Fails with EBUSY when another program set the exclusive flag (unless
+    // we are root).
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
-    if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+    const bool ours = ::isatty(fd) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && !ExclusiveFlagSet(fd);
+    if (!ours || ::ioctl(fd, TIOCEXCL) != 0) {
+        ::close(fd);  // the flag, if any, is another holder's: left as it is
         return -1;
     }
     return fd;
+}
+
+bool CloseSerialDevice(int fd) {
+    if (fd < 0) return false;
+    ::ioctl(fd, TIOCNXCL);
+    return ::close(fd) == 0;  // also releases the lock
 }
 
 std::unique_ptr<SerialPort> OpenSerialPort(const std::string& path) {

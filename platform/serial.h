@@ -8,10 +8,16 @@
 // between single bytes). Writes are bounded the same way. The waits are real
 // time, done with poll() against a deadline; they are short (milliseconds).
 //
-// A port is held exclusively: a second open of a path that is open anywhere
-// (this process or another) fails. The lock is flock() on the open
-// descriptor, released by close; TIOCEXCL is not used because on a
-// pseudo-terminal it outlives the close.
+// A port is held exclusively, in two ways: flock() on the open descriptor,
+// which every program that takes the same lock meets (our programs, serial
+// tools that lock their ports), and the terminal's exclusive flag
+// (TIOCEXCL), under which no later open of the device succeeds but one by
+// root. A port that another program holds either way is refused: its lock
+// is taken, or its exclusive flag is set (root opens such a port, so the
+// flag is read back with TIOCGEXCL where the system answers it). A program
+// that holds a port without either cannot be told from here. On a
+// pseudo-terminal the flag outlives the close of the last slave descriptor
+// while the other side stays open, so it is cleared before every close.
 #pragma once
 
 #include <chrono>
@@ -74,8 +80,12 @@ int BaudRateOfTermiosSpeed(unsigned speed);
 
 // Opens a terminal device for reading and writing, exclusively, without
 // making it the controlling terminal. The descriptor, or -1 when the path is
-// empty, missing, not a terminal, or the port is open anywhere already.
+// empty, missing, not a terminal, or another holder has locked the port or
+// set its exclusive flag. Close it with CloseSerialDevice.
 int OpenSerialDevice(const std::string& path);
+// Clears the exclusive flag and closes a descriptor of OpenSerialDevice;
+// false when the close call failed.
+bool CloseSerialDevice(int fd);
 
 // A port on a terminal device, opened by OpenSerialDevice and set to raw
 // 8N1 at 9600 baud without time-outs. Null when the open fails.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/folders.h"
 #include "platform/regularfile.h"
 
 namespace jov::platform {
@@ -19,7 +20,11 @@ std::string SingleInstanceLockPath(std::string_view name) {
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
         return folder + "/" + std::string(name) + ".lock";
     }
-    return "/tmp/" + std::string(name) + "-" + std::to_string(getuid()) + ".lock";
+    const std::string config = ConfigFolder();
+    if (config.empty()) return {};
+    const std::string folder = config + "/Veltramox";
+    MakePrivateFolders(folder);  // a folder that cannot be made is reported by the lock
+    return folder + "/" + std::string(name) + ".lock";
 }
 
 namespace {
@@ -35,6 +40,10 @@ std::string OpenFailure(int error) {
 }  // namespace
 
 SingleInstanceLock::SingleInstanceLock(std::string path) : path_(std::move(path)) {
+    if (path_.empty()) {
+        fail("there is neither a runtime folder nor a config folder for it");
+        return;
+    }
     // Without blocking: a FIFO planted in the file's place must not hold
     // the start up.
     const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
@@ -46,6 +55,11 @@ SingleInstanceLock::SingleInstanceLock(std::string path) : path_(std::move(path)
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         fail("it is a " + std::string(FileTypeName(info.st_mode)));
+        return;
+    }
+    if (info.st_uid != ::geteuid()) {
+        ::close(fd);
+        fail("it belongs to another user");
         return;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

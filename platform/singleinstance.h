@@ -6,7 +6,9 @@
 // "Another instance holds the lock" and "the lock file cannot be made" are
 // told apart: the first is the normal second start, the second a broken
 // environment (the path is a link or a folder, the runtime folder is
-// missing) that must not pass for a running instance.
+// missing) that must not pass for a running instance. A lock file that
+// belongs to another user is the second kind too: whoever planted it could
+// hold its lock and so keep this user's program from starting.
 #pragma once
 
 #include <string>
@@ -14,8 +16,10 @@
 
 namespace jov::platform {
 
-// $XDG_RUNTIME_DIR/<name>.lock, else /tmp/<name>-<uid>.lock (the user id
-// keeps users of a shared /tmp apart).
+// $XDG_RUNTIME_DIR/<name>.lock, else <config folder>/Veltramox/<name>.lock
+// (the folder is created private when missing): a folder only this user
+// can create files in, never a shared one such as /tmp where another user
+// could take the name first. "" when there is no config folder either.
 std::string SingleInstanceLockPath(std::string_view name);
 
 class SingleInstanceLock {
@@ -27,7 +31,8 @@ public:
     };
 
     // Opens (creating with mode 0600, never through a symbolic link) and
-    // locks the file without waiting.
+    // locks the file without waiting. The file must be a regular file of
+    // this user.
     explicit SingleInstanceLock(std::string path);
     ~SingleInstanceLock();
     SingleInstanceLock(const SingleInstanceLock&) = delete;

@@ -1,38 +1,24 @@
 #include "platform/storeupdate.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "platform/regularfile.h"
 
 namespace jov::platform {
 namespace {
 
-int lockedOrClosed(int fd) {
-    if (fd < 0) return -1;
-    int result = 0;
-    while ((result = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    if (result == 0) return fd;
-    close(fd);
-    return -1;
-}
-
-int openLockFile(const std::string& lockName) {
-    const int fd = open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0) return -1;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
+// How often a lock another holder keeps is tried again.
+constexpr std::chrono::milliseconds kLockRetry{50};
 
 void TellUnreadable(const std::string& fileName, const std::string& why) {
     std::fprintf(stderr, "settings file %s is neither read nor written: %s\n", fileName.c_str(), why.c_str());
@@ -44,46 +30,144 @@ std::string folderOf(const std::string& fileName) {
     return slash == 0 ? std::string("/") : fileName.substr(0, slash);
 }
 
+std::string nameOf(const std::string& fileName) {
+    const std::size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+// The open lock file, or -1 with the reason.
+int openLockFile(const std::string& lockName, std::string& problem) {
+    const int fd = open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        problem = "its lock file " + lockName +
+                  (error == ELOOP ? std::string(" is a symbolic link") : " cannot be opened: " + std::string(std::strerror(error)));
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        problem = "its lock file " + lockName + " is a " + std::string(FileTypeName(info.st_mode));
+    } else if (info.st_uid != geteuid()) {
+        problem = "its lock file " + lockName + " belongs to another user";
+    } else {
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+// Tries the lock until the wait's limit has passed on its clock: 0 when
+// it is held, else the error of the last try (EWOULDBLOCK: still held by
+// another holder).
+int lockWithin(int fd, const StoreLockWait& wait) {
+    const Clock::TimePoint deadline = wait.clock->steadyNow() + wait.limit;
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error != EWOULDBLOCK || wait.clock->steadyNow() >= deadline) return error;
+        wait.clock->sleepFor(kLockRetry);
+    }
+}
+
+bool isHexDigits(std::string_view text) {
+    for (const char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+bool isAlnum(std::string_view text) {
+    for (const char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+// ".<name>.XXXXXX" (mkstemp) or ".<name>.<8 hex digits>.tmp" (TargetFile's
+// hidden name).
+bool isLeftoverName(std::string_view entry, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    if (!entry.starts_with(prefix)) return false;
+    const std::string_view rest = entry.substr(prefix.size());
+    if (rest.size() == 6) return isAlnum(rest);
+    return rest.size() == 12 && rest.ends_with(".tmp") && isHexDigits(rest.substr(0, 8));
+}
+
 }  // namespace
 
-StoreLock::StoreLock(int fd) : fd_(lockedOrClosed(fd)) {}
-
-StoreLock::StoreLock(StoreLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+StoreLock::StoreLock(StoreLock&& other) noexcept : fd_(other.fd_), problem_(std::move(other.problem_)) {
+    other.fd_ = -1;
+}
 
 StoreLock::~StoreLock() {
     if (fd_ >= 0) close(fd_);  // releases the lock
 }
 
-StoreLock StoreLock::OnLockFile(const std::string& lockName) { return StoreLock(openLockFile(lockName)); }
-
-StoreLock StoreLock::OnFolderOf(const std::string& fileName) {
-    return StoreLock(open(folderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+StoreLock StoreLock::OnLockFile(const std::string& lockName, const StoreLockWait& wait) {
+    std::string problem;
+    const int fd = openLockFile(lockName, problem);
+    if (fd < 0) return StoreLock(-1, problem);
+    const int error = lockWithin(fd, wait);
+    if (error == 0) return StoreLock(fd, {});
+    close(fd);
+    if (error != EWOULDBLOCK) {
+        return StoreLock(-1, "its lock file " + lockName + " cannot be locked: " + std::strerror(error));
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait.limit).count();
+    return StoreLock(-1, "another program kept its lock file " + lockName + " locked for more than " +
+                             std::to_string(seconds) + " s");
 }
 
-StoreState ReadStore(const std::string& fileName, std::string& contents) {
+std::string StoreLock::LockFileOf(const std::string& fileName) {
+    const std::string folder = folderOf(fileName);
+    return (folder == "/" ? std::string() : folder) + "/." + nameOf(fileName) + ".lock";
+}
+
+StoreLock StoreLock::ForStore(const std::string& fileName, const StoreLockWait& wait) {
+    return OnLockFile(LockFileOf(fileName), wait);
+}
+
+StoreState ReadStore(const std::string& fileName, std::string& contents, std::string* why) {
     contents.clear();
+    std::string reason;
     const TRegularFileOpen opened = OpenRegularFileForReading(fileName, LinkRule::Refuse);
     if (opened.fd >= 0) {
         const bool read = ReadToEnd(opened.fd, contents, kStoreSizeLimit);
         close(opened.fd);
         if (read) return StoreState::Read;
         contents.clear();
-        TellUnreadable(fileName, "it is larger than 16 MiB, or a read failed");
-        return StoreState::Unreadable;
-    }
-    // Not read: only "there is nothing of that name" allows a new file
-    // (links are not followed, so a dangling one is ELOOP, not ENOENT). A
-    // link, a folder, a file without read permission all hold (or may hold)
-    // settings we would otherwise wipe.
-    if (opened.error == ENOENT) return StoreState::Missing;
-    if (opened.type == S_IFLNK) {
-        TellUnreadable(fileName, "it is a symbolic link");
+        reason = "it is larger than 16 MiB, or a read failed";
+    } else if (opened.error == ENOENT) {
+        // Not read: only "there is nothing of that name" allows a new file
+        // (links are not followed, so a dangling one is ELOOP, not ENOENT).
+        // A link, a folder, a file without read permission all hold (or
+        // may hold) settings we would otherwise wipe.
+        return StoreState::Missing;
+    } else if (opened.type == S_IFLNK) {
+        reason = "it is a symbolic link";
     } else if (opened.notRegular) {
-        TellUnreadable(fileName, "it is a " + std::string(FileTypeName(opened.type)));
+        reason = "it is a " + std::string(FileTypeName(opened.type));
     } else {
-        TellUnreadable(fileName, std::strerror(opened.error));
+        reason = std::strerror(opened.error);
     }
+    TellUnreadable(fileName, reason);
+    if (why != nullptr) *why = reason;
     return StoreState::Unreadable;
+}
+
+void RemoveStoreLeftovers(const std::string& fileName) {
+    const std::string name = nameOf(fileName);
+    DIR* folder = opendir(folderOf(fileName).c_str());
+    if (folder == nullptr) return;
+    const int folderFd = dirfd(folder);
+    while (const dirent* entry = readdir(folder)) {
+        if (!isLeftoverName(entry->d_name, name)) continue;
+        struct stat info {};
+        if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(info.st_mode) && info.st_uid == geteuid()) unlinkat(folderFd, entry->d_name, 0);
+    }
+    closedir(folder);
 }
 
 }  // namespace jov::platform

@@ -183,8 +183,8 @@ void TViewerSettings::LoadFromFile(const std::string& fileName) {
     Read(platform::IniData::Parse(text));
 }
 
-bool TViewerSettings::SaveToFile(const std::string& fileName) const {
-    return platform::UpdateIniFile(fileName, [this](platform::IniData& ini) { Write(ini); });
+bool TViewerSettings::SaveToFile(const std::string& fileName, std::string* problem) const {
+    return platform::UpdateIniFile(fileName, [this](platform::IniData& ini) { Write(ini); }, nullptr, problem);
 }
 
 std::string_view TViewerSettings::DateFormatText() const { return ItemText(DateFormats, DateFormat); }

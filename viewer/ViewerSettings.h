@@ -70,8 +70,9 @@ struct TViewerSettings {
     // key and replaces the file at once, under the lock other copies of the
     // program take too (platform::UpdateIniFile): a crash leaves the old or
     // the new file. False when the file cannot be written, or is there but
-    // cannot be read (it is then left as it is).
-    bool SaveToFile(const std::string& fileName) const;
+    // cannot be read (it is then left as it is); `problem` (when given) then
+    // says why.
+    bool SaveToFile(const std::string& fileName, std::string* problem = nullptr) const;
 
     // The texts of the current item indexes ("" for an index outside its list).
     std::string_view DateFormatText() const;

@@ -205,9 +205,9 @@ platform::IniData TRecentDocuments::ToIni() const {
     return ini;
 }
 
-bool TRecentDocuments::SaveToFile(const std::string& fileName) const {
+bool TRecentDocuments::SaveToFile(const std::string& fileName, std::string* problem) const {
     if (documents_.Empty()) return true;
-    return platform::UpdateIniFile(fileName, [this](platform::IniData& ini) { ini = ToIni(); });
+    return platform::UpdateIniFile(fileName, [this](platform::IniData& ini) { ini = ToIni(); }, nullptr, problem);
 }
 
 }  // namespace jov::viewer

@@ -152,8 +152,9 @@ public:
     // the program take too (platform::UpdateIniFile), so a crash leaves the
     // old or the new file. With an empty documents gallery the file is left
     // as it is (true). False when the file cannot be written, or is there
-    // but cannot be read (it is then left as it is).
-    bool SaveToFile(const std::string& fileName) const;
+    // but cannot be read (it is then left as it is); `problem` (when given)
+    // then says why.
+    bool SaveToFile(const std::string& fileName, std::string* problem = nullptr) const;
 
 private:
     TFileList& fileList_;

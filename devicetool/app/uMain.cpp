@@ -1,5 +1,6 @@
 #include "devicetool/app/uMain.h"
 
+#include <QCloseEvent>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStatusBar>
@@ -20,8 +21,9 @@ QString MainFormCaption() {
 }
 
 int ReportLockFailure(const platform::SingleInstanceLock& lock, platform::DialogService& dialogs) {
-    const std::string text = "The device tool cannot start: its lock file " + lock.path() +
-                             " could not be created (" + lock.failure() + ").";
+    const std::string file = lock.path().empty() ? std::string() : " " + lock.path();
+    const std::string text =
+        "The device tool cannot start: its lock file" + file + " cannot be used (" + lock.failure() + ").";
     dialogs.messageBox({"JOV420 Dashboard", text, platform::MessageIcon::Error, platform::MessageButton::Ok,
                         platform::MessageButton::Ok})
         .wait();
@@ -58,6 +60,11 @@ void TMainForm::FormCreate(TController& controller) {
     }
     setMinimumSize(kMinWidth, kMinHeight);
     watchPorts();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (FFrame) FFrame->FormClose();
+    QMainWindow::closeEvent(event);
 }
 
 void TMainForm::showForm() {

@@ -24,9 +24,9 @@ class TMainAppFramePXNJOV420;
 // "JOV420 Dashboard v" + the program's version text.
 QString MainFormCaption();
 
-// The single-instance lock could not be made (not: another instance holds
-// it, which ends the start silently): a message box naming the lock file
-// and why. Returns the program's exit code, 1.
+// The single-instance lock could not be had for another reason than another
+// instance holding it (which ends the start silently): a message box
+// naming the lock file and why. Returns the program's exit code, 1.
 int ReportLockFailure(const platform::SingleInstanceLock& lock, platform::DialogService& dialogs);
 
 class TMainForm final : public QMainWindow {
@@ -47,6 +47,11 @@ public:
     TMainAppFramePXNJOV420* mainFrame() const { return FFrame; }
     // A port arrived or left: the frame starts or defers a scan.
     void WMDeviceChange();
+
+protected:
+    // The frame saves the set-up page while the window can still tell why
+    // something could not be stored.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void watchPorts();

@@ -131,7 +131,7 @@ TMainAppFramePXNJOV420::TMainAppFramePXNJOV420(TFrameServices services, QWidget*
 TMainAppFramePXNJOV420::~TMainAppFramePXNJOV420() {
     Timer1->stop();
     BatTimer->stop();
-    saveSetup();
+    if (!FSetupSavedAtClose) saveSetup(TSetupSaveMoment::Close);
     for (int i = tileCount() - 1; i >= 0; --i) removeTile(i);
 }
 
@@ -416,14 +416,20 @@ void TMainAppFramePXNJOV420::loadSetup() {
     pnlMainConfigArea->setSetup(setup);
 }
 
-std::string TMainAppFramePXNJOV420::saveSetup() {
+std::string TMainAppFramePXNJOV420::saveSetup(TSetupSaveMoment moment) {
     const std::string fileName = MissionSetupFileName();
-    std::string pinProblem;
-    if (!fileName.empty() &&
-        SaveMissionSetup(fileName, pnlMainConfigArea->setup(), FStoredSetup, platform::SecretBox(), &pinProblem)) {
-        FStoredSetup = pnlMainConfigArea->setup();
-    }
-    return pinProblem;
+    if (fileName.empty()) return {};
+    const TMissionSetupSave save = SaveMissionSetup(fileName, pnlMainConfigArea->setup(), FStoredSetup,
+                                                    platform::SecretBox(), {FServices.clock});
+    if (save.saved) FStoredSetup = pnlMainConfigArea->setup();
+    return SetupSaveMessage(fileName, save, moment);
+}
+
+void TMainAppFramePXNJOV420::FormClose() {
+    if (FSetupSavedAtClose) return;
+    FSetupSavedAtClose = true;
+    const std::string message = saveSetup(TSetupSaveMoment::Close);
+    if (!message.empty()) ShowMessage(message);
 }
 
 bool TMainAppFramePXNJOV420::refuseMasterPinStart() {
@@ -487,12 +493,9 @@ void TMainAppFramePXNJOV420::GUIUpdateVIew(TGUICurView view) {
 void TMainAppFramePXNJOV420::closeToMainView() { GUIUpdateVIew(TGUICurView::tgcvMAIN); }
 
 void TMainAppFramePXNJOV420::btnSetUpOkClick() {
-    const std::string pinProblem = saveSetup();
+    const std::string message = saveSetup(TSetupSaveMoment::Ok);
     closeToMainView();
-    if (!pinProblem.empty()) {
-        ShowMessage("The master PIN could not be stored: " + pinProblem +
-                    ". It is used until the program ends; the stored value stays as it was.");
-    }
+    if (!message.empty()) ShowMessage(message);
 }
 
 void TMainAppFramePXNJOV420::btnSetUpCancelClick() {

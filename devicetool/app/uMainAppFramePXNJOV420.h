@@ -70,8 +70,13 @@ public:
     static constexpr int kBatTimerMs = 300000;
 
     explicit TMainAppFramePXNJOV420(TFrameServices services, QWidget* parent = nullptr);
-    // Saves the set-up page, then frees the tiles with their controllers.
+    // Saves the set-up page (unless the close did), then frees the tiles
+    // with their controllers.
     ~TMainAppFramePXNJOV420() override;
+
+    // The main window closes: the set-up page is saved now, while the user
+    // can still be told what could not be stored.
+    void FormClose();
 
     void GUIUpdateVIew(TGUICurView view);
     TGUICurView currentView() const { return FView; }
@@ -134,8 +139,9 @@ private:
     QWidget* makeStatusLine();
     QGroupBox* makeInfoGroup(const QString& title, const std::vector<std::pair<const char*, QLabel**>>& rows);
     void loadSetup();
-    // Why the master PIN was not stored ("" when it was, or needs nothing).
-    std::string saveSetup();
+    // What to tell the user about the save ("" when everything was stored,
+    // or there is no settings folder to store in).
+    std::string saveSetup(TSetupSaveMoment moment);
     // A start with "Use Master PIN" and a stored PIN that could not be read
     // is refused with a message: true then.
     bool refuseMasterPinStart();
@@ -170,6 +176,7 @@ private:
     // The set-up values as the file holds them (last load or save): a save
     // writes only what differs.
     TMissionSetup FStoredSetup;
+    bool FSetupSavedAtClose = false;
 
     QTimer* Timer1 = nullptr;
     QTimer* BatTimer = nullptr;

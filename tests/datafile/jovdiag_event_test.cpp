@@ -30,7 +30,7 @@ TEST(JovdiagEvent, PrintsTheSelectedEventAndItsSpectrum) {
     const auto run = RunJovdiag({"event", path, "--type", "5", "--curves"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string head =
-        R"({"result":"done","event":0,"samples":3,"sample_interval":0.000625,"spectrum_size":128,)"
+        R"({"result":"done","code":0,"text":"","event":0,"samples":3,"sample_interval":0.000625,"spectrum_size":128,)"
         R"("hp_filter":false,"type":5,"type_text":"Real Spec","window":0,"window_text":"Rectangle",)"
         R"("dbc":1,"intensity":3,"info_line":["Event ID: 0 ","Start Date/Time: 00-01-01 00:00:00 ",)"
         R"("DBC: 1 msec","Intensity: 3"],"lines":[[3,37.5,)";
@@ -53,6 +53,9 @@ TEST(JovdiagEvent, HighPassShowsPowerFromLine1) {
     EXPECT_EQ(run.out.find("curves"), std::string::npos);
 }
 
+// A run that shows no event is never reported as done: "result", "code" and
+// "text" say what failed, as jovdiag's other failures do, and the exit
+// status is not 0.
 TEST(JovdiagEvent, ExitStatusForIndexesRejectedFilesAndBadArguments) {
     TempDir dir;
     const std::string good = dir.File("good.j420");
@@ -61,6 +64,10 @@ TEST(JovdiagEvent, ExitStatusForIndexesRejectedFilesAndBadArguments) {
     foreign.creator = "other.exe";
     const std::string rejected = dir.File("rejected.j420");
     fixtures::WriteLoggerDataFile(rejected, foreign);
+    fixtures::LoggerFileSpec none;
+    none.mission = fixtures::DefaultMission();
+    const std::string empty = dir.File("empty.j420");
+    fixtures::WriteLoggerDataFile(empty, none);
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -68,10 +75,13 @@ TEST(JovdiagEvent, ExitStatusForIndexesRejectedFilesAndBadArguments) {
         const char* contains;
     };
     const Case cases[] = {
-        {"index past the list", {"event", good, "--index", "2"}, 1, R"("event":2,"samples":0,)"},
-        {"negative index", {"event", good, "--index", "-1"}, 1, R"("info_line":[],"lines":[]})"},
-        {"rejected file", {"event", rejected}, 1, R"({"result":"rejected","event":0,)"},
-        {"missing file", {"event", dir.File("absent.j420")}, 2, R"({"result":"error",)"},
+        {"index past the list", {"event", good, "--index", "2"}, 1,
+         R"({"result":"error","code":0,"text":"there is no event 2: the file holds events 0 to 1","event":2,"samples":0,)"},
+        {"negative index", {"event", good, "--index", "-1"}, 1,
+         R"({"result":"error","code":0,"text":"there is no event -1: the file holds events 0 to 1","event":-1,)"},
+        {"file without events", {"event", empty}, 1, R"({"result":"error","code":0,"text":"the file holds no events",)"},
+        {"rejected file", {"event", rejected}, 1, R"({"result":"rejected","code":0,"text":"This file has been rejected!)"},
+        {"missing file", {"event", dir.File("absent.j420")}, 2, R"({"result":"error","code":1000,"text":"The file could not be read!)"},
         {"type out of range", {"event", good, "--type", "7"}, 2, ""},
         {"window out of range", {"event", good, "--window", "8"}, 2, ""},
         {"index not a number", {"event", good, "--index", "x"}, 2, ""},
@@ -82,6 +92,9 @@ TEST(JovdiagEvent, ExitStatusForIndexesRejectedFilesAndBadArguments) {
         const auto run = RunJovdiag(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_NE(run.out.find(c.contains), std::string::npos) << run.out;
+        if (c.exitCode == 1 && std::string(c.name).find("event") != std::string::npos) {
+            EXPECT_NE(run.err.find("jovdiag: "), std::string::npos) << "a failure is told on stderr too";
+        }
     }
 }
 

@@ -5,10 +5,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "devicelink/ucRS232.h"
@@ -137,6 +142,13 @@ protected:
         pollfd entry{fd, POLLIN, 0};
         return ::poll(&entry, 1, 2000) == 1;
     }
+    // The slave's exclusive flag; nullopt where the system does not answer
+    // TIOCGEXCL (an emulator).
+    std::optional<bool> exclusiveFlag() const {
+        int exclusive = 0;
+        if (::ioctl(slave, TIOCGEXCL, &exclusive) != 0) return std::nullopt;
+        return exclusive != 0;
+    }
     int masterSpeed() const {
         termios settings{};
         ::tcgetattr(master, &settings);
@@ -154,13 +166,85 @@ TEST_F(PseudoTerminal, ASecondOpenFailsUntilTheFirstIsClosed) {
     EXPECT_EQ(platform::OpenSerialDevice(path), -1);
     auto port = devicelink::OpenComPort(path, 9600, 1);
     EXPECT_EQ(port, nullptr);
-    ::close(first);
+    EXPECT_TRUE(platform::CloseSerialDevice(first));
     port = devicelink::OpenComPort(path, 9600, 1);
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(devicelink::OpenComPort(path, 9600, 3), nullptr);
     EXPECT_TRUE(devicelink::CloseComPort(port));
     EXPECT_EQ(port, nullptr);
     EXPECT_NE(devicelink::OpenComPort(path, 9600, 3), nullptr);
+}
+
+// Another process that opened the port and set its exclusive flag (as a
+// terminal program does) holds it: the open is refused at once, the code 2
+// path, until that process lets go. A user other than root is refused by
+// the system (EBUSY); root, which the flag does not stop, by the flag read
+// back before the port is taken.
+TEST_F(PseudoTerminal, APortAnotherProcessHoldsExclusivelyIsRefused) {
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+        const char held = fd >= 0 && ::ioctl(fd, TIOCEXCL) == 0 ? 'y' : 'n';
+        [[maybe_unused]] ssize_t io = ::write(ready[1], &held, 1);
+        char byte = 0;
+        io = ::read(release[0], &byte, 1);
+        ::ioctl(fd, TIOCNXCL);
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 'y');
+    const bool flagReadable = exclusiveFlag().has_value();
+    const bool refused = platform::OpenSerialDevice(path) < 0 && devicelink::OpenComPort(path, 9600, 1) == nullptr;
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    for (const int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+    if (::geteuid() == 0 && !flagReadable) GTEST_SKIP() << "root, and the exclusive flag cannot be read back here";
+    EXPECT_TRUE(refused);
+    EXPECT_NE(devicelink::OpenComPort(path, 9600, 1), nullptr) << "the holder let go";
+}
+
+// While our port is open its exclusive flag is set, so another user's open
+// fails (EBUSY); the close clears it, which a pseudo-terminal would
+// otherwise keep after the close.
+TEST_F(PseudoTerminal, AnOpenPortIsExclusiveUntilItIsClosed) {
+    // The open another user would try: in a child that is that user when
+    // we are root (who passes the flag), else right here.
+    auto otherUsersOpenError = [this]() -> int {
+        if (::geteuid() != 0) {
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+            if (fd < 0) return errno;
+            ::close(fd);
+            return 0;
+        }
+        ::chmod(path.c_str(), 0666);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+            ::_exit(fd < 0 ? errno : 0);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    };
+    auto port = devicelink::OpenComPort(path, 9600, 1);
+    ASSERT_NE(port, nullptr);
+    if (const auto flag = exclusiveFlag()) {
+        EXPECT_TRUE(*flag);
+    }
+    EXPECT_EQ(otherUsersOpenError(), EBUSY);
+    EXPECT_TRUE(devicelink::CloseComPort(port));
+    if (const auto flag = exclusiveFlag()) {
+        EXPECT_FALSE(*flag);
+    }
+    EXPECT_EQ(otherUsersOpenError(), 0);
 }
 
 // A pseudo-terminal has no modem lines: raising or lowering either one is

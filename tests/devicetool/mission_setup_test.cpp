@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/secretbox.h"
+#include "platform/storeupdate.h"
 #include "tests/devicetool/TileHarness.h"
 #include "tests/devicetool/WriterHarness.h"
 #include "tests/platform/FolderSnapshot.h"
@@ -53,7 +54,7 @@ protected:
 TEST_F(MissionSetupFile, FreshSaveWritesTheSaveOrder) {
     TMissionSetup setup;
     setup.MasterPIN = 0;
-    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, setup, secrets));
+    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, setup, secrets).saved);
     std::string text = FileText(file);
     const std::string pin = storedPin();
     EXPECT_FALSE(pin.empty());
@@ -138,7 +139,7 @@ TEST_F(MissionSetupFile, LimitValuesGoBackExactlyAsLoaded) {
 
     const TMissionSetup loaded = setup;
     setup.limit(TLimitRowKind::P).L1.set(3.25);
-    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, loaded, secrets));
+    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, loaded, secrets).saved);
     const std::string text = FileText(file);
     EXPECT_NE(text.find("[Limits L1]\nTemperature=2.50\nHumidity=abc\nPressure=3.25\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[Limits L2]\nTemperature=1e1\n"), std::string::npos) << text;
@@ -191,9 +192,9 @@ TEST_F(MissionSetupFile, MasterPinIsStoredProtectedOnly) {
         EXPECT_EQ(devicetool::MasterPinStartRefusal(setup).has_value(), !c.readable);
         EXPECT_TRUE(setup.UseMasterOnStart);
         const TMissionSetup loaded = setup;
-        std::string pinProblem = "unset";
-        ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, loaded, secrets, &pinProblem));
-        EXPECT_EQ(pinProblem, "");
+        const auto save = devicetool::SaveMissionSetup(file, setup, loaded, secrets);
+        ASSERT_TRUE(save.saved) << save.problem;
+        EXPECT_EQ(save.pinProblem, "");
         if (!c.readable) {
             EXPECT_EQ(storedPin(), c.stored) << "a PIN that could not be read is never overwritten";
             continue;
@@ -212,13 +213,13 @@ TEST_F(MissionSetupFile, MasterPinIsStoredProtectedOnly) {
 TEST_F(MissionSetupFile, AnUnchangedProtectedPinIsNotWrittenAgain) {
     TMissionSetup setup;
     setup.MasterPIN = 4321;
-    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, setup, secrets));
+    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, setup, secrets).saved);
     const std::string first = storedPin();
-    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, setup, secrets));
+    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, setup, secrets).saved);
     EXPECT_EQ(storedPin(), first);
     const TMissionSetup stored = setup;
     setup.MasterPIN = 1234;
-    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, stored, secrets));
+    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, stored, secrets).saved);
     EXPECT_NE(storedPin(), first);
     TMissionSetup again;
     ASSERT_TRUE(devicetool::LoadMissionSetup(file, again, secrets));
@@ -267,7 +268,7 @@ TEST_F(MissionSetupFile, ADamagedKeyNeverCostsTheStoredPin) {
         TMissionSetup setup;
         setup.MasterPIN = 4321;
         setup.UseMasterOnStart = true;
-        ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, TMissionSetup{}, secrets));
+        ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, TMissionSetup{}, secrets).saved);
         const std::string stored = storedPin();
         ASSERT_NO_FATAL_FAILURE(row.damage());
         const jov::testing::FolderSnapshot before = jov::testing::SnapshotFolder(folder.path());
@@ -279,7 +280,7 @@ TEST_F(MissionSetupFile, ADamagedKeyNeverCostsTheStoredPin) {
         EXPECT_NE(devicetool::MasterPinUnreadableText(loaded), "");
         EXPECT_TRUE(devicetool::MasterPinStartRefusal(loaded).has_value());
         // The run ends: the file is saved, nothing of the PIN or its key changes.
-        ASSERT_TRUE(devicetool::SaveMissionSetup(file, loaded, loaded, secrets));
+        ASSERT_TRUE(devicetool::SaveMissionSetup(file, loaded, loaded, secrets).saved);
         EXPECT_EQ(jov::testing::SnapshotDifferences(before, jov::testing::SnapshotFolder(folder.path())), "");
 
         // The user types the master PIN again.
@@ -287,8 +288,9 @@ TEST_F(MissionSetupFile, ADamagedKeyNeverCostsTheStoredPin) {
         typed.MasterPIN = 99;
         typed.MasterPinProblem.clear();
         EXPECT_FALSE(devicetool::MasterPinStartRefusal(typed).has_value());
-        std::string pinProblem;
-        ASSERT_TRUE(devicetool::SaveMissionSetup(file, typed, loaded, secrets, &pinProblem));
+        const auto save = devicetool::SaveMissionSetup(file, typed, loaded, secrets);
+        ASSERT_TRUE(save.saved) << save.problem;
+        const std::string& pinProblem = save.pinProblem;
         TMissionSetup again;
         ASSERT_TRUE(devicetool::LoadMissionSetup(file, again, secrets));
         if (row.typedPinStored) {
@@ -335,6 +337,9 @@ TEST_F(MissionSetupFile, AFileThatCannotBeReadIsNeverWritten) {
          }},
         {"a folder", [&] { fs::create_directory(file); }},
     };
+    // The store's lock file exists from the first save on: a save that is
+    // refused changes nothing beside it.
+    ASSERT_TRUE(platform::StoreLock::ForStore(file).held());
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.needsNonRoot && ::geteuid() == 0) continue;
@@ -349,7 +354,7 @@ TEST_F(MissionSetupFile, AFileThatCannotBeReadIsNeverWritten) {
         const TMissionSetup loaded = setup;
         setup.Title = "Changed";
         setup.MasterPIN = 5;
-        EXPECT_FALSE(devicetool::SaveMissionSetup(file, setup, loaded, secrets));
+        EXPECT_FALSE(devicetool::SaveMissionSetup(file, setup, loaded, secrets).saved);
         EXPECT_EQ(jov::testing::SnapshotDifferences(before, jov::testing::SnapshotFolder(folder.path())), "");
     }
 }
@@ -366,7 +371,7 @@ TEST_F(MissionSetupFile, AFileReadableOnlyAtTheEndGetsOnlyTheChanges) {
     const TMissionSetup loaded = setup;
     setup.Title = "Changed";
     ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(kept.size())), 0);
-    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, loaded, secrets));
+    ASSERT_TRUE(devicetool::SaveMissionSetup(file, setup, loaded, secrets).saved);
     TMissionSetup again;
     ASSERT_TRUE(devicetool::LoadMissionSetup(file, again, secrets));
     EXPECT_EQ(again.Title, "Changed");

@@ -10,9 +10,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "devicetool/uMissionSetup.h"
 #include "platform/inifile.h"
+#include "platform/storeupdate.h"
 #include "tests/devicetool_app/DeviceToolWindow.h"
 #include "tests/gui/GuiTestSupport.h"
 
@@ -134,6 +140,50 @@ TEST_F(SetupPage, OkKeepsTheEditsAndSavesTheFile) {
     devicetool::TMissionSetup saved;
     ASSERT_TRUE(devicetool::LoadMissionSetup(devicetool::MissionSetupFileName(), saved, platform::SecretBox()));
     EXPECT_EQ(saved.Title, "Kept");
+}
+
+// A save the file's lock holds up (another copy of the program that hangs)
+// waits a few seconds, then OK says that the settings could not be saved
+// and why; the edits stay in use. A lock on the settings folder (which
+// any user can take) holds up nothing.
+TEST_F(SetupPage, OkSaysWhyTheSettingsCouldNotBeSaved) {
+    using namespace std::chrono_literals;
+    const std::string fileName = devicetool::MissionSetupFileName();
+    ASSERT_FALSE(fileName.empty());
+    const std::string lockFile = platform::StoreLock::LockFileOf(fileName);
+    auto holdLock = [](const std::string& path, int flags) {
+        const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) ADD_FAILURE() << "not locked: " << path;
+        return fd;
+    };
+    auto saveTitle = [&](const char* title) {
+        open();
+        Child<QLineEdit>(page(), "Edit3").setText(QString::fromLatin1(title));
+        QTest::mouseClick(&Child<QPushButton>(page(), "btnSetUpOk"), Qt::LeftButton);
+        EXPECT_EQ(frame->currentView(), TGUICurView::tgcvMAIN);
+        EXPECT_EQ(frame->MissionSetup().Title, title);
+        devicetool::TMissionSetup saved;
+        devicetool::LoadMissionSetup(fileName, saved, platform::SecretBox());
+        return saved.Title;
+    };
+
+    const int held = holdLock(lockFile, O_RDWR | O_CREAT);
+    const auto sleptBefore = clock.totalSlept();
+    EXPECT_EQ(saveTitle("Held up"), "Mission Name");
+    ::close(held);
+    EXPECT_GE(clock.totalSlept() - sleptBefore, 5s);
+    auto messages = dialogs.messageQuestions();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "The mission settings could not be saved to " + fileName +
+                                    ": another program kept its lock file " + lockFile +
+                                    " locked for more than 5 s. They are used until the program ends.");
+
+    const int folder = holdLock(std::filesystem::path(fileName).parent_path().string(), O_RDONLY);
+    const auto sleptThen = clock.totalSlept();
+    EXPECT_EQ(saveTitle("Saved"), "Saved");
+    ::close(folder);
+    EXPECT_EQ(clock.totalSlept(), sleptThen);
+    EXPECT_EQ(dialogs.messageQuestions().size(), 1u) << "nothing more to tell";
 }
 
 TEST_F(SetupPage, LimitRowShowsItsFieldsByToggleAndMode) {

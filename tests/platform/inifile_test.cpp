@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -224,10 +225,14 @@ TEST(TIniFile, ReplacesTheFileWholeAndKeepsItsPermissions) {
     struct stat info {};
     ASSERT_EQ(stat(name.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
-    // Nothing but the file itself is left in the folder (no temporary files).
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch.path())) ++entries;
-    EXPECT_EQ(entries, 1);
+    // Nothing but the file and its lock file is left in the folder (no
+    // temporary files).
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+        entries.push_back(entry.path().filename().string());
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{".p.ini.lock", "p.ini"}));
     EXPECT_EQ(ReadFileText(name), "[s]\nk=new\n");
 }
 

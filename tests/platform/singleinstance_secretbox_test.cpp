@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,13 +80,40 @@ TEST(SingleInstanceLock, TellsHeldElsewhereFromCouldNotBeMade) {
     EXPECT_FALSE(std::filesystem::exists(scratch / "target")) << "nothing is created through the link";
 }
 
-TEST(SingleInstanceLock, PathInTheRuntimeFolderElseTmpWithTheUserId) {
+// Without a runtime folder the lock lies in the user's own config folder
+// (made private when missing), never in a folder every user can write to.
+TEST(SingleInstanceLock, PathInTheRuntimeFolderElseInTheUsersConfigFolder) {
     jov::testing::ScratchFolder scratch;
     scratch.setEnv("XDG_RUNTIME_DIR", "/run/user/77/");
     EXPECT_EQ(SingleInstanceLockPath("JOVDashboard420"), "/run/user/77/JOVDashboard420.lock");
     scratch.setEnv("XDG_RUNTIME_DIR", "");
-    EXPECT_EQ(SingleInstanceLockPath("JOVDashboard420"),
-              "/tmp/JOVDashboard420-" + std::to_string(::getuid()) + ".lock");
+    scratch.setEnv("XDG_CONFIG_HOME", scratch / "cfg");
+    const std::string path = SingleInstanceLockPath("JOVDashboard420");
+    EXPECT_EQ(path, scratch / "cfg/Veltramox/JOVDashboard420.lock");
+    EXPECT_EQ(ModeOf(scratch / "cfg/Veltramox"), 0700u);
+    EXPECT_TRUE(SingleInstanceLock(path).held());
+    // No folder at all (no config folder): a failure, not a running instance.
+    const SingleInstanceLock nowhere("");
+    EXPECT_EQ(nowhere.state(), SingleInstanceLock::State::Failed);
+    EXPECT_FALSE(nowhere.failure().empty());
+}
+
+// A lock file planted by another user, and locked by them, is no running
+// instance of ours: the start fails with the reason, never silently.
+TEST(SingleInstanceLock, ALockFileOfAnotherUserIsAFailureNotARunningInstance) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making a file of another user needs root";
+    jov::testing::ScratchFolder scratch;
+    const std::string path = scratch.write("JOVDashboard420.lock", "");
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    const int planted = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(planted, 0);
+    ASSERT_EQ(::flock(planted, LOCK_EX | LOCK_NB), 0);
+    const SingleInstanceLock lock(path);
+    EXPECT_EQ(lock.state(), SingleInstanceLock::State::Failed);
+    EXPECT_EQ(lock.failure(), "it belongs to another user");
+    ::close(planted);
+    EXPECT_EQ(SingleInstanceLock(path).state(), SingleInstanceLock::State::Failed) << "held or not";
 }
 
 TEST(SecretBox, RoundTripWithAPrivateKeyFile) {

@@ -4,16 +4,24 @@
 // the store itself changed: other files byte for byte, modes, no leftovers.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <functional>
-#include <string>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/inifile.h"
 #include "platform/registry.h"
+#include "platform/storeupdate.h"
 #include "tests/platform/FolderSnapshot.h"
 #include "tests/platform/ScratchFolder.h"
 
@@ -35,6 +43,10 @@ const char* KindName(StoreKind kind) { return kind == StoreKind::Registry ? "reg
 
 // The store's file inside the scratch folder, and the text it starts with.
 std::string StoreName(StoreKind kind) { return kind == StoreKind::Registry ? "registry.ini" : "settings.ini"; }
+// The store's lock file: registry.ini.lock, or the hidden one beside an ini file.
+std::string LockName(StoreKind kind) {
+    return kind == StoreKind::Registry ? "registry.ini.lock" : ".settings.ini.lock";
+}
 std::string StoreText(StoreKind kind) {
     return kind == StoreKind::Registry ? "[K]\n\"Old\"=\"kept\"\n" : "[s]\nOld=kept\n";
 }
@@ -75,7 +87,7 @@ struct HostileStoreRow {
     bool oldValueKept = true;    // (when written) the old file's value survives
     unsigned registryMode = 0;   // (when written) the store's mode afterwards
     unsigned iniMode = 0;
-    bool registryOnly = false;
+    bool badLock = false;        // the row puts something bad in the lock file's place
     bool needsNonRoot = false;   // root reads files without read permission
 };
 
@@ -138,20 +150,20 @@ std::vector<HostileStoreRow> HostileStoreRows() {
         {"lock file is a dangling symbolic link",
          [store](const ScratchFolder& scratch, StoreKind kind) {
              MakeFile(store(scratch, kind), StoreText(kind), 0600);
-             MakeLink(scratch / "created-through-the-link", store(scratch, kind) + ".lock");
+             MakeLink(scratch / "created-through-the-link", scratch / LockName(kind));
          },
          false, true, 0, 0, true},
         {"lock file is a link to another file",
          [store](const ScratchFolder& scratch, StoreKind kind) {
              MakeFile(store(scratch, kind), StoreText(kind), 0600);
              MakeFile(scratch / "precious", "must not be truncated", 0644);
-             MakeLink(scratch / "precious", store(scratch, kind) + ".lock");
+             MakeLink(scratch / "precious", scratch / LockName(kind));
          },
          false, true, 0, 0, true},
         {"lock file is a folder",
          [store](const ScratchFolder& scratch, StoreKind kind) {
              MakeFile(store(scratch, kind), StoreText(kind), 0600);
-             std::filesystem::create_directory(store(scratch, kind) + ".lock");
+             std::filesystem::create_directory(scratch / LockName(kind));
          },
          false, true, 0, 0, true},
     };
@@ -163,13 +175,12 @@ TEST(SettingsStores, HostileStoresAreNeverWrittenThroughOrWiped) {
     for (const StoreKind kind : {StoreKind::Registry, StoreKind::Ini}) {
         for (const auto& row : HostileStoreRows()) {
             SCOPED_TRACE(std::string(KindName(kind)) + ": " + row.name);
-            if (row.registryOnly && kind != StoreKind::Registry) continue;
             if (row.needsNonRoot && geteuid() == 0) continue;
             ScratchFolder scratch;
             const std::string store = scratch / StoreName(kind);
-            // The registry's lock file is part of the store: it exists
-            // from the first write on.
-            if (kind == StoreKind::Registry && !row.registryOnly) MakeFile(store + ".lock", "", 0600);
+            // The lock file is part of the store: it exists from the first
+            // write on.
+            if (!row.badLock) MakeFile(scratch / LockName(kind), "", 0600);
             row.prepare(scratch, kind);
             const FolderSnapshot before = SnapshotFolder(scratch.path());
 
@@ -190,7 +201,7 @@ TEST(SettingsStores, HostileStoresAreNeverWrittenThroughOrWiped) {
             EXPECT_EQ(SnapshotDifferences(before, after), "");
             // A store that is not written is not read either: it reads as
             // absent (the lock rows keep a good store beside a bad lock).
-            if (!row.written && !row.registryOnly) {
+            if (!row.written && !row.badLock) {
                 EXPECT_EQ(ReadValue(kind, store, "Old"), "<missing>");
             }
         }
@@ -256,9 +267,10 @@ TEST(SettingsStores, ManyProcessesWritingOneKeyEachLoseNone) {
         for (int i = 0; i < kProcesses; ++i) {
             EXPECT_EQ(ReadValue(kind, store, "key" + std::to_string(i)), std::to_string(i)) << i;
         }
-        // Only the store (and the registry's lock file) is left.
+        // Only the store and its lock file are left.
         const FolderSnapshot after = SnapshotFolder(scratch.path());
-        EXPECT_EQ(after.size(), kind == StoreKind::Registry ? 2u : 1u);
+        EXPECT_EQ(after.size(), 2u);
+        EXPECT_TRUE(after.contains(LockName(kind)));
     }
 }
 
@@ -283,4 +295,212 @@ TEST(TIniFile, AnObjectCreatedEarlierKeepsWhatAnotherProcessWroteLater) {
     EXPECT_EQ(reader.ReadString("c", "k", ""), "");
     EXPECT_TRUE(reader.UpdateFile());
     EXPECT_EQ(reader.ReadString("c", "k", ""), "5");
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using jov::platform::Clock;
+using jov::platform::FakeClock;
+using jov::platform::IniData;
+using jov::platform::StoreLock;
+using jov::platform::UpdateIniFile;
+
+// An open descriptor locked as another program would hold it; -1 when the
+// path cannot be opened or locked.
+class HeldLock {
+public:
+    explicit HeldLock(const std::string& path, int flags = O_RDONLY) : fd_(open(path.c_str(), flags | O_CLOEXEC, 0600)) {
+        if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) release();
+    }
+    ~HeldLock() { release(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+    void release() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// A fake clock that lets the holder go once the waiter has slept `after`.
+class ReleasingClock final : public Clock {
+public:
+    ReleasingClock(HeldLock& lock, Clock::Duration after) : lock_(lock), after_(after) {}
+    TimePoint steadyNow() override { return clock_.steadyNow(); }
+    jov::platform::TDateTime localNow() override { return clock_.localNow(); }
+    void sleepFor(Duration duration) override {
+        clock_.sleepFor(duration);
+        if (clock_.totalSlept() >= after_) lock_.release();
+    }
+    Duration totalSlept() const { return clock_.totalSlept(); }
+
+private:
+    FakeClock clock_;
+    HeldLock& lock_;
+    Clock::Duration after_;
+};
+
+bool WriteNewIniValue(const std::string& store, Clock& clock, std::string& problem) {
+    return UpdateIniFile(store, [](IniData& ini) { ini.WriteString("s", "New", "value"); }, nullptr, &problem,
+                         {&clock});
+}
+
+}  // namespace
+
+// Any user may open a folder that everyone can read and lock it; that must
+// hold no save. The lock the stores take is a file only their owner can
+// open.
+TEST(SettingsStores, AnotherUsersLockOnTheFolderHoldsNoSave) {
+    ScratchFolder scratch;
+    const std::string store = scratch.write("settings.ini", "[s]\nOld=kept\n");
+    const HeldLock folder(scratch.path());
+    ASSERT_TRUE(folder.held());
+    FakeClock clock;
+    std::string problem = "unset";
+    EXPECT_TRUE(WriteNewIniValue(store, clock, problem));
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(clock.totalSlept(), Clock::Duration::zero());
+    EXPECT_EQ(ReadValue(StoreKind::Ini, store, "New"), "value");
+    const FolderSnapshot after = SnapshotFolder(scratch.path());
+    ASSERT_TRUE(after.contains(".settings.ini.lock"));
+    EXPECT_EQ(after.at(".settings.ini.lock").mode, 0600u);
+    EXPECT_EQ(StoreLock::LockFileOf(store), scratch / ".settings.ini.lock");
+}
+
+// Another holder of the store's lock (a copy of the program that hangs) is
+// waited for a few seconds: a save goes through once it lets go, and fails
+// with the reason when it does not, the store untouched.
+TEST(SettingsStores, AHeldLockIsWaitedForAFewSecondsThenTheSaveSaysWhy) {
+    const struct {
+        const char* name;
+        Clock::Duration releasedAfter;
+        bool written;
+    } rows[] = {
+        {"let go after a second", 1s, true},
+        {"let go just in time", 5s, true},
+        {"never let go", 1h, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScratchFolder scratch;
+        const std::string store = scratch.write("settings.ini", "[s]\nOld=kept\n");
+        HeldLock other(StoreLock::LockFileOf(store), O_RDWR | O_CREAT);
+        ASSERT_TRUE(other.held());
+        ReleasingClock clock(other, row.releasedAfter);
+        std::string problem;
+        EXPECT_EQ(WriteNewIniValue(store, clock, problem), row.written);
+        EXPECT_EQ(ReadValue(StoreKind::Ini, store, "New"), row.written ? "value" : "<missing>");
+        EXPECT_EQ(ReadValue(StoreKind::Ini, store, "Old"), "kept");
+        if (row.written) {
+            EXPECT_EQ(problem, "");
+            EXPECT_GE(clock.totalSlept(), row.releasedAfter);
+            EXPECT_LT(clock.totalSlept(), row.releasedAfter + 100ms);
+        } else {
+            EXPECT_GE(clock.totalSlept(), 5s);
+            EXPECT_LT(clock.totalSlept(), 5s + 100ms);
+            EXPECT_NE(problem.find("another program kept its lock file " + StoreLock::LockFileOf(store) +
+                                   " locked for more than 5 s"),
+                      std::string::npos)
+                << problem;
+        }
+    }
+}
+
+// A lock file that another user made (in a folder others may write to) is
+// never used: they could hold it. The save fails at once and says why.
+TEST(SettingsStores, ALockFileOfAnotherUserIsRefusedAtOnce) {
+    if (geteuid() != 0) GTEST_SKIP() << "making a file of another user needs root";
+    for (const StoreKind kind : {StoreKind::Registry, StoreKind::Ini}) {
+        SCOPED_TRACE(KindName(kind));
+        ScratchFolder scratch;
+        const std::string store = scratch / StoreName(kind);
+        MakeFile(store, StoreText(kind), 0600);
+        const std::string lockFile = scratch / LockName(kind);
+        MakeFile(lockFile, "", 0666);
+        ASSERT_EQ(chown(lockFile.c_str(), 65534, 65534), 0);
+        const FolderSnapshot before = SnapshotFolder(scratch.path());
+        EXPECT_FALSE(WriteNewValue(kind, store));
+        if (kind == StoreKind::Ini) {
+            FakeClock clock;
+            std::string problem;
+            EXPECT_FALSE(WriteNewIniValue(store, clock, problem));
+            EXPECT_EQ(clock.totalSlept(), Clock::Duration::zero());
+            EXPECT_EQ(problem, "its lock file " + lockFile + " belongs to another user");
+        }
+        EXPECT_EQ(SnapshotDifferences(before, SnapshotFolder(scratch.path())), "");
+    }
+}
+
+// A save killed while it writes leaves the old store and no temporary
+// file: the new contents go to an unnamed file. (The writer is killed by
+// the file size limit, SIGXFSZ, in the middle of writing the new store.)
+// What an earlier interrupted save left (by an older version, or where the
+// file system has no unnamed files) goes at the next save, and only that.
+TEST(SettingsStores, ASaveKilledWhileWritingLeavesNothingBehind) {
+    for (const StoreKind kind : {StoreKind::Registry, StoreKind::Ini}) {
+        SCOPED_TRACE(KindName(kind));
+        ScratchFolder scratch;
+        const std::string store = scratch / StoreName(kind);
+        auto write = [&](const std::string& value) {
+            if (kind == StoreKind::Ini) return TIniFile(store).WriteString("s", "Big", value);
+            TRegistry reg(store);
+            return reg.OpenKey("K", true) && reg.WriteString("Big", value);
+        };
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            if (!write("small")) _exit(1);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+            write(std::string(256 * 1024, 'x'));
+            _exit(3);  // not reached: the write is killed
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        const FolderSnapshot after = SnapshotFolder(scratch.path());
+        EXPECT_EQ(after.size(), 2u) << "the store and its lock file only";
+        EXPECT_TRUE(after.contains(StoreName(kind)));
+        EXPECT_EQ(ReadValue(kind, store, "Big"), "small");
+    }
+}
+
+TEST(SettingsStores, TheNextSaveRemovesWhatAnInterruptedOneLeft) {
+    const struct {
+        const char* name;
+        const char* entry;
+        bool removed;
+    } rows[] = {
+        {"an older version's temporary file", ".settings.ini.AbC123", true},
+        {"a hidden temporary name", ".settings.ini.0F1E2D3C.tmp", true},
+        {"another store's temporary file", ".layout.ini.AbC123", false},
+        {"a name one character short", ".settings.ini.AbC12", false},
+        {"not hexadecimal", ".settings.ini.0F1E2D3X.tmp", false},
+        {"the user's own file", "settings.ini.AbC123", false},
+    };
+    ScratchFolder scratch;
+    const std::string store = scratch.write("settings.ini", "[s]\nOld=kept\n");
+    for (const auto& row : rows) scratch.write(row.entry, "left");
+    // Of the right name, but not a regular file of this user: never removed.
+    std::filesystem::create_directory(scratch / ".settings.ini.Folder");
+    MakeLink(scratch / "settings.ini", scratch / ".settings.ini.Link12");
+    if (geteuid() == 0) {
+        scratch.write(".settings.ini.Other1", "another user's");
+        ASSERT_EQ(chown((scratch / ".settings.ini.Other1").c_str(), 65534, 65534), 0);
+    }
+    ASSERT_TRUE(TIniFile(store).WriteString("s", "New", "value"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(std::filesystem::exists(scratch / row.entry), !row.removed);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(scratch / ".settings.ini.Folder"));
+    EXPECT_TRUE(std::filesystem::is_symlink(scratch / ".settings.ini.Link12"));
+    if (geteuid() == 0) {
+        EXPECT_TRUE(std::filesystem::exists(scratch / ".settings.ini.Other1"));
+    }
+    EXPECT_EQ(ReadValue(StoreKind::Ini, store, "Old"), "kept");
 }

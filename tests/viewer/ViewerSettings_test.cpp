@@ -256,8 +256,10 @@ TEST(ViewerSettings, LinesThatAreNotOursSurviveASave) {
 TEST(ViewerSettings, AFailedSaveReportsFalseAndLeavesNoFile) {
     ScratchFolder scratch;
     const std::string fileName = scratch / "no such folder/settings.ini";
-    EXPECT_FALSE(TViewerSettings().SaveToFile(fileName));
+    std::string problem;
+    EXPECT_FALSE(TViewerSettings().SaveToFile(fileName, &problem));
     EXPECT_FALSE(std::filesystem::exists(fileName));
+    EXPECT_NE(problem.find("No such file or directory"), std::string::npos) << problem;
 }
 
 // A settings file that is there but cannot be read (here: over the size
@@ -267,8 +269,10 @@ TEST(ViewerSettings, AFileThatCouldNotBeReadIsNeverReplaced) {
     std::string text = "[General Settings]\nSomeoneElse=1\n";
     text.resize((16u << 20) + 1, '\n');
     const std::string fileName = scratch.write("settings.ini", text);
-    EXPECT_FALSE(TViewerSettings().SaveToFile(fileName));
+    std::string problem;
+    EXPECT_FALSE(TViewerSettings().SaveToFile(fileName, &problem));
     EXPECT_EQ(ReadFileText(fileName), text);
+    EXPECT_EQ(problem, "it is there but cannot be read (it is larger than 16 MiB, or a read failed)");
 }
 
 // Both viewer stores, settings.ini and the recent documents, in place of a

@@ -11,6 +11,9 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "common/ucWinTools.h"
 #include "platform/folders.h"
@@ -137,7 +140,12 @@ TEST_F(ViewerWindowTest, SettingsSurviveARestartButTheHighPassSwitchStartsOff) {
         ASSERT_EQ(colorChanged.count(), 1);
         EXPECT_EQ(colorChanged.at(0).at(0).toString(), "Temperature");
         window->Settings().HPFiltering = true;
+        // Any user can open the settings folder and lock it: the close
+        // saves all the same, at once.
+        const int folder = ::open(SettingsFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
         window->close();
+        ::close(folder);
     }
     platform::TIniFile written(SettingsFolder() + "settings.ini");
     EXPECT_EQ(written.ReadString("Date", "Date Format", ""), "6");

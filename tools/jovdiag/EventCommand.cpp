@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/ucExceptions.h"
 #include "datafile/uTChartTools.h"
 #include "platform/format.h"
 #include "tools/jovdiag/FileLoad.h"
@@ -13,6 +14,7 @@
 #include "viewer/ChartReadouts.h"
 #include "viewer/ShockEventView.h"
 #include "viewer/ViewerSettings.h"
+#include "viewer/uLoadPipeline.h"
 
 namespace jov::jovdiag {
 namespace {
@@ -131,6 +133,38 @@ void WriteEventFields(JsonWriter& json, const TDumpModel& model, const viewer::S
     if (arguments.withCurves) WriteCurves(json, view);
 }
 
+// What the command reports: "result", "code" and "text" as jovdiag's other
+// failures do, and its exit status.
+struct TEventOutcome {
+    std::string_view result;
+    std::int32_t code = common::JovCode::Other;
+    std::string text;
+    int exitStatus = 0;
+};
+
+std::string NoEventText(int index, int count) {
+    if (count == 0) return "the file holds no events";
+    if (index < 0 || index >= count) {
+        return "there is no event " + std::to_string(index) + ": the file holds events 0 to " +
+               std::to_string(count - 1);
+    }
+    return "event " + std::to_string(index) + " cannot be shown";
+}
+
+TEventOutcome OutcomeOf(const TLoad& load, const TDumpModel& model, const viewer::ShockEventView& view, int index) {
+    switch (load.result) {
+        case TDumpResult::Error:
+            return {ResultText(load.result), load.code, viewer::ReadErrorText(load.code, load.errorText),
+                    ExitStatus(load.result)};
+        case TDumpResult::Rejected:
+            return {ResultText(load.result), common::JovCode::Other, viewer::RejectedFileText(), ExitStatus(load.result)};
+        case TDumpResult::Done: break;
+    }
+    if (view.HasEvent()) return {ResultText(TDumpResult::Done), common::JovCode::Other, {}, 0};
+    // Read and shown by the viewer, but the index names no event of it.
+    return {ResultText(TDumpResult::Error), common::JovCode::Other, NoEventText(index, model.eventList.Count()), 1};
+}
+
 }  // namespace
 
 int RunEvent(int argc, char** argv) {
@@ -144,15 +178,18 @@ int RunEvent(int argc, char** argv) {
     // A file the viewer rejects shows no event.
     if (load.result == TDumpResult::Done) ShowEvent(view, model, *arguments);
 
+    const TEventOutcome outcome = OutcomeOf(load, model, view, arguments->index);
+    if (load.result == TDumpResult::Done && outcome.exitStatus != 0) {
+        std::fprintf(stderr, "jovdiag: %s\n", outcome.text.c_str());
+    }
     JsonWriter json;
     json.BeginObject();
-    json.Field("result", ResultText(load.result));
+    json.Field("result", outcome.result).Field("code", outcome.code).Field("text", std::string_view(outcome.text));
     WriteEventFields(json, model, view, *arguments);
     json.EndObject();
     std::fwrite(json.text().data(), 1, json.text().size(), stdout);
     std::fputc('\n', stdout);
-    if (load.result != TDumpResult::Done) return ExitStatus(load.result);
-    return view.HasEvent() ? 0 : 1;
+    return outcome.exitStatus;
 }
 
 }  // namespace jov::jovdiag

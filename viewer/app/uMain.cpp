@@ -244,10 +244,11 @@ void TJovMainForm::FormClose() {
     closed_ = true;
     if (stopHook_) stopHook_();
     if (settingsFolder_.empty()) return;
+    std::string problem;
     const std::string settingsFile = settingsFolder_ + SettingsFileName;
-    if (!settings_.SaveToFile(settingsFile)) std::cerr << "Could not write " << settingsFile << '\n';
+    if (!settings_.SaveToFile(settingsFile, &problem)) std::cerr << "Could not write " << settingsFile << ": " << problem << '\n';
     const std::string recentFile = settingsFolder_ + RecentDocumentsFileName;
-    if (!recent_.SaveToFile(recentFile)) std::cerr << "Could not write " << recentFile << '\n';
+    if (!recent_.SaveToFile(recentFile, &problem)) std::cerr << "Could not write " << recentFile << ": " << problem << '\n';
 }
 
 TActiveView TJovMainForm::ActiveView() const {

@@ -372,7 +372,7 @@ bool TControllerJOV420::readSaveFile(TDeviceTile& tile, bool inStart) {
     buffers->FileNameEx.path = name->path;
     buffers->FileNameEx.name = name->name;
     buffers->FileNameEx.ext = name->ext;
-    FSavedFile = TRecordFileEntry{common::ComposeFileName(*name), days, serialNumber};
+    FSavedFile = TRecordFileEntry{common::ComposeFileName(*name), days, serialNumber, !HoldsSamples(*buffers)};
 
     setTransfer(std::make_unique<TTransferFileJOV420>(std::move(param), *FServices.clock));
     std::string answer;

@@ -105,6 +105,8 @@ struct TRecordFileEntry {
     std::string FileName;  // path + name + extension
     double StartTime = 0;  // the record's first page time, days since 2000-01-01
     std::uint32_t SerialNumber = 0;
+    // The readout held no sample: the file has its header blocks and no rows.
+    bool withoutSamples = false;
 };
 
 // What the controller's transfers and questions use; the defaults are the

@@ -235,12 +235,12 @@ void TTileChain::succeed(TfreTaskKind kind) {
             t.FFrame.ShowMessage(kPinAssignedText);
         },
         [](TTileChain& t) {  // tftkACKREADOUT: as a saved readout
-            t.IsReadOut(true);
+            t.readOutAcknowledged();
             t.DeviceInfo.IsReadout = "Yes";
             t.becameInactive();
         },
         [](TTileChain& t) {  // tftkACKREADOUTSTART: then the new mission
-            t.IsReadOut(true);
+            t.readOutAcknowledged();
             t.startChained();
         },
     }};
@@ -262,6 +262,12 @@ void TTileChain::startReadOutSave(bool withStart) {
 void TTileChain::savedFile(bool withStart) {
     if (const auto& file = FController.savedFile()) FFrame.AddFileRow(*file, SerNum);
     FController.acknowledgeReadout(FTile, withStart);
+}
+
+void TTileChain::readOutAcknowledged() {
+    IsReadOut(true);
+    const auto& file = FController.savedFile();
+    if (file && file->withoutSamples) FFrame.SetStatus(TStatusPicture::Warning, FailureText(SerNum, kNoSamplesText));
 }
 
 void TTileChain::startChained() {

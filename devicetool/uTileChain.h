@@ -14,9 +14,11 @@
 //
 // Order around a readout: the data file is written first (tftkSAVEDATA),
 // only then is the logger told that its record was read out
-// (tftkACKREADOUT), and only then does the tile count as read out. A chain
-// that fails or is cancelled leaves the tile in the connected box with its
-// unread mark, and shows what the logger showed before the chain started.
+// (tftkACKREADOUT), and only then does the tile count as read out. A record
+// without samples is stored and acknowledged like any other, and the status
+// line says that it held none. A chain that fails or is cancelled leaves the
+// tile in the connected box with its unread mark, and shows what the logger
+// showed before the chain started.
 #pragma once
 
 #include <cstdint>
@@ -168,7 +170,7 @@ private:
     void StartProgress(const std::string& text);
     void startReadOutSave(bool withStart);
     void savedFile(bool withStart);
-    void readOutDone();
+    void readOutAcknowledged();
     void recordNumberRead(bool emptyMeansReadOut);
     void selectFirstRecord();
     void becameInactive();
@@ -221,6 +223,7 @@ inline constexpr const char* kStartConfirmText =
     "the memory of the selected devices?";
 
 inline constexpr const char* kAddedText = "Added new device(s)!";
+inline constexpr const char* kNoSamplesText = "The record held no samples; its data file holds no values.";
 inline constexpr const char* kAddedLockedText =
     "Added new device(s), at least one of them is locked by PIN! You can unlock it by using the right mouse click "
     "on the device.";

@@ -23,6 +23,7 @@
 #include "tests/fixtures/pages/PageBuilder.h"
 #include "tests/sim/SimCommandSet.h"
 #include "tests/sim/SimLogger.h"
+#include "tests/sim/SimMemory.h"
 
 namespace {
 
@@ -300,6 +301,71 @@ TEST_F(EmptyLoggerChain, StartOnAReadOutLogger) {
     EXPECT_TRUE(chain->isLocked);
     EXPECT_TRUE(simRecording());
     EXPECT_FALSE(chain->ReadOut(false)) << "busy? no: nothing unread";
+}
+
+// A record whose pages hold no reading: stored as a file without rows,
+// acknowledged, said in the status line; the logger can then be started,
+// by itself or chained to the readout.
+class RecordWithoutSamplesChain : public TileChainTest {
+protected:
+    RecordWithoutSamplesChain() : TileChainTest(false, false) {
+        testsim::SimMemoryImage image(2);
+        image.writeRecord(0, 2, static_cast<std::uint32_t>(common::DateTimeToSec2000(
+                                    platform::EncodeDateTime(2021, 5, 6, 7, 8, 9))));
+        testsim::LoadMemory(sim, image);
+    }
+
+    void expectStoredAndAcknowledged() {
+        const std::string path = folder.path() + "/JOV420_12345_210506_070809.j420";
+        ASSERT_EQ(frame.rows.size(), 1u);
+        EXPECT_EQ(frame.rows[0].FileName, path);
+        EXPECT_TRUE(frame.rows[0].withoutSamples);
+        const auto requests = testsim::ReceivedRequests(sim.frames());
+        EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                                [](const auto& r) { return r.command == 2 && r.sub == 11; }))
+            << "the readout was acknowledged";
+        EXPECT_FALSE(chain->HasUnreadData);
+        EXPECT_EQ(frame.statuses.front(),
+                  std::pair(TStatusPicture::Warning, std::string("SN: 12345: ") + devicetool::kNoSamplesText));
+        EXPECT_TRUE(chain->toolTip.empty()) << "no failure";
+        const auto loaded = fixtures::LoadWithReader(path);
+        ASSERT_TRUE(loaded.done()) << "code " << loaded.code;
+        EXPECT_TRUE(loaded.model->eventList.ValidCreator);
+        EXPECT_EQ(loaded.model->eventList.Count(), 0);
+        EXPECT_EQ(loaded.model->sensorList.Count(), 0);
+    }
+};
+
+TEST_F(RecordWithoutSamplesChain, ReadOutThenStart) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_TRUE(chain->HasUnreadData);
+    ASSERT_TRUE(chain->ReadOut(false));
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkREADOUT, K::tftkSAVEDATA, K::tftkACKREADOUT}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredAndAcknowledged());
+    EXPECT_TRUE(simAcknowledged());
+    EXPECT_EQ(chain->DeviceInfo.IsReadout, "Yes");
+    EXPECT_EQ(chain->box, TDeviceBox::sbUnLockedDevices);
+
+    chain->Click();
+    EXPECT_EQ(devicetool::CheckStart(devices), devicetool::TStartCheck::Start);
+    tile.kinds.clear();
+    ASSERT_TRUE(chain->StartMission());
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkSTART}));
+    EXPECT_EQ(chain->box, TDeviceBox::sbLockedDevices);
+    EXPECT_TRUE(simRecording());
+}
+
+TEST_F(RecordWithoutSamplesChain, ReadOutAndStart) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_TRUE(chain->ReadOut(true));
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkREADOUTSTART, K::tftkSAVEDATASTART, K::tftkACKREADOUTSTART, K::tftkSTART}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredAndAcknowledged());
+    EXPECT_EQ(chain->box, TDeviceBox::sbLockedDevices);
+    EXPECT_TRUE(simRecording());
+    EXPECT_EQ(frame.statuses.back().second, frame.statuses.front().second) << "the note stays after the start";
 }
 
 TEST_F(TileChainTest, BatteryAndEnvironmentStayInTheirBox) {

@@ -28,6 +28,7 @@
 #include "devicetool/uDevices.h"
 #include "devicetool/uPortScan.h"
 #include "tests/devicetool_app/DeviceToolWindow.h"
+#include "tests/fixtures/ReaderHarness.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/sim/SimCommandSet.h"
 
@@ -72,10 +73,11 @@ protected:
     void click(const char* button) { QTest::mouseClick(&Child<QToolButton>(*frame, button), Qt::LeftButton); }
 
     // The logger answers page reads up to the nth, then never again.
-    void silenceAfterPageRequest(int nth) {
+    void silenceAfterPageRequest(int nth) { silenceAfterPageRequest(sim, nth); }
+    void silenceAfterPageRequest(testsim::SimLogger& logger, int nth) {
         const auto readFlash = readFlashCommand();
         ASSERT_TRUE(readFlash.has_value());
-        sim.setHandler(kCommandReadFlash, readFlash->sub,
+        logger.setHandler(kCommandReadFlash, readFlash->sub,
                        [answer = readFlash->handler, nth, answered = 0](testsim::SimState& state,
                                                                          std::span<const std::uint8_t> request) mutable {
                            return ++answered > nth ? testsim::SimReplyData{} : answer(state, request);
@@ -83,10 +85,11 @@ protected:
     }
 
     // The logger answers every page read again.
-    void answerPageRequests() {
+    void answerPageRequests() { answerPageRequests(sim); }
+    void answerPageRequests(testsim::SimLogger& logger) {
         const auto readFlash = readFlashCommand();
         ASSERT_TRUE(readFlash.has_value());
-        sim.setHandler(kCommandReadFlash, readFlash->sub, readFlash->handler);
+        logger.setHandler(kCommandReadFlash, readFlash->sub, readFlash->handler);
     }
 
     static std::optional<testsim::SimCommandEntry> readFlashCommand() {
@@ -176,6 +179,43 @@ TEST_F(DeviceToolFlow, AMissionSetUpOnThePageReachesTheLogger) {
     EXPECT_EQ(t.chain().DeviceInfo.Thershold, "7");
     EXPECT_EQ(t.chain().DeviceInfo.SMode, "+/- 100g, 6400 Hz");
     test::SaveScreenshot(*frame, QStringLiteral("devicetool_mission_started"));
+}
+
+// ------------------------------------------------------------------ a logger never left stuck
+
+// A record whose pages hold no reading: the read-out stores a file without
+// rows that the viewer's reader loads, tells the logger, says in the status
+// line that the record held no samples, and the logger can be started.
+TEST_F(DeviceToolFlow, ARecordWithoutSamplesIsReadOutAndTheLoggerStartsAgain) {
+    simmission::LoadRecordWithoutSamples(sim, simmission::DefaultMission());
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    devicetool::TfrmDevice& t = selectedTile();
+    ASSERT_EQ(Child<QLabel>(t, "imgStatus").text(), QStringLiteral("Unread data"));
+
+    click("btnRead");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->fileList().size() == 1 && !t.chain().isProcessing(); },
+                                tooltest::kWaitMs))
+        << t.chain().FsAnswer;
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(Child<QLabel>(*frame, "lblStatus").text(),
+              QStringLiteral("SN: 421337: ") + QString::fromLatin1(devicetool::kNoSamplesText));
+    EXPECT_FALSE(Child<QLabel>(*frame, "imgStatusWarning").isHidden());
+    EXPECT_TRUE(t.toolTip().isEmpty()) << "no failure";
+    EXPECT_EQ(Child<QLabel>(t, "imgStatus").text(), QStringLiteral("No data"));
+    EXPECT_TRUE(LoggerShowsAcknowledged(sim));
+    const auto loaded = fixtures::LoadWithReader(frame->fileList().front());
+    ASSERT_TRUE(loaded.done()) << loaded.code;
+    EXPECT_TRUE(loaded.model->eventList.ValidCreator);
+    EXPECT_EQ(loaded.model->eventList.Count(), 0);
+    test::SaveScreenshot(*frame, QStringLiteral("devicetool_record_without_samples"));
+
+    selectedTile();
+    click("btnStart");
+    EXPECT_TRUE(dialogs.messageQuestions().empty()) << dialogs.messageQuestions().front().text;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.chain().box == TDeviceBox::sbLockedDevices; }, tooltest::kWaitMs))
+        << t.chain().FsAnswer;
+    ASSERT_TRUE(waitIdle());
+    EXPECT_NE(sim.state().state2 & (testsim::SimState2Bit::RecActive | testsim::SimState2Bit::RecPrepare), 0u);
 }
 
 // ------------------------------------------------------------------ broken read-outs

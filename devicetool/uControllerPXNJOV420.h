@@ -66,6 +66,7 @@ enum class TDeviceOperation : std::uint8_t {
     startRecord,
     readSaveFile,
     acknowledgeReadout,
+    readDeviceConfigurationAfterStart,
 };
 
 // One row of the operation table: what an operation hands to its tile.
@@ -185,6 +186,9 @@ public:
     // Tells the logger that its active record is read out (operation 18).
     // Run it only after the writer reported the file complete.
     void acknowledgeReadout(TDeviceTile& sDeviceFrame, bool inStart);
+    // Reads the configuration and state of a logger just started
+    // (operation 1), so that its tile shows what the logger now holds.
+    void readDeviceConfigurationAfterStart(TDeviceTile& sDeviceFrame);
 
     // The file the last readSaveFile started to write.
     const std::optional<TRecordFileEntry>& savedFile() const { return FSavedFile; }

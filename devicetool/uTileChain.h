@@ -18,7 +18,12 @@
 // without samples is stored and acknowledged like any other, and the status
 // line says that it held none. A chain that fails or is cancelled leaves the
 // tile in the connected box with its unread mark, and shows what the logger
-// showed before the chain started.
+// showed before the chain started, except for a PIN the task had written
+// (the logger holds it from then on).
+//
+// After a start the configuration is read back (tftkSTARTREAD), so that
+// every start, chained after a readout or not, ends with the values the
+// started logger holds; a logger whose read-back fails is still started.
 #pragma once
 
 #include <cstdint>
@@ -171,6 +176,8 @@ private:
     void startReadOutSave(bool withStart);
     void savedFile(bool withStart);
     void readOutAcknowledged();
+    void becameStarted();
+    void keepWrittenPin();
     void recordNumberRead(bool emptyMeansReadOut);
     void selectFirstRecord();
     void becameInactive();

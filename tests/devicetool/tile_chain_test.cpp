@@ -177,6 +177,21 @@ public:
     std::unique_ptr<TTileChain> chain;
 };
 
+// What a started logger shows once its configuration was read back: the
+// same whether the start followed a readout or not. The start mode of the
+// set-up page is "immediately".
+void ExpectStartedValues(const TTileChain& chain, const std::string& title) {
+    EXPECT_EQ(chain.DeviceInfo.DRecord, "Active");
+    EXPECT_EQ(chain.look.activeText, "Active");
+    EXPECT_EQ(chain.DeviceInfo.RTCTime, "Valid") << "the start set the logger's clock";
+    EXPECT_EQ(chain.DeviceInfo.WAPin, "No");
+    EXPECT_EQ(chain.DeviceInfo.Start, "Immediately");
+    EXPECT_EQ(chain.DeviceInfo.Mission, title);
+    EXPECT_EQ(chain.DeviceInfo.IsReadout, "No") << "the new record is not read out";
+    EXPECT_TRUE(chain.FisActive);
+    EXPECT_FALSE(chain.HasUnreadData);
+}
+
 class RecordingLoggerChain : public TileChainTest {
 protected:
     RecordingLoggerChain() : TileChainTest(true, true) {}
@@ -240,7 +255,8 @@ TEST_F(TileChainTest, ReadAndStartEndsInTheStartedBox) {
     frame.setup.Title = "Next";
     ASSERT_TRUE(chain->ReadOut(true));
     ASSERT_NO_FATAL_FAILURE(pump());
-    EXPECT_EQ(tile.kinds, (Kinds{K::tftkREADOUTSTART, K::tftkSAVEDATASTART, K::tftkACKREADOUTSTART, K::tftkSTART}));
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkREADOUTSTART, K::tftkSAVEDATASTART, K::tftkACKREADOUTSTART, K::tftkSTART,
+                                 K::tftkSTARTREAD}));
     EXPECT_EQ(frame.rows.size(), 1u);
     EXPECT_EQ(chain->box, TDeviceBox::sbLockedDevices);
     EXPECT_TRUE(chain->FisActive);
@@ -248,6 +264,7 @@ TEST_F(TileChainTest, ReadAndStartEndsInTheStartedBox) {
     EXPECT_EQ(chain->look.missionTitle, "Next");
     EXPECT_EQ(chain->look.numberColour, devicetool::TStateColour::Orange);
     EXPECT_TRUE(simRecording());
+    ExpectStartedValues(*chain, "Next");
 }
 
 TEST_F(RecordingLoggerChain, ReadStopsFirstAndTakesTheNewestRecord) {
@@ -271,7 +288,7 @@ TEST_F(RecordingLoggerChain, ReadAndStartStopsReadsAndStarts) {
     ASSERT_NO_FATAL_FAILURE(pump());
     EXPECT_EQ(tile.kinds, (Kinds{K::tftkSTOPREADSTART, K::tftkSTOPREADCONFUPDATEANDSTART,
                                  K::tftkSTOPREADCONFUPDATEANDSTARTRECNO, K::tftkREADOUTSTART, K::tftkSAVEDATASTART,
-                                 K::tftkACKREADOUTSTART, K::tftkSTART}));
+                                 K::tftkACKREADOUTSTART, K::tftkSTART, K::tftkSTARTREAD}));
     EXPECT_EQ(chain->box, TDeviceBox::sbLockedDevices);
     EXPECT_TRUE(simRecording());
 }
@@ -296,10 +313,11 @@ TEST_F(EmptyLoggerChain, StartOnAReadOutLogger) {
     EXPECT_EQ(devicetool::CheckStart(devices), devicetool::TStartCheck::Start);
     ASSERT_TRUE(chain->ReadOut(true)) << "nothing unread: read and start only starts";
     ASSERT_NO_FATAL_FAILURE(pump());
-    EXPECT_EQ(tile.kinds, (Kinds{K::tftkSTART}));
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkSTART, K::tftkSTARTREAD}));
     EXPECT_EQ(chain->box, TDeviceBox::sbLockedDevices);
     EXPECT_TRUE(chain->isLocked);
     EXPECT_TRUE(simRecording());
+    ExpectStartedValues(*chain, frame.setup.Title);
     EXPECT_FALSE(chain->ReadOut(false)) << "busy? no: nothing unread";
 }
 
@@ -352,7 +370,7 @@ TEST_F(RecordWithoutSamplesChain, ReadOutThenStart) {
     tile.kinds.clear();
     ASSERT_TRUE(chain->StartMission());
     ASSERT_NO_FATAL_FAILURE(pump());
-    EXPECT_EQ(tile.kinds, (Kinds{K::tftkSTART}));
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkSTART, K::tftkSTARTREAD}));
     EXPECT_EQ(chain->box, TDeviceBox::sbLockedDevices);
     EXPECT_TRUE(simRecording());
 }
@@ -361,7 +379,8 @@ TEST_F(RecordWithoutSamplesChain, ReadOutAndStart) {
     ASSERT_NO_FATAL_FAILURE(connect());
     ASSERT_TRUE(chain->ReadOut(true));
     ASSERT_NO_FATAL_FAILURE(pump());
-    EXPECT_EQ(tile.kinds, (Kinds{K::tftkREADOUTSTART, K::tftkSAVEDATASTART, K::tftkACKREADOUTSTART, K::tftkSTART}));
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkREADOUTSTART, K::tftkSAVEDATASTART, K::tftkACKREADOUTSTART, K::tftkSTART,
+                                 K::tftkSTARTREAD}));
     ASSERT_NO_FATAL_FAILURE(expectStoredAndAcknowledged());
     EXPECT_EQ(chain->box, TDeviceBox::sbLockedDevices);
     EXPECT_TRUE(simRecording());
@@ -495,6 +514,95 @@ TEST(TileChainFailures, RecordingLoggerRestoresItsLastViewOnFailure) {
             EXPECT_TRUE(devicetool::MainCommandButtons(test.devices).stop) << "Stop stays possible";
         }
     }
+}
+
+// The start itself succeeded; only the configuration read after it failed
+// or was cancelled: the logger records, so the tile is a started one, with
+// the failure's text.
+TEST(TileChainFailures, AFailedReadBackAfterAStartLeavesTheTileStarted) {
+    for (std::intptr_t code : {std::intptr_t{3}, std::intptr_t{5}}) {
+        SCOPED_TRACE(code);
+        ReadStartFailure test(false, K::tftkSTARTREAD, code);
+        const TTileChain& chain = *test.chain;
+        EXPECT_EQ(test.tile.kinds.back(), K::tftkSTARTREAD);
+        EXPECT_TRUE(test.simRecording());
+        EXPECT_EQ(chain.box, TDeviceBox::sbLockedDevices);
+        EXPECT_FALSE(chain.Device->isProcessing);
+        EXPECT_TRUE(chain.FisActive);
+        EXPECT_FALSE(chain.HasUnreadData);
+        EXPECT_EQ(chain.look.numberColour, devicetool::TStateColour::Orange);
+        EXPECT_EQ(chain.toolTip, ExpectedText(code));
+        EXPECT_EQ(test.frame.statuses.back(), std::pair(TStatusPicture::Warning, ExpectedText(code)));
+    }
+}
+
+// An empty logger, for the tables that build one per case.
+struct EmptyLoggerCase : TileChainTest {
+    EmptyLoggerCase() : TileChainTest(false, false) {}
+    void TestBody() override {}
+};
+
+// A start with the master PIN that fails or is cancelled once the logger
+// took the PIN: the tile shows the PIN, its menu offers to remove it, and
+// the next task unlocks with it. One that fails earlier leaves no PIN.
+TEST(TileChainFailures, AFailedStartKeepsThePinTheLoggerTook) {
+    struct Row {
+        const char* name;
+        std::optional<K> failAt;
+        std::uint32_t loggerPin;
+    };
+    const Row rows[] = {
+        {"cancelled after the start's PIN", K::tftkSTART, 4321},
+        {"read back cancelled", K::tftkSTARTREAD, 4321},
+        {"no failure", std::nullopt, 4321},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EmptyLoggerCase test;
+        test.connect();
+        test.frame.setup.UseMasterOnStart = true;
+        test.frame.setup.MasterPIN = 4321;
+        TTileChain& chain = *test.chain;
+        ASSERT_TRUE(chain.StartMission());
+        test.pump(row.failAt, 3);
+        ASSERT_EQ(test.sim.state().device.pin, row.loggerPin);
+        EXPECT_TRUE(chain.FHasPin);
+        EXPECT_EQ(chain.lockPicture, 0);
+        EXPECT_EQ(chain.DeviceInfo.WAPin, "Allowed");
+        EXPECT_TRUE(chain.PinMenu().removePin);
+        EXPECT_FALSE(chain.PinMenu().setPin);
+
+        test.tile.kinds.clear();
+        ASSERT_TRUE(chain.RemovePin());
+        test.pump();
+        EXPECT_EQ(test.tile.kinds, (Kinds{K::tftkREMOVEPIN}));
+        EXPECT_EQ(chain.FFormatResult, devicetool::TfrmProgressResult::tfprOK) << chain.FsAnswer;
+        EXPECT_EQ(test.sim.state().device.pin, 0u);
+        EXPECT_FALSE(chain.FHasPin);
+        EXPECT_EQ(chain.lockPicture, 1);
+    }
+}
+
+// Setting a PIN whose session ends in a failure after the logger took it:
+// the tile shows that PIN and the device model unlocks with it.
+TEST_F(TileChainTest, AFailedPinTaskKeepsThePinTheLoggerTook) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    questions.textAnswers.push_back("2468");
+    ASSERT_TRUE(chain->SetPin(0).started);
+    ASSERT_NO_FATAL_FAILURE(pump(K::tftkSETPIN, 5));
+    ASSERT_EQ(sim.state().device.pin, 2468u);
+    EXPECT_TRUE(frame.messages.empty()) << "no \"PIN assigned\" after a failure";
+    EXPECT_TRUE(chain->FHasPin);
+    EXPECT_EQ(chain->lockPicture, 0);
+    EXPECT_TRUE(chain->PinMenu().removePin);
+    EXPECT_FALSE(device->isProcessing);
+
+    chain->Click();
+    tile.kinds.clear();
+    ASSERT_TRUE(chain->ReadOut(false));
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkREADOUT, K::tftkSAVEDATA, K::tftkACKREADOUT})) << chain->FsAnswer;
+    EXPECT_TRUE(simAcknowledged()) << "unlocked with the PIN the logger took";
 }
 
 TEST_F(TileChainTest, NamingFailureShowsWhyAndCancelledDialogShowsNothing) {

@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -60,6 +62,20 @@ std::size_t UnansweredPageRequests(const testsim::SimLogger& sim) {
     return static_cast<std::size_t>(std::count_if(frames.begin(), frames.end(), [](const testsim::SimFrame& f) {
         return !f.bytes.empty() && (f.bytes[0] & 0x7F) == kCommandReadFlash && f.outcome == testsim::FrameOutcome::NoReply;
     }));
+}
+
+// The value beside a caption of the device information view.
+QString InfoValue(QWidget& view, const char* caption) {
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->text() != QString::fromLatin1(caption)) continue;
+        auto* grid = qobject_cast<QGridLayout*>(label->parentWidget()->layout());
+        if (grid == nullptr) break;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        if (auto* value = qobject_cast<QLabel*>(grid->itemAtPosition(row, column + 1)->widget())) return value->text();
+    }
+    ADD_FAILURE() << "no value beside " << caption;
+    return {};
 }
 
 class DeviceToolFlow : public DeviceToolWindow {
@@ -216,6 +232,83 @@ TEST_F(DeviceToolFlow, ARecordWithoutSamplesIsReadOutAndTheLoggerStartsAgain) {
         << t.chain().FsAnswer;
     ASSERT_TRUE(waitIdle());
     EXPECT_NE(sim.state().state2 & (testsim::SimState2Bit::RecActive | testsim::SimState2Bit::RecPrepare), 0u);
+}
+
+// A start with the master PIN cancelled once the logger took the PIN: the
+// tile shows the PIN, its menu offers to remove it, and removing it works
+// (the tool unlocks with the PIN it wrote).
+TEST_F(DeviceToolFlow, ACancelledStartShowsThePinTheLoggerTook) {
+    simmission::LoadEmptyMemory(sim);
+    click("btnConf");
+    QWidget& page = Child<QWidget>(*frame, "pnlMainConfigArea");
+    QTest::keyClicks(&Child<QLineEdit>(page, "sedMasterPIN"), QStringLiteral("4321"));
+    Child<QCheckBox>(page, "swtUseMasterOnStart").setChecked(true);
+    QTest::mouseClick(&Child<QPushButton>(page, "btnSetUpOk"), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    devicetool::TfrmDevice& t = selectedTile();
+    ASSERT_EQ(Child<QLabel>(t, "imgLock").text(), QStringLiteral("No PIN"));
+
+    // The logger takes the PIN, then falls silent at the configuration.
+    sim.setHandler(4, 2, [](testsim::SimState&, std::span<const std::uint8_t>) { return testsim::SimReplyData{}; });
+    click("btnStart");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.state().device.pin == 4321u; }, tooltest::kWaitMs));
+    QTest::mouseClick(&Child<QToolButton>(t, "imgTerminate"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.chain().FFormatResult == devicetool::TfrmProgressResult::tfprCANCEL; },
+                                tooltest::kWaitMs));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(t.chain().box, TDeviceBox::sbUnLockedDevices);
+    EXPECT_EQ(Child<QLabel>(t, "imgLock").text(), QStringLiteral("PIN set"));
+    QTest::mouseClick(&t, Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(t.findChild<QAction*>(QStringLiteral("itmPinMenuRemove"))->isVisible());
+    EXPECT_FALSE(t.findChild<QAction*>(QStringLiteral("itmPinMenuSetPINUser"))->isVisible());
+    Child<QMenu>(t, "PinMenu").close();
+
+    t.findChild<QAction*>(QStringLiteral("itmPinMenuRemove"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.state().device.pin == 0u && !t.chain().isProcessing(); },
+                                tooltest::kWaitMs))
+        << t.chain().FsAnswer;
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(Child<QLabel>(t, "imgLock").text(), QStringLiteral("No PIN"));
+}
+
+// The device information view of a logger started after its read-out and of
+// one started without: both show what the started loggers hold.
+TEST_F(DeviceToolFlow, BothStartsEndWithTheValuesTheLoggerHolds) {
+    constexpr std::uint32_t kFresh = tooltest::kSimSerial + 1;
+    simmission::LoadEmptyMemory(addLogger(kFresh));
+    ASSERT_NO_FATAL_FAILURE(connectLoggers());
+    devicetool::TfrmDevice& readFirst = *tileOf(tooltest::kSimSerial);
+    devicetool::TfrmDevice& fresh = *tileOf(kFresh);
+    const auto start = [&](devicetool::TfrmDevice& t, const char* button) {
+        QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(20, 20));
+        click(button);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.chain().box == TDeviceBox::sbLockedDevices; }, tooltest::kWaitMs))
+            << t.chain().FsAnswer;
+        ASSERT_TRUE(waitIdle(t));
+    };
+    ASSERT_NO_FATAL_FAILURE(start(readFirst, "btnReadStart"));
+    ASSERT_NO_FATAL_FAILURE(start(fresh, "btnStart"));
+
+    using Labels = std::vector<QString>;
+    const auto shownValues = [&](devicetool::TfrmDevice& t) {
+        QTest::mouseClick(&Child<QToolButton>(t, "btnOnlineView"), Qt::LeftButton);
+        EXPECT_TRUE(waitIdle(t));
+        QWidget& view = Child<QWidget>(*frame, "pnlMainViewClientArea");
+        Labels labels{Child<QLabel>(view, "lblOnlineActive").text()};
+        for (const char* caption : {"Record:", "RTC time:", "Write access by PIN:", "Start:", "Measure rate:"}) {
+            labels.push_back(InfoValue(view, caption));
+        }
+        return labels;
+    };
+    const Labels afterReadOut = shownValues(readFirst);
+    test::SaveScreenshot(*frame, QStringLiteral("devicetool_started_after_readout_info"));
+    const Labels withoutReadOut = shownValues(fresh);
+    EXPECT_EQ(afterReadOut, withoutReadOut);
+    ASSERT_EQ(afterReadOut.size(), 6u);
+    EXPECT_EQ(afterReadOut[1], afterReadOut[0]) << "Record: as the heading";
+    EXPECT_NE(afterReadOut[1], QStringLiteral("Inactive"));
+    EXPECT_EQ(afterReadOut[2], QStringLiteral("Valid")) << "the start set the clock";
+    EXPECT_EQ(afterReadOut[3], QStringLiteral("No"));
 }
 
 // ------------------------------------------------------------------ broken read-outs
@@ -577,6 +670,7 @@ TEST_F(DeviceToolFlow, EveryTaskKindShowsItsTextOnTheTile) {
         {K::tftkSTOPIII, "Updating Record Number after Stoping Device", false},
         {K::tftkACKREADOUT, "Confirming the readout", false},
         {K::tftkACKREADOUTSTART, "Confirming the readout and Starting", false},
+        {K::tftkSTARTREAD, "Reading Configuration after Starting", false},
     };
     ASSERT_NO_FATAL_FAILURE(connectLogger());
     devicetool::TfrmDevice& t = *tile();
@@ -608,7 +702,9 @@ TEST_F(DeviceToolFlow, EveryTaskKindShowsItsTextOnTheTile) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return t.chain().FFormatResult == devicetool::TfrmProgressResult::tfprCANCEL; }, tooltest::kWaitMs));
         ASSERT_TRUE(waitIdle());
-        EXPECT_EQ(t.chain().box, TDeviceBox::sbUnLockedDevices);
+        // Only the read-back runs on a logger already started.
+        EXPECT_EQ(t.chain().box, row.kind == K::tftkSTARTREAD ? TDeviceBox::sbLockedDevices
+                                                               : TDeviceBox::sbUnLockedDevices);
     }
 }
 

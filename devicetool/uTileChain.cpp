@@ -137,7 +137,11 @@ void TTileChain::TaskFinished(TfrmProgressResult result, const std::string& answ
         FFormatResult = result;
         FsAnswer = answer;
         if (result == R::tfprOK) {
-            succeed(FTaskKind);
+            const TfreTaskKind kind = FTaskKind;
+            succeed(kind);
+            // Nothing further started and nothing failed: the chain ended
+            // well. The battery timer's read is no action of the user.
+            if (FFormatResult == R::tfprOK && kind != K::tftkBAT) clearFailure();
         } else {
             fail(result, answer);
         }
@@ -304,6 +308,13 @@ void TTileChain::keepWrittenPin() {
     FHasPin = written.HAS_PIN;
     HasPIN(FHasPin);
     isPinLocked = written.PIN_LOCKED;
+}
+
+// Only this logger's text goes: the status line may show another's by now.
+void TTileChain::clearFailure() {
+    if (toolTip.empty()) return;
+    if (FFrame.StatusText() == toolTip) FFrame.SetStatus(TStatusPicture::None, std::string());
+    toolTip.clear();
 }
 
 void TTileChain::startChained() {

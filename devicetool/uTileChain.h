@@ -24,6 +24,9 @@
 // After a start the configuration is read back (tftkSTARTREAD), so that
 // every start, chained after a readout or not, ends with the values the
 // started logger holds; a logger whose read-back fails is still started.
+//
+// A failure shows its text in the status line and the tile's hint until a
+// later user action of the same logger ends well.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +50,8 @@ public:
     virtual ~TMainFrameLink() = default;
     // lblStatus with its picture (busy, warning or none).
     virtual void SetStatus(TStatusPicture picture, const std::string& text) = 0;
+    // The text lblStatus shows.
+    virtual std::string StatusText() const = 0;
     // The processing box's height follows the number of busy tiles.
     virtual void ProcessingListGUIChanged() = 0;
     virtual void UpdateDevicesNumbering() = 0;
@@ -111,7 +116,7 @@ public:
     std::string progressText;
     int progressPosition = 0;
     bool progressMarquee = false;
-    std::string toolTip;  // the last failure text
+    std::string toolTip;  // the last failure text, until an action of this logger ends well
     TDeviceInfo DeviceInfo;
     TTileLook look;
     TDevice* Device = nullptr;
@@ -178,6 +183,7 @@ private:
     void readOutAcknowledged();
     void becameStarted();
     void keepWrittenPin();
+    void clearFailure();
     void recordNumberRead(bool emptyMeansReadOut);
     void selectFirstRecord();
     void becameInactive();

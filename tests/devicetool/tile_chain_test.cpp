@@ -51,6 +51,7 @@ public:
     devicetool::TMissionSetup setup;
 
     void SetStatus(TStatusPicture picture, const std::string& text) override { statuses.emplace_back(picture, text); }
+    std::string StatusText() const override { return statuses.empty() ? std::string() : statuses.back().second; }
     void ProcessingListGUIChanged() override {}
     void UpdateDevicesNumbering() override {}
     void UpdateMainCommandButtons() override { ++commandUpdates; }
@@ -603,6 +604,39 @@ TEST_F(TileChainTest, AFailedPinTaskKeepsThePinTheLoggerTook) {
     ASSERT_NO_FATAL_FAILURE(pump());
     EXPECT_EQ(tile.kinds, (Kinds{K::tftkREADOUT, K::tftkSAVEDATA, K::tftkACKREADOUT})) << chain->FsAnswer;
     EXPECT_TRUE(simAcknowledged()) << "unlocked with the PIN the logger took";
+}
+
+// A failure's text stays in the status line and the tile's hint until a
+// later action of the same logger ends well; then it goes from both, but
+// the status line keeps another logger's text. A battery read is no action.
+TEST_F(TileChainTest, ASuccessClearsOnlyThisLoggersEarlierFailure) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    const std::pair shownFailure(TStatusPicture::Warning, ExpectedText(5));
+    ASSERT_TRUE(chain->ReadOut(false));
+    ASSERT_NO_FATAL_FAILURE(pump(K::tftkREADOUT, 5));
+    ASSERT_EQ(frame.statuses.back(), shownFailure);
+
+    EXPECT_EQ(devicetool::BatTimerTimer(devices), 1);
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(frame.statuses.back(), shownFailure);
+    EXPECT_EQ(chain->toolTip, shownFailure.second);
+
+    const std::pair othersFailure(TStatusPicture::Warning, std::string("SN: 777: Abbruch durch Anwender"));
+    frame.SetStatus(othersFailure.first, othersFailure.second);
+    chain->Click();
+    ASSERT_TRUE(chain->ReadOut(false));
+    ASSERT_NO_FATAL_FAILURE(pump());
+    ASSERT_EQ(chain->FFormatResult, devicetool::TfrmProgressResult::tfprOK) << chain->FsAnswer;
+    EXPECT_TRUE(chain->toolTip.empty());
+    EXPECT_EQ(frame.statuses.back(), othersFailure);
+
+    ASSERT_TRUE(chain->ReadEnvironment());
+    ASSERT_NO_FATAL_FAILURE(pump(K::tftkENV, 3));
+    EXPECT_EQ(frame.statuses.back(), std::pair(TStatusPicture::Warning, ExpectedText(3)));
+    ASSERT_TRUE(chain->ReadEnvironment());
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(frame.statuses.back(), std::pair(TStatusPicture::None, std::string()));
+    EXPECT_TRUE(chain->toolTip.empty());
 }
 
 TEST_F(TileChainTest, NamingFailureShowsWhyAndCancelledDialogShowsNothing) {

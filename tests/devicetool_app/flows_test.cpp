@@ -311,6 +311,61 @@ TEST_F(DeviceToolFlow, BothStartsEndWithTheValuesTheLoggerHolds) {
     EXPECT_EQ(afterReadOut[3], QStringLiteral("No"));
 }
 
+// A failure's text (a cancelled read-out, a failed save) stays in the
+// status line and the tile's hint until a later read-out of the same logger
+// succeeds; that success takes only its own logger's text away.
+TEST_F(DeviceToolFlow, ALaterSuccessClearsOnlyItsOwnLoggersFailure) {
+    constexpr std::uint32_t kOther = tooltest::kSimSerial + 1;
+    addLogger(kOther);
+    ASSERT_NO_FATAL_FAILURE(connectLoggers());
+    devicetool::TfrmDevice& first = *tileOf(tooltest::kSimSerial);
+    devicetool::TfrmDevice& second = *tileOf(kOther);
+    auto& status = Child<QLabel>(*frame, "lblStatus");
+    auto& warning = Child<QLabel>(*frame, "imgStatusWarning");
+    const auto readOut = [&](devicetool::TfrmDevice& t) {
+        QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(20, 20));
+        click("btnRead");
+    };
+    const auto waitEnd = [&](devicetool::TfrmDevice& t) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.chain().FFormatResult != devicetool::TfrmProgressResult::tfprUNKNOWN; },
+                                    tooltest::kWaitMs));
+        ASSERT_TRUE(waitIdle(t));
+    };
+
+    silenceAfterPageRequest(sim, 0);
+    readOut(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return UnansweredPageRequests(sim) > 0; }, tooltest::kWaitMs));
+    QTest::mouseClick(&Child<QToolButton>(first, "imgTerminate"), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(waitEnd(first));
+    const QString firstText = QStringLiteral("SN: 421337: Abbruch durch Anwender");
+    EXPECT_EQ(status.text(), firstText);
+    EXPECT_TRUE(first.toolTip().contains(firstText.toHtmlEscaped()));
+
+    common::Settings.sRegFileDir = home.path() + "/data/not-there/";
+    readOut(second);
+    ASSERT_NO_FATAL_FAILURE(waitEnd(second));
+    common::Settings.sRegFileDir = home.path() + "/data/";
+    const QString secondText = status.text();
+    EXPECT_TRUE(secondText.startsWith(QStringLiteral("SN: 421338: "))) << secondText.toStdString();
+    EXPECT_TRUE(second.toolTip().contains(secondText.toHtmlEscaped()));
+
+    answerPageRequests(sim);
+    readOut(first);
+    ASSERT_NO_FATAL_FAILURE(waitEnd(first));
+    ASSERT_EQ(first.chain().FFormatResult, devicetool::TfrmProgressResult::tfprOK) << first.chain().FsAnswer;
+    EXPECT_TRUE(first.toolTip().isEmpty());
+    EXPECT_EQ(status.text(), secondText) << "the other logger's failure stays";
+    EXPECT_FALSE(warning.isHidden());
+
+    readOut(second);
+    ASSERT_NO_FATAL_FAILURE(waitEnd(second));
+    ASSERT_EQ(second.chain().FFormatResult, devicetool::TfrmProgressResult::tfprOK) << second.chain().FsAnswer;
+    EXPECT_TRUE(second.toolTip().isEmpty());
+    EXPECT_TRUE(status.text().isEmpty());
+    EXPECT_TRUE(warning.isHidden());
+    EXPECT_EQ(frame->fileList().size(), 2u);
+}
+
 // ------------------------------------------------------------------ broken read-outs
 
 enum class LineFault { HangUp, Silence };

@@ -584,6 +584,27 @@ TEST(TileChainFailures, AFailedStartKeepsThePinTheLoggerTook) {
     }
 }
 
+// A mission started with the master PIN on a logger without one: every
+// later chain unlocks with that PIN, also after the configuration reads
+// that copy the work model over the device model.
+TEST_F(EmptyLoggerChain, AfterAStartWithTheMasterPinTheStopChainUnlocksWithIt) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    frame.setup.UseMasterOnStart = true;
+    frame.setup.MasterPIN = 4321;
+    ASSERT_TRUE(chain->StartMission());
+    ASSERT_NO_FATAL_FAILURE(pump());
+    ASSERT_EQ(sim.state().device.pin, 4321u);
+    ASSERT_TRUE(simRecording());
+    tile.kinds.clear();
+    ASSERT_TRUE(chain->StopMission());
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkSTOP, K::tftkSTOPII, K::tftkSTOPIII}));
+    EXPECT_EQ(chain->FFormatResult, devicetool::TfrmProgressResult::tfprOK) << chain->FsAnswer;
+    EXPECT_FALSE(simRecording());
+    EXPECT_EQ(chain->box, TDeviceBox::sbUnLockedDevices);
+    EXPECT_EQ(chain->lockPicture, 0);
+}
+
 // Setting a PIN whose session ends in a failure after the logger took it:
 // the tile shows that PIN and the device model unlocks with it.
 TEST_F(TileChainTest, AFailedPinTaskKeepsThePinTheLoggerTook) {

@@ -28,7 +28,7 @@ using K = TfreTaskKind;
 
 namespace {
 
-constexpr std::array<TDeviceOperationInfo, 19> kOperations = {{
+constexpr std::array<TDeviceOperationInfo, 20> kOperations = {{
     {Op::readDevicePinStatus, "readDevicePinStatus", 15, K::tftkREADPIN, K::tftkREADPIN, true},
     {Op::unlockDevicePin, "unlockDevicePin", 16, K::tftkUNLOCKPIN, K::tftkUNLOCKPIN, true},
     {Op::removeDevicePin, "removeDevicePin", 17, K::tftkREMOVEPIN, K::tftkREMOVEPIN, true},
@@ -51,6 +51,8 @@ constexpr std::array<TDeviceOperationInfo, 19> kOperations = {{
     {Op::startRecord, "startRecord", 3, K::tftkSTART, K::tftkSTART, false},
     {Op::readSaveFile, "readSaveFile", 12, K::tftkSAVEDATA, K::tftkSAVEDATASTART, false},
     {Op::acknowledgeReadout, "acknowledgeReadout", 18, K::tftkACKREADOUT, K::tftkACKREADOUTSTART, false},
+    {Op::readDeviceConfigurationAfterStart, "readDeviceConfigurationAfterStart", 1, K::tftkSTARTREAD,
+     K::tftkSTARTREAD, true},
 }};
 
 constexpr const char* kSetPinCaption = "Set PIN";
@@ -233,6 +235,10 @@ void TControllerJOV420::acknowledgeReadout(TDeviceTile& tile, bool inStart) {
     runOperation(tile, Op::acknowledgeReadout, inStart);
 }
 
+void TControllerJOV420::readDeviceConfigurationAfterStart(TDeviceTile& tile) {
+    runOperation(tile, Op::readDeviceConfigurationAfterStart);
+}
+
 // --------------------------------------------------------------- the mission
 
 namespace {
@@ -372,7 +378,7 @@ bool TControllerJOV420::readSaveFile(TDeviceTile& tile, bool inStart) {
     buffers->FileNameEx.path = name->path;
     buffers->FileNameEx.name = name->name;
     buffers->FileNameEx.ext = name->ext;
-    FSavedFile = TRecordFileEntry{common::ComposeFileName(*name), days, serialNumber};
+    FSavedFile = TRecordFileEntry{common::ComposeFileName(*name), days, serialNumber, !HoldsSamples(*buffers)};
 
     setTransfer(std::make_unique<TTransferFileJOV420>(std::move(param), *FServices.clock));
     std::string answer;

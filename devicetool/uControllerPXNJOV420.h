@@ -66,6 +66,7 @@ enum class TDeviceOperation : std::uint8_t {
     startRecord,
     readSaveFile,
     acknowledgeReadout,
+    readDeviceConfigurationAfterStart,
 };
 
 // One row of the operation table: what an operation hands to its tile.
@@ -105,6 +106,8 @@ struct TRecordFileEntry {
     std::string FileName;  // path + name + extension
     double StartTime = 0;  // the record's first page time, days since 2000-01-01
     std::uint32_t SerialNumber = 0;
+    // The readout held no sample: the file has its header blocks and no rows.
+    bool withoutSamples = false;
 };
 
 // What the controller's transfers and questions use; the defaults are the
@@ -183,6 +186,9 @@ public:
     // Tells the logger that its active record is read out (operation 18).
     // Run it only after the writer reported the file complete.
     void acknowledgeReadout(TDeviceTile& sDeviceFrame, bool inStart);
+    // Reads the configuration and state of a logger just started
+    // (operation 1), so that its tile shows what the logger now holds.
+    void readDeviceConfigurationAfterStart(TDeviceTile& sDeviceFrame);
 
     // The file the last readSaveFile started to write.
     const std::optional<TRecordFileEntry>& savedFile() const { return FSavedFile; }

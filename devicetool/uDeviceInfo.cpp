@@ -27,11 +27,6 @@ std::string RecordText(const TJOV420& jov) {
     return "Inactive";
 }
 
-std::string PinAccessText(const TJOV420& jov) {
-    if (!jov.STATE2.contains(S2::tSTATE2_PIN_DEVICE)) return "No";
-    return jov.STATE.contains(S::tSTATE_PIN_DEVICE_OK) ? "Allowed" : "Forbidden";
-}
-
 std::string ShockModeText(devicelink::TShockMode mode) {
     switch (mode) {
         case devicelink::TShockMode::tSHOCKMODE_ADXL345_1:
@@ -58,6 +53,11 @@ std::string StartText(const TJOV420& jov) {
 
 }  // namespace
 
+std::string PinAccessText(bool pinSet, bool unlocked) {
+    if (!pinSet) return "No";
+    return unlocked ? "Allowed" : "Forbidden";
+}
+
 std::string DateTimeText(double dateTime) { return platform::FormatDateTime("ddddd tt", dateTime); }
 
 TDeviceInfo DeviceInfoOf(const TJOV420& jov) {
@@ -80,7 +80,8 @@ TDeviceInfo DeviceInfoOf(const TJOV420& jov) {
     info.Format = FormatText(jov);
     info.DRecord = RecordText(jov);
     info.IsReadout = YesNo(jov.STATE2.contains(S2::tSTATE2_ACK_READOUT));
-    info.WAPin = PinAccessText(jov);
+    info.WAPin =
+        PinAccessText(jov.STATE2.contains(S2::tSTATE2_PIN_DEVICE), jov.STATE.contains(S::tSTATE_PIN_DEVICE_OK));
     info.SMode = ShockModeText(jov.SHOCK_MODE);
     info.Thershold = platform::FloatToStr(jov.SHOCK_LEVEL);
     info.Rate = jov.REC_RATE == 600 ? std::string("Every 10 minutes") : "Every " + platform::IntToStr(jov.REC_RATE) + " s";

@@ -32,6 +32,9 @@ struct TTileLook {
 
 // The device information of view 2 (and of a PIN-locked logger).
 TDeviceInfo DeviceInfoOf(const devicelink::TJOV420& jov);
+// "Write access by PIN": "No" without a PIN, else "Allowed" when the logger
+// is unlocked and "Forbidden" when not.
+std::string PinAccessText(bool pinSet, bool unlocked);
 // The state and start texts: lblActive, MissionOperator and their colours;
 // `active` is the logger recording or waiting for its start.
 struct TStateLook {

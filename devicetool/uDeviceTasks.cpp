@@ -11,7 +11,7 @@ using K = TfreTaskKind;
 // reportsPercent: only the two readouts post percentages.
 // entersProcessingBox: the user actions that take the tile out of the
 // connected box while they run.
-constexpr std::array<TTaskKindInfo, 26> kTaskKinds = {{
+constexpr std::array<TTaskKindInfo, 27> kTaskKinds = {{
     {K::tftkERR, "tftkERR", "Abort!", false, false},
     {K::tftkREAD, "tftkREAD", "Read Configuration", false, false},
     {K::tftkREADRECORDNUMBER, "tftkREADRECORDNUMBER", "Read record number", false, false},
@@ -43,6 +43,7 @@ constexpr std::array<TTaskKindInfo, 26> kTaskKinds = {{
     {K::tftkSETPIN, "tftkSETPIN", "", false, false},
     {K::tftkACKREADOUT, "tftkACKREADOUT", "Confirming the readout", false, false},
     {K::tftkACKREADOUTSTART, "tftkACKREADOUTSTART", "Confirming the readout and Starting", false, false},
+    {K::tftkSTARTREAD, "tftkSTARTREAD", "Reading Configuration after Starting", false, false},
 }};
 
 }  // namespace

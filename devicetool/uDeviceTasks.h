@@ -24,7 +24,9 @@ namespace jov::devicetool {
 
 // The kind of the task a tile runs (one byte). Values 0..23 are the tile's
 // task chain; 24 and 25 acknowledge a readout on the logger once its data
-// file is safely written (without and with a mission start to follow).
+// file is safely written (without and with a mission start to follow); 26
+// reads the configuration back after a start, so that the tile shows what
+// the started logger holds.
 enum class TfreTaskKind : std::uint8_t {
     tftkERR = 0,
     tftkREAD = 1,
@@ -52,6 +54,7 @@ enum class TfreTaskKind : std::uint8_t {
     tftkSETPIN = 23,
     tftkACKREADOUT = 24,
     tftkACKREADOUTSTART = 25,
+    tftkSTARTREAD = 26,
 };
 
 // The outcome of a tile's last task (one byte).

@@ -137,7 +137,11 @@ void TTileChain::TaskFinished(TfrmProgressResult result, const std::string& answ
         FFormatResult = result;
         FsAnswer = answer;
         if (result == R::tfprOK) {
-            succeed(FTaskKind);
+            const TfreTaskKind kind = FTaskKind;
+            succeed(kind);
+            // Nothing further started and nothing failed: the chain ended
+            // well. The battery timer's read is no action of the user.
+            if (FFormatResult == R::tfprOK && kind != K::tftkBAT) clearFailure();
         } else {
             fail(result, answer);
         }
@@ -150,10 +154,16 @@ void TTileChain::TaskFinished(TfrmProgressResult result, const std::string& answ
 void TTileChain::fail(TfrmProgressResult result, const std::string& answer) {
     FFormatResult = result;
     FsAnswer = answer;
-    restoreView();
-    if (FTaskKind == K::tftkENV) FFrame.SendLoadingPanelBack();
-    if (Device != nullptr) Device->ChangeParent(TDeviceBox::sbUnLockedDevices);
-    FFrame.ProcessingListGUIChanged();
+    if (FTaskKind == K::tftkSTARTREAD) {
+        // The logger was started; only reading it back failed.
+        becameStarted();
+    } else {
+        restoreView();
+        keepWrittenPin();
+        if (FTaskKind == K::tftkENV) FFrame.SendLoadingPanelBack();
+        if (Device != nullptr) Device->ChangeParent(TDeviceBox::sbUnLockedDevices);
+        FFrame.ProcessingListGUIChanged();
+    }
     if (!answer.empty()) {
         toolTip = FailureText(SerNum, answer);
         FFrame.SetStatus(TStatusPicture::Warning, toolTip);
@@ -163,7 +173,7 @@ void TTileChain::fail(TfrmProgressResult result, const std::string& answer) {
 // The step of each task kind when its task succeeded, by kind value.
 void TTileChain::succeed(TfreTaskKind kind) {
     using Step = void (*)(TTileChain&);
-    static constexpr std::array<Step, 26> kSuccessSteps = {{
+    static constexpr std::array<Step, 27> kSuccessSteps = {{
         [](TTileChain&) {},  // tftkERR
         [](TTileChain& t) {  // tftkREAD
             ThenFinally([&] { t.copyModel(), t.updateView(2); }, [&] { t.FController.readRecordNumber(t.FTile); });
@@ -176,14 +186,8 @@ void TTileChain::succeed(TfreTaskKind kind) {
         },
         [](TTileChain& t) { t.startReadOutSave(false); },  // tftkREADOUT
         [](TTileChain& t) {                                // tftkSTART
-            t.IsReadOut(true);
-            t.look.numberColour = TStateColour::Orange;
-            t.FHasPin = t.FController.jov().HAS_PIN;
-            t.HasPIN(t.FHasPin);
-            t.isPinLocked = false;
-            if (t.Device != nullptr) t.Device->ChangeParent(TDeviceBox::sbLockedDevices);
-            t.FFrame.ProcessingListGUIChanged();
-            t.rememberView();
+            t.keepWrittenPin();
+            t.FController.readDeviceConfigurationAfterStart(t.FTile);
         },
         [](TTileChain& t) { t.startReadOutSave(true); },  // tftkREADOUTSTART
         [](TTileChain&) {},                               // tftkFORMAT
@@ -235,13 +239,18 @@ void TTileChain::succeed(TfreTaskKind kind) {
             t.FFrame.ShowMessage(kPinAssignedText);
         },
         [](TTileChain& t) {  // tftkACKREADOUT: as a saved readout
-            t.IsReadOut(true);
+            t.readOutAcknowledged();
             t.DeviceInfo.IsReadout = "Yes";
             t.becameInactive();
         },
         [](TTileChain& t) {  // tftkACKREADOUTSTART: then the new mission
-            t.IsReadOut(true);
+            t.readOutAcknowledged();
             t.startChained();
+        },
+        [](TTileChain& t) {  // tftkSTARTREAD: what the started logger holds
+            t.copyModel();
+            t.fillDeviceInfo(false);
+            t.becameStarted();
         },
     }};
     const auto index = static_cast<std::size_t>(kind);
@@ -262,6 +271,50 @@ void TTileChain::startReadOutSave(bool withStart) {
 void TTileChain::savedFile(bool withStart) {
     if (const auto& file = FController.savedFile()) FFrame.AddFileRow(*file, SerNum);
     FController.acknowledgeReadout(FTile, withStart);
+}
+
+void TTileChain::readOutAcknowledged() {
+    IsReadOut(true);
+    const auto& file = FController.savedFile();
+    if (file && file->withoutSamples) FFrame.SetStatus(TStatusPicture::Warning, FailureText(SerNum, kNoSamplesText));
+}
+
+void TTileChain::becameStarted() {
+    IsReadOut(true);
+    look.numberColour = TStateColour::Orange;
+    FHasPin = FController.jov().HAS_PIN;
+    HasPIN(FHasPin);
+    isPinLocked = false;
+    if (Device != nullptr) Device->ChangeParent(TDeviceBox::sbLockedDevices);
+    FFrame.ProcessingListGUIChanged();
+    rememberView();
+}
+
+// A start writes the PIN into the device model, a PIN task into the work
+// model, each once the logger has taken it. The other model follows (every
+// configuration read copies the work model over the device model, and the
+// next operation unlocks with the device model's PIN), and the tile shows
+// that PIN: after a failure or a cancel too, since the logger keeps it.
+void TTileChain::keepWrittenPin() {
+    const bool started = FTaskKind == K::tftkSTART;
+    if (!started && FTaskKind != K::tftkSETPIN && FTaskKind != K::tftkREMOVEPIN) return;
+    const devicelink::TJOV420& written = started ? FController.jov() : workJov();
+    devicelink::TJOV420& other = started ? workJov() : FController.jov();
+    other.Password = written.Password;
+    other.HAS_PIN = written.HAS_PIN;
+    other.PIN_LOCKED = written.PIN_LOCKED;
+    // The tool knows the PIN it wrote: the logger is unlocked by it.
+    if (written.HAS_PIN != FHasPin) DeviceInfo.WAPin = PinAccessText(written.HAS_PIN, true);
+    FHasPin = written.HAS_PIN;
+    HasPIN(FHasPin);
+    isPinLocked = written.PIN_LOCKED;
+}
+
+// Only this logger's text goes: the status line may show another's by now.
+void TTileChain::clearFailure() {
+    if (toolTip.empty()) return;
+    if (FFrame.StatusText() == toolTip) FFrame.SetStatus(TStatusPicture::None, std::string());
+    toolTip.clear();
 }
 
 void TTileChain::startChained() {

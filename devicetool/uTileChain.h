@@ -14,9 +14,19 @@
 //
 // Order around a readout: the data file is written first (tftkSAVEDATA),
 // only then is the logger told that its record was read out
-// (tftkACKREADOUT), and only then does the tile count as read out. A chain
-// that fails or is cancelled leaves the tile in the connected box with its
-// unread mark, and shows what the logger showed before the chain started.
+// (tftkACKREADOUT), and only then does the tile count as read out. A record
+// without samples is stored and acknowledged like any other, and the status
+// line says that it held none. A chain that fails or is cancelled leaves the
+// tile in the connected box with its unread mark, and shows what the logger
+// showed before the chain started, except for a PIN the task had written
+// (the logger holds it from then on).
+//
+// After a start the configuration is read back (tftkSTARTREAD), so that
+// every start, chained after a readout or not, ends with the values the
+// started logger holds; a logger whose read-back fails is still started.
+//
+// A failure shows its text in the status line and the tile's hint until a
+// later user action of the same logger ends well.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +50,8 @@ public:
     virtual ~TMainFrameLink() = default;
     // lblStatus with its picture (busy, warning or none).
     virtual void SetStatus(TStatusPicture picture, const std::string& text) = 0;
+    // The text lblStatus shows.
+    virtual std::string StatusText() const = 0;
     // The processing box's height follows the number of busy tiles.
     virtual void ProcessingListGUIChanged() = 0;
     virtual void UpdateDevicesNumbering() = 0;
@@ -104,7 +116,7 @@ public:
     std::string progressText;
     int progressPosition = 0;
     bool progressMarquee = false;
-    std::string toolTip;  // the last failure text
+    std::string toolTip;  // the last failure text, until an action of this logger ends well
     TDeviceInfo DeviceInfo;
     TTileLook look;
     TDevice* Device = nullptr;
@@ -168,7 +180,10 @@ private:
     void StartProgress(const std::string& text);
     void startReadOutSave(bool withStart);
     void savedFile(bool withStart);
-    void readOutDone();
+    void readOutAcknowledged();
+    void becameStarted();
+    void keepWrittenPin();
+    void clearFailure();
     void recordNumberRead(bool emptyMeansReadOut);
     void selectFirstRecord();
     void becameInactive();
@@ -221,6 +236,7 @@ inline constexpr const char* kStartConfirmText =
     "the memory of the selected devices?";
 
 inline constexpr const char* kAddedText = "Added new device(s)!";
+inline constexpr const char* kNoSamplesText = "The record held no samples; its data file holds no values.";
 inline constexpr const char* kAddedLockedText =
     "Added new device(s), at least one of them is locked by PIN! You can unlock it by using the right mouse click "
     "on the device.";

@@ -62,6 +62,17 @@ std::int64_t earliestSaveTime(const std::vector<TBufferDataMem*>& channels) {
 
 }  // namespace
 
+bool HoldsSamples(const devicelink::TBufferDataMemList& list) {
+    for (int index = 0; index < list.Count(); ++index) {
+        const TBufferDataMem* channel = list.getItem(index);
+        if (channel == nullptr) continue;
+        for (const std::int64_t time : channel->times()) {
+            if (time >= 0) return true;
+        }
+    }
+    return false;
+}
+
 TTransferFile::TTransferFile(std::unique_ptr<devicelink::TBaseTransferParam> param, platform::Clock& clock)
     : TTransfer(std::move(param), clock) {}
 
@@ -127,10 +138,9 @@ void TTransferFile::writeFile(devicelink::TBufferDataMemList& list) {
 
     list.FileNameEx.cnt.clear();
     const std::string fileName = common::ComposeFileName(list.FileNameEx);
+    // -1 when the readout holds no sample: the file then has every header
+    // block and no rows.
     const std::int64_t startTime = earliestSaveTime(channels);
-    if (startTime < 0) {
-        throw common::EJov(kCodeNoSamples, "The readout holds no samples; no data file was written.");
-    }
 
     TTargetFile target(fileName, FTargetOptions);
     try {

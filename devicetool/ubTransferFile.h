@@ -3,11 +3,15 @@
 // datafile/uDataFileFormat.h). It reports like every transfer: WM_TRANSFER
 // THREAD_DONE with the operation number once the file is complete and on
 // disk, else THREAD_ERROR with a code and the text in ErrorText():
-//   code 20  the readout holds no sample: no file is written;
 //   code 3   stopped (Terminate) between two record blocks: no file stays;
 //   code 0   any other failure: the target exists already (it is never
 //            overwritten or touched), cannot be created or written, or the
 //            controller's objects are not of the expected classes.
+// A readout without any sample (a record whose pages hold no readings) is
+// stored like any other: every header block, the start time -1 (a hair
+// before 2000-01-01 00:00) and no rows. The viewer opens such a file as a
+// mission without shocks and sensors, and the logger can then be told that
+// its record was read out.
 // The data goes into a temporary file that gets the final name only once
 // it is complete and on disk (TargetFile.h), so no partial file is ever
 // visible under that name, also when the process is killed.
@@ -41,8 +45,9 @@ namespace jov::devicetool {
 // The writer's parameter; the writer does not look at it beyond nCommand.
 class TTransferFileParam : public devicelink::TTransferParam {};
 
-// The failure code of a readout without samples ("Keine Records vorhanden !").
-constexpr std::int32_t kCodeNoSamples = 20;
+// Whether any channel of the readout holds a sample the writer stores (a
+// tick of 0 or more).
+bool HoldsSamples(const devicelink::TBufferDataMemList& list);
 
 class TTransferFile : public devicelink::TTransfer {
 public:

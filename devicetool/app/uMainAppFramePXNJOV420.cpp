@@ -560,6 +560,8 @@ void TMainAppFramePXNJOV420::SetStatus(TStatusPicture picture, const std::string
     lblStatus->setText(Q(text));
 }
 
+std::string TMainAppFramePXNJOV420::StatusText() const { return lblStatus->text().toStdString(); }
+
 void TMainAppFramePXNJOV420::ProcessingListGUIChanged() {
     const auto busy = std::count_if(DeviceList->begin(), DeviceList->end(),
                                     [](const auto& device) { return device->isProcessing; });

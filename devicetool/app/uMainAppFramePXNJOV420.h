@@ -98,6 +98,7 @@ public:
 
     // --- TMainFrameLink
     void SetStatus(TStatusPicture picture, const std::string& text) override;
+    std::string StatusText() const override;
     void ProcessingListGUIChanged() override;
     void UpdateDevicesNumbering() override;
     void UpdateMainCommandButtons() override;

@@ -80,7 +80,7 @@ protected:
 
 TEST(DeviceTasks, TaskKindTableInValueOrderWithItsTexts) {
     const auto table = devicetool::TaskKindTable();
-    ASSERT_EQ(table.size(), 26u);
+    ASSERT_EQ(table.size(), 27u);
     for (std::size_t i = 0; i < table.size(); ++i) {
         SCOPED_TRACE(table[i].name);
         EXPECT_EQ(static_cast<std::size_t>(table[i].kind), i);
@@ -93,6 +93,7 @@ TEST(DeviceTasks, TaskKindTableInValueOrderWithItsTexts) {
     EXPECT_EQ(devicetool::TaskKindInfo(K::tftkSTOPREADCONFUPDATEANDSTARTRECNO).progressText,
               "Reading Record Number after Stoping and then Starting again");
     EXPECT_EQ(devicetool::TaskKindInfo(K::tftkFORMAT).progressText, "Formating");
+    EXPECT_EQ(devicetool::TaskKindInfo(K::tftkSTARTREAD).progressText, "Reading Configuration after Starting");
     EXPECT_EQ(devicetool::TaskKindInfo(static_cast<K>(200)).kind, K::tftkERR);
 
     std::vector<K> percent, processing;
@@ -147,6 +148,8 @@ TEST_F(ControllerJOV420Test, EachOperationHandsItsTransferToTheTileUnderItsTaskK
          K::tftkACKREADOUT, false},
         {"acknowledgeReadout(True)", [](auto& c, auto& t) { c.acknowledgeReadout(t, true); }, 18,
          K::tftkACKREADOUTSTART, false},
+        {"readDeviceConfigurationAfterStart", [](auto& c, auto& t) { c.readDeviceConfigurationAfterStart(t); }, 1,
+         K::tftkSTARTREAD, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -168,7 +171,7 @@ TEST_F(ControllerJOV420Test, EachOperationHandsItsTransferToTheTileUnderItsTaskK
 
 TEST_F(ControllerJOV420Test, OperationTableMatchesWhatTheOperationsDo) {
     const auto table = devicetool::DeviceOperationTable();
-    ASSERT_EQ(table.size(), 19u);
+    ASSERT_EQ(table.size(), 20u);
     for (std::size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(static_cast<std::size_t>(table[i].operation), i) << table[i].name;
     }

@@ -23,6 +23,7 @@
 #include "tests/fixtures/pages/PageBuilder.h"
 #include "tests/sim/SimCommandSet.h"
 #include "tests/sim/SimLogger.h"
+#include "tests/sim/SimMemory.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ public:
     devicetool::TMissionSetup setup;
 
     void SetStatus(TStatusPicture picture, const std::string& text) override { statuses.emplace_back(picture, text); }
+    std::string StatusText() const override { return statuses.empty() ? std::string() : statuses.back().second; }
     void ProcessingListGUIChanged() override {}
     void UpdateDevicesNumbering() override {}
     void UpdateMainCommandButtons() override { ++commandUpdates; }
@@ -176,6 +178,21 @@ public:
     std::unique_ptr<TTileChain> chain;
 };
 
+// What a started logger shows once its configuration was read back: the
+// same whether the start followed a readout or not. The start mode of the
+// set-up page is "immediately".
+void ExpectStartedValues(const TTileChain& chain, const std::string& title) {
+    EXPECT_EQ(chain.DeviceInfo.DRecord, "Active");
+    EXPECT_EQ(chain.look.activeText, "Active");
+    EXPECT_EQ(chain.DeviceInfo.RTCTime, "Valid") << "the start set the logger's clock";
+    EXPECT_EQ(chain.DeviceInfo.WAPin, "No");
+    EXPECT_EQ(chain.DeviceInfo.Start, "Immediately");
+    EXPECT_EQ(chain.DeviceInfo.Mission, title);
+    EXPECT_EQ(chain.DeviceInfo.IsReadout, "No") << "the new record is not read out";
+    EXPECT_TRUE(chain.FisActive);
+    EXPECT_FALSE(chain.HasUnreadData);
+}
+
 class RecordingLoggerChain : public TileChainTest {
 protected:
     RecordingLoggerChain() : TileChainTest(true, true) {}
@@ -239,7 +256,8 @@ TEST_F(TileChainTest, ReadAndStartEndsInTheStartedBox) {
     frame.setup.Title = "Next";
     ASSERT_TRUE(chain->ReadOut(true));
     ASSERT_NO_FATAL_FAILURE(pump());
-    EXPECT_EQ(tile.kinds, (Kinds{K::tftkREADOUTSTART, K::tftkSAVEDATASTART, K::tftkACKREADOUTSTART, K::tftkSTART}));
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkREADOUTSTART, K::tftkSAVEDATASTART, K::tftkACKREADOUTSTART, K::tftkSTART,
+                                 K::tftkSTARTREAD}));
     EXPECT_EQ(frame.rows.size(), 1u);
     EXPECT_EQ(chain->box, TDeviceBox::sbLockedDevices);
     EXPECT_TRUE(chain->FisActive);
@@ -247,6 +265,7 @@ TEST_F(TileChainTest, ReadAndStartEndsInTheStartedBox) {
     EXPECT_EQ(chain->look.missionTitle, "Next");
     EXPECT_EQ(chain->look.numberColour, devicetool::TStateColour::Orange);
     EXPECT_TRUE(simRecording());
+    ExpectStartedValues(*chain, "Next");
 }
 
 TEST_F(RecordingLoggerChain, ReadStopsFirstAndTakesTheNewestRecord) {
@@ -270,7 +289,7 @@ TEST_F(RecordingLoggerChain, ReadAndStartStopsReadsAndStarts) {
     ASSERT_NO_FATAL_FAILURE(pump());
     EXPECT_EQ(tile.kinds, (Kinds{K::tftkSTOPREADSTART, K::tftkSTOPREADCONFUPDATEANDSTART,
                                  K::tftkSTOPREADCONFUPDATEANDSTARTRECNO, K::tftkREADOUTSTART, K::tftkSAVEDATASTART,
-                                 K::tftkACKREADOUTSTART, K::tftkSTART}));
+                                 K::tftkACKREADOUTSTART, K::tftkSTART, K::tftkSTARTREAD}));
     EXPECT_EQ(chain->box, TDeviceBox::sbLockedDevices);
     EXPECT_TRUE(simRecording());
 }
@@ -295,11 +314,78 @@ TEST_F(EmptyLoggerChain, StartOnAReadOutLogger) {
     EXPECT_EQ(devicetool::CheckStart(devices), devicetool::TStartCheck::Start);
     ASSERT_TRUE(chain->ReadOut(true)) << "nothing unread: read and start only starts";
     ASSERT_NO_FATAL_FAILURE(pump());
-    EXPECT_EQ(tile.kinds, (Kinds{K::tftkSTART}));
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkSTART, K::tftkSTARTREAD}));
     EXPECT_EQ(chain->box, TDeviceBox::sbLockedDevices);
     EXPECT_TRUE(chain->isLocked);
     EXPECT_TRUE(simRecording());
+    ExpectStartedValues(*chain, frame.setup.Title);
     EXPECT_FALSE(chain->ReadOut(false)) << "busy? no: nothing unread";
+}
+
+// A record whose pages hold no reading: stored as a file without rows,
+// acknowledged, said in the status line; the logger can then be started,
+// by itself or chained to the readout.
+class RecordWithoutSamplesChain : public TileChainTest {
+protected:
+    RecordWithoutSamplesChain() : TileChainTest(false, false) {
+        testsim::SimMemoryImage image(2);
+        image.writeRecord(0, 2, static_cast<std::uint32_t>(common::DateTimeToSec2000(
+                                    platform::EncodeDateTime(2021, 5, 6, 7, 8, 9))));
+        testsim::LoadMemory(sim, image);
+    }
+
+    void expectStoredAndAcknowledged() {
+        const std::string path = folder.path() + "/JOV420_12345_210506_070809.j420";
+        ASSERT_EQ(frame.rows.size(), 1u);
+        EXPECT_EQ(frame.rows[0].FileName, path);
+        EXPECT_TRUE(frame.rows[0].withoutSamples);
+        const auto requests = testsim::ReceivedRequests(sim.frames());
+        EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                                [](const auto& r) { return r.command == 2 && r.sub == 11; }))
+            << "the readout was acknowledged";
+        EXPECT_FALSE(chain->HasUnreadData);
+        EXPECT_EQ(frame.statuses.front(),
+                  std::pair(TStatusPicture::Warning, std::string("SN: 12345: ") + devicetool::kNoSamplesText));
+        EXPECT_TRUE(chain->toolTip.empty()) << "no failure";
+        const auto loaded = fixtures::LoadWithReader(path);
+        ASSERT_TRUE(loaded.done()) << "code " << loaded.code;
+        EXPECT_TRUE(loaded.model->eventList.ValidCreator);
+        EXPECT_EQ(loaded.model->eventList.Count(), 0);
+        EXPECT_EQ(loaded.model->sensorList.Count(), 0);
+    }
+};
+
+TEST_F(RecordWithoutSamplesChain, ReadOutThenStart) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_TRUE(chain->HasUnreadData);
+    ASSERT_TRUE(chain->ReadOut(false));
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkREADOUT, K::tftkSAVEDATA, K::tftkACKREADOUT}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredAndAcknowledged());
+    EXPECT_TRUE(simAcknowledged());
+    EXPECT_EQ(chain->DeviceInfo.IsReadout, "Yes");
+    EXPECT_EQ(chain->box, TDeviceBox::sbUnLockedDevices);
+
+    chain->Click();
+    EXPECT_EQ(devicetool::CheckStart(devices), devicetool::TStartCheck::Start);
+    tile.kinds.clear();
+    ASSERT_TRUE(chain->StartMission());
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkSTART, K::tftkSTARTREAD}));
+    EXPECT_EQ(chain->box, TDeviceBox::sbLockedDevices);
+    EXPECT_TRUE(simRecording());
+}
+
+TEST_F(RecordWithoutSamplesChain, ReadOutAndStart) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_TRUE(chain->ReadOut(true));
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkREADOUTSTART, K::tftkSAVEDATASTART, K::tftkACKREADOUTSTART, K::tftkSTART,
+                                 K::tftkSTARTREAD}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredAndAcknowledged());
+    EXPECT_EQ(chain->box, TDeviceBox::sbLockedDevices);
+    EXPECT_TRUE(simRecording());
+    EXPECT_EQ(frame.statuses.back().second, frame.statuses.front().second) << "the note stays after the start";
 }
 
 TEST_F(TileChainTest, BatteryAndEnvironmentStayInTheirBox) {
@@ -429,6 +515,149 @@ TEST(TileChainFailures, RecordingLoggerRestoresItsLastViewOnFailure) {
             EXPECT_TRUE(devicetool::MainCommandButtons(test.devices).stop) << "Stop stays possible";
         }
     }
+}
+
+// The start itself succeeded; only the configuration read after it failed
+// or was cancelled: the logger records, so the tile is a started one, with
+// the failure's text.
+TEST(TileChainFailures, AFailedReadBackAfterAStartLeavesTheTileStarted) {
+    for (std::intptr_t code : {std::intptr_t{3}, std::intptr_t{5}}) {
+        SCOPED_TRACE(code);
+        ReadStartFailure test(false, K::tftkSTARTREAD, code);
+        const TTileChain& chain = *test.chain;
+        EXPECT_EQ(test.tile.kinds.back(), K::tftkSTARTREAD);
+        EXPECT_TRUE(test.simRecording());
+        EXPECT_EQ(chain.box, TDeviceBox::sbLockedDevices);
+        EXPECT_FALSE(chain.Device->isProcessing);
+        EXPECT_TRUE(chain.FisActive);
+        EXPECT_FALSE(chain.HasUnreadData);
+        EXPECT_EQ(chain.look.numberColour, devicetool::TStateColour::Orange);
+        EXPECT_EQ(chain.toolTip, ExpectedText(code));
+        EXPECT_EQ(test.frame.statuses.back(), std::pair(TStatusPicture::Warning, ExpectedText(code)));
+    }
+}
+
+// An empty logger, for the tables that build one per case.
+struct EmptyLoggerCase : TileChainTest {
+    EmptyLoggerCase() : TileChainTest(false, false) {}
+    void TestBody() override {}
+};
+
+// A start with the master PIN that fails or is cancelled once the logger
+// took the PIN: the tile shows the PIN, its menu offers to remove it, and
+// the next task unlocks with it. One that fails earlier leaves no PIN.
+TEST(TileChainFailures, AFailedStartKeepsThePinTheLoggerTook) {
+    struct Row {
+        const char* name;
+        std::optional<K> failAt;
+        std::uint32_t loggerPin;
+    };
+    const Row rows[] = {
+        {"cancelled after the start's PIN", K::tftkSTART, 4321},
+        {"read back cancelled", K::tftkSTARTREAD, 4321},
+        {"no failure", std::nullopt, 4321},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EmptyLoggerCase test;
+        test.connect();
+        test.frame.setup.UseMasterOnStart = true;
+        test.frame.setup.MasterPIN = 4321;
+        TTileChain& chain = *test.chain;
+        ASSERT_TRUE(chain.StartMission());
+        test.pump(row.failAt, 3);
+        ASSERT_EQ(test.sim.state().device.pin, row.loggerPin);
+        EXPECT_TRUE(chain.FHasPin);
+        EXPECT_EQ(chain.lockPicture, 0);
+        EXPECT_EQ(chain.DeviceInfo.WAPin, "Allowed");
+        EXPECT_TRUE(chain.PinMenu().removePin);
+        EXPECT_FALSE(chain.PinMenu().setPin);
+
+        test.tile.kinds.clear();
+        ASSERT_TRUE(chain.RemovePin());
+        test.pump();
+        EXPECT_EQ(test.tile.kinds, (Kinds{K::tftkREMOVEPIN}));
+        EXPECT_EQ(chain.FFormatResult, devicetool::TfrmProgressResult::tfprOK) << chain.FsAnswer;
+        EXPECT_EQ(test.sim.state().device.pin, 0u);
+        EXPECT_FALSE(chain.FHasPin);
+        EXPECT_EQ(chain.lockPicture, 1);
+    }
+}
+
+// A mission started with the master PIN on a logger without one: every
+// later chain unlocks with that PIN, also after the configuration reads
+// that copy the work model over the device model.
+TEST_F(EmptyLoggerChain, AfterAStartWithTheMasterPinTheStopChainUnlocksWithIt) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    frame.setup.UseMasterOnStart = true;
+    frame.setup.MasterPIN = 4321;
+    ASSERT_TRUE(chain->StartMission());
+    ASSERT_NO_FATAL_FAILURE(pump());
+    ASSERT_EQ(sim.state().device.pin, 4321u);
+    ASSERT_TRUE(simRecording());
+    tile.kinds.clear();
+    ASSERT_TRUE(chain->StopMission());
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkSTOP, K::tftkSTOPII, K::tftkSTOPIII}));
+    EXPECT_EQ(chain->FFormatResult, devicetool::TfrmProgressResult::tfprOK) << chain->FsAnswer;
+    EXPECT_FALSE(simRecording());
+    EXPECT_EQ(chain->box, TDeviceBox::sbUnLockedDevices);
+    EXPECT_EQ(chain->lockPicture, 0);
+}
+
+// Setting a PIN whose session ends in a failure after the logger took it:
+// the tile shows that PIN and the device model unlocks with it.
+TEST_F(TileChainTest, AFailedPinTaskKeepsThePinTheLoggerTook) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    questions.textAnswers.push_back("2468");
+    ASSERT_TRUE(chain->SetPin(0).started);
+    ASSERT_NO_FATAL_FAILURE(pump(K::tftkSETPIN, 5));
+    ASSERT_EQ(sim.state().device.pin, 2468u);
+    EXPECT_TRUE(frame.messages.empty()) << "no \"PIN assigned\" after a failure";
+    EXPECT_TRUE(chain->FHasPin);
+    EXPECT_EQ(chain->lockPicture, 0);
+    EXPECT_TRUE(chain->PinMenu().removePin);
+    EXPECT_FALSE(device->isProcessing);
+
+    chain->Click();
+    tile.kinds.clear();
+    ASSERT_TRUE(chain->ReadOut(false));
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(tile.kinds, (Kinds{K::tftkREADOUT, K::tftkSAVEDATA, K::tftkACKREADOUT})) << chain->FsAnswer;
+    EXPECT_TRUE(simAcknowledged()) << "unlocked with the PIN the logger took";
+}
+
+// A failure's text stays in the status line and the tile's hint until a
+// later action of the same logger ends well; then it goes from both, but
+// the status line keeps another logger's text. A battery read is no action.
+TEST_F(TileChainTest, ASuccessClearsOnlyThisLoggersEarlierFailure) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    const std::pair shownFailure(TStatusPicture::Warning, ExpectedText(5));
+    ASSERT_TRUE(chain->ReadOut(false));
+    ASSERT_NO_FATAL_FAILURE(pump(K::tftkREADOUT, 5));
+    ASSERT_EQ(frame.statuses.back(), shownFailure);
+
+    EXPECT_EQ(devicetool::BatTimerTimer(devices), 1);
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(frame.statuses.back(), shownFailure);
+    EXPECT_EQ(chain->toolTip, shownFailure.second);
+
+    const std::pair othersFailure(TStatusPicture::Warning, std::string("SN: 777: Abbruch durch Anwender"));
+    frame.SetStatus(othersFailure.first, othersFailure.second);
+    chain->Click();
+    ASSERT_TRUE(chain->ReadOut(false));
+    ASSERT_NO_FATAL_FAILURE(pump());
+    ASSERT_EQ(chain->FFormatResult, devicetool::TfrmProgressResult::tfprOK) << chain->FsAnswer;
+    EXPECT_TRUE(chain->toolTip.empty());
+    EXPECT_EQ(frame.statuses.back(), othersFailure);
+
+    ASSERT_TRUE(chain->ReadEnvironment());
+    ASSERT_NO_FATAL_FAILURE(pump(K::tftkENV, 3));
+    EXPECT_EQ(frame.statuses.back(), std::pair(TStatusPicture::Warning, ExpectedText(3)));
+    ASSERT_TRUE(chain->ReadEnvironment());
+    ASSERT_NO_FATAL_FAILURE(pump());
+    EXPECT_EQ(frame.statuses.back(), std::pair(TStatusPicture::None, std::string()));
+    EXPECT_TRUE(chain->toolTip.empty());
 }
 
 TEST_F(TileChainTest, NamingFailureShowsWhyAndCancelledDialogShowsNothing) {

@@ -18,6 +18,7 @@
 #include "datafile/uReadFileThread.h"
 #include "platform/folders.h"
 #include "tests/devicetool/WriterHarness.h"
+#include "tests/fixtures/ReaderHarness.h"
 
 namespace {
 
@@ -47,11 +48,6 @@ std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 std::int64_t TicksAt(int year, int month, int day, int hour, int minute, int second) {
     const auto dt = platform::EncodeDateTime(year, month, day, hour, minute, second);
     return common::DateTimeToSec2000(dt) * kTicksPerSecond;
-}
-
-bool FileExists(const std::string& path) {
-    struct stat info{};
-    return ::stat(path.c_str(), &info) == 0;
 }
 
 std::string FileText(const std::string& path) {
@@ -481,12 +477,12 @@ TEST_F(WriterTest, ExistingTargetIsNeitherOverwrittenNorRemoved) {
     EXPECT_GT(samples, 0);
     EXPECT_EQ(controller->buffers().Count(), 0) << "the samples do not outlive a failed writer";
 
-    // Nothing is left to store a second time: a retry needs a new readout.
+    // Nothing is left to store a second time: a retry needs a new readout
+    // (a writer run again stores no sample of the first).
     const std::string second = target("taken_1");
     const auto again = RunWriter(*controller);
-    EXPECT_EQ(again.kind, THREAD_ERROR);
-    EXPECT_EQ(again.code, devicetool::kCodeNoSamples);
-    EXPECT_FALSE(FileExists(second));
+    ASSERT_EQ(again.kind, THREAD_DONE) << again.errorText;
+    EXPECT_EQ(tooltest::ReadFileBlocks(second).find(T(Type::tDBT_RECORDS)), nullptr);
     EXPECT_EQ(FileText(path), "another readout");
 }
 
@@ -559,26 +555,51 @@ TEST_F(WriterTest, WrongModelClassFailsAndRemovesTheFile) {
     EXPECT_EQ(plain->buffers().Count(), 0);
 }
 
-TEST_F(WriterTest, ReadoutWithoutSamplesWritesNoFile) {
+// A readout without a sample (a record of header pages only, with or
+// without named channels) is stored with every header block, the start
+// time -1 and no rows, and the viewer's reader loads it: a mission without
+// shocks and sensor values.
+TEST_F(WriterTest, ReadoutWithoutSamplesWritesHeadersAndNoRows) {
     struct Row {
         const char* name;
         std::vector<ChannelSpec> channels;
+        std::vector<std::uint16_t> blocks;  // empty channel blocks are not written
+        std::vector<std::string> sensors;   // the sensors the viewer makes, all without values
     };
     const Row rows[] = {
-        {"no channels", {}},
-        {"named channels without samples", {{11, "T", "°C", {}}, {0, "ACC x", "g", {}}}},
+        {"no channels", {}, {0, 20, 1, 2, 27}, {}},
+        {"named channels without samples", {{11, "T", "°C", {}}, {0, "ACC x", "g", {}}},
+         {0, 20, 1, 2, 3, 5, 6, 7, 11, 27}, {"Temperature"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         controller = TController::Create<HandController>();
         Fill(*controller, row.channels);
-        const std::string path = target("empty");
+        SetUpModel(controller->jov());
+        EXPECT_FALSE(devicetool::HoldsSamples(controller->buffers()));
+        const std::string path = target(std::string("empty ") + row.name);
         const auto outcome = RunWriter(*controller);
-        EXPECT_EQ(outcome.kind, THREAD_ERROR);
-        EXPECT_EQ(outcome.code, devicetool::kCodeNoSamples);
-        EXPECT_NE(outcome.errorText.find("no samples"), std::string::npos) << outcome.errorText;
-        EXPECT_FALSE(FileExists(path));
+        ASSERT_EQ(outcome.kind, THREAD_DONE) << outcome.errorText;
         EXPECT_EQ(controller->buffers().Count(), 0);
+
+        const FileBlocks file = tooltest::ReadFileBlocks(path);
+        EXPECT_TRUE(file.clean);
+        EXPECT_EQ(file.types(), row.blocks);
+        PayloadReader block2(file.find(2)->bytes);
+        EXPECT_EQ(block2.dbl(), common::TicksToDays(-1));
+        EXPECT_EQ(controller->jov().MissionData.sID, "12345-2000-01-01-00-00-00");
+
+        const auto loaded = fixtures::LoadWithReader(path);
+        ASSERT_TRUE(loaded.done()) << loaded.code << ": " << loaded.errorText;
+        EXPECT_TRUE(loaded.model->eventList.ValidCreator);
+        EXPECT_TRUE(loaded.model->missionData.bValid);
+        EXPECT_EQ(loaded.model->eventList.Count(), 0);
+        std::vector<std::string> sensors;
+        for (const datafile::TSensor& sensor : loaded.model->sensorList.Items()) {
+            sensors.push_back(sensor.Name);
+            EXPECT_EQ(sensor.Count(), 0);
+        }
+        EXPECT_EQ(sensors, row.sensors);
     }
 }
 

@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +30,7 @@
 #include "devicetool/uDevices.h"
 #include "devicetool/uPortScan.h"
 #include "tests/devicetool_app/DeviceToolWindow.h"
+#include "tests/fixtures/ReaderHarness.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/sim/SimCommandSet.h"
 
@@ -61,6 +64,20 @@ std::size_t UnansweredPageRequests(const testsim::SimLogger& sim) {
     }));
 }
 
+// The value beside a caption of the device information view.
+QString InfoValue(QWidget& view, const char* caption) {
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->text() != QString::fromLatin1(caption)) continue;
+        auto* grid = qobject_cast<QGridLayout*>(label->parentWidget()->layout());
+        if (grid == nullptr) break;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        if (auto* value = qobject_cast<QLabel*>(grid->itemAtPosition(row, column + 1)->widget())) return value->text();
+    }
+    ADD_FAILURE() << "no value beside " << caption;
+    return {};
+}
+
 class DeviceToolFlow : public DeviceToolWindow {
 protected:
     devicetool::TfrmDevice& selectedTile() {
@@ -72,10 +89,11 @@ protected:
     void click(const char* button) { QTest::mouseClick(&Child<QToolButton>(*frame, button), Qt::LeftButton); }
 
     // The logger answers page reads up to the nth, then never again.
-    void silenceAfterPageRequest(int nth) {
+    void silenceAfterPageRequest(int nth) { silenceAfterPageRequest(sim, nth); }
+    void silenceAfterPageRequest(testsim::SimLogger& logger, int nth) {
         const auto readFlash = readFlashCommand();
         ASSERT_TRUE(readFlash.has_value());
-        sim.setHandler(kCommandReadFlash, readFlash->sub,
+        logger.setHandler(kCommandReadFlash, readFlash->sub,
                        [answer = readFlash->handler, nth, answered = 0](testsim::SimState& state,
                                                                          std::span<const std::uint8_t> request) mutable {
                            return ++answered > nth ? testsim::SimReplyData{} : answer(state, request);
@@ -83,10 +101,11 @@ protected:
     }
 
     // The logger answers every page read again.
-    void answerPageRequests() {
+    void answerPageRequests() { answerPageRequests(sim); }
+    void answerPageRequests(testsim::SimLogger& logger) {
         const auto readFlash = readFlashCommand();
         ASSERT_TRUE(readFlash.has_value());
-        sim.setHandler(kCommandReadFlash, readFlash->sub, readFlash->handler);
+        logger.setHandler(kCommandReadFlash, readFlash->sub, readFlash->handler);
     }
 
     static std::optional<testsim::SimCommandEntry> readFlashCommand() {
@@ -176,6 +195,175 @@ TEST_F(DeviceToolFlow, AMissionSetUpOnThePageReachesTheLogger) {
     EXPECT_EQ(t.chain().DeviceInfo.Thershold, "7");
     EXPECT_EQ(t.chain().DeviceInfo.SMode, "+/- 100g, 6400 Hz");
     test::SaveScreenshot(*frame, QStringLiteral("devicetool_mission_started"));
+}
+
+// ------------------------------------------------------------------ a logger never left stuck
+
+// A record whose pages hold no reading: the read-out stores a file without
+// rows that the viewer's reader loads, tells the logger, says in the status
+// line that the record held no samples, and the logger can be started.
+TEST_F(DeviceToolFlow, ARecordWithoutSamplesIsReadOutAndTheLoggerStartsAgain) {
+    simmission::LoadRecordWithoutSamples(sim, simmission::DefaultMission());
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    devicetool::TfrmDevice& t = selectedTile();
+    ASSERT_EQ(Child<QLabel>(t, "imgStatus").text(), QStringLiteral("Unread data"));
+
+    click("btnRead");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->fileList().size() == 1 && !t.chain().isProcessing(); },
+                                tooltest::kWaitMs))
+        << t.chain().FsAnswer;
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(Child<QLabel>(*frame, "lblStatus").text(),
+              QStringLiteral("SN: 421337: ") + QString::fromLatin1(devicetool::kNoSamplesText));
+    EXPECT_FALSE(Child<QLabel>(*frame, "imgStatusWarning").isHidden());
+    EXPECT_TRUE(t.toolTip().isEmpty()) << "no failure";
+    EXPECT_EQ(Child<QLabel>(t, "imgStatus").text(), QStringLiteral("No data"));
+    EXPECT_TRUE(LoggerShowsAcknowledged(sim));
+    const auto loaded = fixtures::LoadWithReader(frame->fileList().front());
+    ASSERT_TRUE(loaded.done()) << loaded.code;
+    EXPECT_TRUE(loaded.model->eventList.ValidCreator);
+    EXPECT_EQ(loaded.model->eventList.Count(), 0);
+    test::SaveScreenshot(*frame, QStringLiteral("devicetool_record_without_samples"));
+
+    selectedTile();
+    click("btnStart");
+    EXPECT_TRUE(dialogs.messageQuestions().empty()) << dialogs.messageQuestions().front().text;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.chain().box == TDeviceBox::sbLockedDevices; }, tooltest::kWaitMs))
+        << t.chain().FsAnswer;
+    ASSERT_TRUE(waitIdle());
+    EXPECT_NE(sim.state().state2 & (testsim::SimState2Bit::RecActive | testsim::SimState2Bit::RecPrepare), 0u);
+}
+
+// A start with the master PIN cancelled once the logger took the PIN: the
+// tile shows the PIN, its menu offers to remove it, and removing it works
+// (the tool unlocks with the PIN it wrote).
+TEST_F(DeviceToolFlow, ACancelledStartShowsThePinTheLoggerTook) {
+    simmission::LoadEmptyMemory(sim);
+    click("btnConf");
+    QWidget& page = Child<QWidget>(*frame, "pnlMainConfigArea");
+    QTest::keyClicks(&Child<QLineEdit>(page, "sedMasterPIN"), QStringLiteral("4321"));
+    Child<QCheckBox>(page, "swtUseMasterOnStart").setChecked(true);
+    QTest::mouseClick(&Child<QPushButton>(page, "btnSetUpOk"), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(connectLogger());
+    devicetool::TfrmDevice& t = selectedTile();
+    ASSERT_EQ(Child<QLabel>(t, "imgLock").text(), QStringLiteral("No PIN"));
+
+    // The logger takes the PIN, then falls silent at the configuration.
+    sim.setHandler(4, 2, [](testsim::SimState&, std::span<const std::uint8_t>) { return testsim::SimReplyData{}; });
+    click("btnStart");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.state().device.pin == 4321u; }, tooltest::kWaitMs));
+    QTest::mouseClick(&Child<QToolButton>(t, "imgTerminate"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.chain().FFormatResult == devicetool::TfrmProgressResult::tfprCANCEL; },
+                                tooltest::kWaitMs));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(t.chain().box, TDeviceBox::sbUnLockedDevices);
+    EXPECT_EQ(Child<QLabel>(t, "imgLock").text(), QStringLiteral("PIN set"));
+    QTest::mouseClick(&t, Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(t.findChild<QAction*>(QStringLiteral("itmPinMenuRemove"))->isVisible());
+    EXPECT_FALSE(t.findChild<QAction*>(QStringLiteral("itmPinMenuSetPINUser"))->isVisible());
+    Child<QMenu>(t, "PinMenu").close();
+
+    t.findChild<QAction*>(QStringLiteral("itmPinMenuRemove"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.state().device.pin == 0u && !t.chain().isProcessing(); },
+                                tooltest::kWaitMs))
+        << t.chain().FsAnswer;
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(Child<QLabel>(t, "imgLock").text(), QStringLiteral("No PIN"));
+}
+
+// The device information view of a logger started after its read-out and of
+// one started without: both show what the started loggers hold.
+TEST_F(DeviceToolFlow, BothStartsEndWithTheValuesTheLoggerHolds) {
+    constexpr std::uint32_t kFresh = tooltest::kSimSerial + 1;
+    simmission::LoadEmptyMemory(addLogger(kFresh));
+    ASSERT_NO_FATAL_FAILURE(connectLoggers());
+    devicetool::TfrmDevice& readFirst = *tileOf(tooltest::kSimSerial);
+    devicetool::TfrmDevice& fresh = *tileOf(kFresh);
+    const auto start = [&](devicetool::TfrmDevice& t, const char* button) {
+        QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(20, 20));
+        click(button);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.chain().box == TDeviceBox::sbLockedDevices; }, tooltest::kWaitMs))
+            << t.chain().FsAnswer;
+        ASSERT_TRUE(waitIdle(t));
+    };
+    ASSERT_NO_FATAL_FAILURE(start(readFirst, "btnReadStart"));
+    ASSERT_NO_FATAL_FAILURE(start(fresh, "btnStart"));
+
+    using Labels = std::vector<QString>;
+    const auto shownValues = [&](devicetool::TfrmDevice& t) {
+        QTest::mouseClick(&Child<QToolButton>(t, "btnOnlineView"), Qt::LeftButton);
+        EXPECT_TRUE(waitIdle(t));
+        QWidget& view = Child<QWidget>(*frame, "pnlMainViewClientArea");
+        Labels labels{Child<QLabel>(view, "lblOnlineActive").text()};
+        for (const char* caption : {"Record:", "RTC time:", "Write access by PIN:", "Start:", "Measure rate:"}) {
+            labels.push_back(InfoValue(view, caption));
+        }
+        return labels;
+    };
+    const Labels afterReadOut = shownValues(readFirst);
+    test::SaveScreenshot(*frame, QStringLiteral("devicetool_started_after_readout_info"));
+    const Labels withoutReadOut = shownValues(fresh);
+    EXPECT_EQ(afterReadOut, withoutReadOut);
+    ASSERT_EQ(afterReadOut.size(), 6u);
+    EXPECT_EQ(afterReadOut[1], afterReadOut[0]) << "Record: as the heading";
+    EXPECT_NE(afterReadOut[1], QStringLiteral("Inactive"));
+    EXPECT_EQ(afterReadOut[2], QStringLiteral("Valid")) << "the start set the clock";
+    EXPECT_EQ(afterReadOut[3], QStringLiteral("No"));
+}
+
+// A failure's text (a cancelled read-out, a failed save) stays in the
+// status line and the tile's hint until a later read-out of the same logger
+// succeeds; that success takes only its own logger's text away.
+TEST_F(DeviceToolFlow, ALaterSuccessClearsOnlyItsOwnLoggersFailure) {
+    constexpr std::uint32_t kOther = tooltest::kSimSerial + 1;
+    addLogger(kOther);
+    ASSERT_NO_FATAL_FAILURE(connectLoggers());
+    devicetool::TfrmDevice& first = *tileOf(tooltest::kSimSerial);
+    devicetool::TfrmDevice& second = *tileOf(kOther);
+    auto& status = Child<QLabel>(*frame, "lblStatus");
+    auto& warning = Child<QLabel>(*frame, "imgStatusWarning");
+    const auto readOut = [&](devicetool::TfrmDevice& t) {
+        QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(20, 20));
+        click("btnRead");
+    };
+    const auto waitEnd = [&](devicetool::TfrmDevice& t) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.chain().FFormatResult != devicetool::TfrmProgressResult::tfprUNKNOWN; },
+                                    tooltest::kWaitMs));
+        ASSERT_TRUE(waitIdle(t));
+    };
+
+    silenceAfterPageRequest(sim, 0);
+    readOut(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return UnansweredPageRequests(sim) > 0; }, tooltest::kWaitMs));
+    QTest::mouseClick(&Child<QToolButton>(first, "imgTerminate"), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(waitEnd(first));
+    const QString firstText = QStringLiteral("SN: 421337: Abbruch durch Anwender");
+    EXPECT_EQ(status.text(), firstText);
+    EXPECT_TRUE(first.toolTip().contains(firstText.toHtmlEscaped()));
+
+    common::Settings.sRegFileDir = home.path() + "/data/not-there/";
+    readOut(second);
+    ASSERT_NO_FATAL_FAILURE(waitEnd(second));
+    common::Settings.sRegFileDir = home.path() + "/data/";
+    const QString secondText = status.text();
+    EXPECT_TRUE(secondText.startsWith(QStringLiteral("SN: 421338: "))) << secondText.toStdString();
+    EXPECT_TRUE(second.toolTip().contains(secondText.toHtmlEscaped()));
+
+    answerPageRequests(sim);
+    readOut(first);
+    ASSERT_NO_FATAL_FAILURE(waitEnd(first));
+    ASSERT_EQ(first.chain().FFormatResult, devicetool::TfrmProgressResult::tfprOK) << first.chain().FsAnswer;
+    EXPECT_TRUE(first.toolTip().isEmpty());
+    EXPECT_EQ(status.text(), secondText) << "the other logger's failure stays";
+    EXPECT_FALSE(warning.isHidden());
+
+    readOut(second);
+    ASSERT_NO_FATAL_FAILURE(waitEnd(second));
+    ASSERT_EQ(second.chain().FFormatResult, devicetool::TfrmProgressResult::tfprOK) << second.chain().FsAnswer;
+    EXPECT_TRUE(second.toolTip().isEmpty());
+    EXPECT_TRUE(status.text().isEmpty());
+    EXPECT_TRUE(warning.isHidden());
+    EXPECT_EQ(frame->fileList().size(), 2u);
 }
 
 // ------------------------------------------------------------------ broken read-outs
@@ -537,6 +725,7 @@ TEST_F(DeviceToolFlow, EveryTaskKindShowsItsTextOnTheTile) {
         {K::tftkSTOPIII, "Updating Record Number after Stoping Device", false},
         {K::tftkACKREADOUT, "Confirming the readout", false},
         {K::tftkACKREADOUTSTART, "Confirming the readout and Starting", false},
+        {K::tftkSTARTREAD, "Reading Configuration after Starting", false},
     };
     ASSERT_NO_FATAL_FAILURE(connectLogger());
     devicetool::TfrmDevice& t = *tile();
@@ -568,7 +757,9 @@ TEST_F(DeviceToolFlow, EveryTaskKindShowsItsTextOnTheTile) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return t.chain().FFormatResult == devicetool::TfrmProgressResult::tfprCANCEL; }, tooltest::kWaitMs));
         ASSERT_TRUE(waitIdle());
-        EXPECT_EQ(t.chain().box, TDeviceBox::sbUnLockedDevices);
+        // Only the read-back runs on a logger already started.
+        EXPECT_EQ(t.chain().box, row.kind == K::tftkSTARTREAD ? TDeviceBox::sbLockedDevices
+                                                               : TDeviceBox::sbUnLockedDevices);
     }
 }
 

@@ -124,19 +124,33 @@ TEST(JovdiagOp12, AFailedWriteLeavesTheLoggerUnacknowledged) {
     EXPECT_FALSE(result.err.empty());
 }
 
-TEST(JovdiagOp12, AReadoutWithoutSamplesWritesNoFile) {
+// A record of header pages only: stored as a file without rows, which the
+// viewer's load takes, and acknowledged as the device tool does; the step's
+// text says that the record held no samples.
+TEST(JovdiagOp12, AReadoutWithoutSamplesIsStoredWithoutRowsAndAcknowledged) {
     testsim::SimMemoryImage image(4);
     image.writeRecord(0, 3, kStart);
     testsim::SimLogger sim(Logger(image.bytes(), static_cast<std::uint16_t>(image.lastWrittenPage())));
     Folder folder;
     const std::string out = folder.file("empty.j420");
     const auto result = Jovdiag({"op", "12", "--port", sim.portPath(), "--out", out});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(Contains(result.out, "\"file\":{\"path\":\"" + out + "\",\"result\":\"error\",\"code\":20,"))
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    EXPECT_TRUE(Contains(result.out, "{\"op\":12,\"result\":\"done\",\"code\":0,\"text\":\"\",")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "\"file\":{\"path\":\"" + out +
+                                         "\",\"result\":\"done\",\"code\":0,\"text\":\"The record held no samples; "
+                                         "its data file holds no values.\"}"))
         << result.out;
-    EXPECT_TRUE(Contains(result.out, "\"ack\":{\"result\":\"skipped\",")) << result.out;
-    EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_FALSE(Acknowledged(sim));
+    EXPECT_TRUE(Contains(result.out, "\"ack\":{\"result\":\"done\",\"code\":0,\"text\":\"\"}")) << result.out;
+    EXPECT_TRUE(Acknowledged(sim));
+
+    const auto dump = Jovdiag({"dump", out});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    for (const char* part : {"\"valid_creator\":true", "\"jov_type\":\"JOV420\"", "\"events\":[],\"sensors\":[]"}) {
+        EXPECT_TRUE(Contains(dump.out, part)) << part << "\n" << dump.out;
+    }
+    const auto tables = Jovdiag({"tables", out});
+    EXPECT_EQ(tables.exitCode, 0) << tables.err;
+    EXPECT_EQ(tables.out, "{\"shocks\":[],\"sensors\":[],\"battery\":[]}\n");
 }
 
 // Records of environment data only (no shock event): read out like any

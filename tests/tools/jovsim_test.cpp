@@ -119,6 +119,34 @@ TEST(Jovsim, TwoLoggersAreFoundAndTheMissionReadsOutAsBuilt) {
     EXPECT_EQ(sim.wait(), 0);
 }
 
+// --no-samples: the logger's one record holds no sample. jovdiag reads it
+// out, stores it as a file without rows and acknowledges it, as the device
+// tool does (the device tool's flows start the logger again afterwards).
+TEST(Jovsim, ARecordWithoutSamplesIsReadOutStoredAndAcknowledged) {
+    JovsimProcess sim({"--no-samples", "--no-throttle"});
+    const std::string port = sim.readLine();
+    ASSERT_FALSE(port.empty());
+    const auto contains = [](const fixtures::ProgramResult& result, const std::string& part) {
+        return result.out.find(part) != std::string::npos;
+    };
+
+    const std::string file =
+        std::filesystem::temp_directory_path() / ("jovsim-empty-" + std::to_string(getpid()) + ".j420");
+    std::filesystem::remove(file);
+    const auto readout = fixtures::RunJovdiag({"op", "12", "--port", port, "--out", file});
+    ASSERT_EQ(readout.exitCode, 0) << readout.out << readout.err;
+    EXPECT_TRUE(contains(readout, "\"text\":\"The record held no samples; its data file holds no values.\""))
+        << readout.out;
+    EXPECT_TRUE(contains(readout, "\"ack\":{\"result\":\"done\"")) << readout.out;
+    const auto dump = fixtures::RunJovdiag({"dump", file});
+    std::filesystem::remove(file);
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_TRUE(contains(dump, "\"events\":[],\"sensors\":[]")) << dump.out;
+
+    sim.closeInput();
+    EXPECT_EQ(sim.wait(), 0);
+}
+
 // Echo requests sent back to back at 9600 baud, as a tool would send them;
 // the replies in order, and the time from the write to the last reply.
 struct EchoRun {
@@ -191,7 +219,8 @@ TEST(Jovsim, EndsOnSigtermAndRefusesBadOptions) {
         EXPECT_EQ(sim.wait(), 0);
     }
     for (const auto& bad : std::vector<std::vector<std::string>>{
-             {"--count", "0"}, {"--sn", "abc"}, {"--faults", "drop=150"}, {"--faults", "jam=1"}, {"--bogus"}}) {
+             {"--count", "0"}, {"--sn", "abc"}, {"--faults", "drop=150"}, {"--faults", "jam=1"}, {"--bogus"},
+             {"--empty", "--no-samples"}}) {
         SCOPED_TRACE(bad.front() + " " + (bad.size() > 1 ? bad[1] : ""));
         std::vector<std::string> argv{JOVSIM_PATH};
         argv.insert(argv.end(), bad.begin(), bad.end());

@@ -10,6 +10,7 @@
 #include "common/ucWinTools.h"
 #include "platform/folders.h"
 #include "platform/ui/Backstage.h"
+#include "tests/gui/GuiTestSupport.h"
 #include "tests/viewer_app/MainLoadTest.h"
 #include "viewer/app/uMainCharts.h"
 #include "viewer/app/uMainChartsEvents.h"
@@ -211,6 +212,39 @@ TEST_F(MainLoadTest, RejectedAndDamagedFilesGiveTheirBoxAndTheWindowStaysUsable)
     window->OpenFromEntry(good);
     ASSERT_TRUE(WaitForLoad(*window));
     EXPECT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
+}
+
+// The device tool stores a record without samples as a file with its header
+// blocks, the start time -1 ticks and no rows: with no channel at all, or
+// with named channels that hold nothing. The window shows it without a box,
+// in the view its channels call for, with nothing in the shock list.
+TEST_F(MainLoadTest, AFileOfARecordWithoutSamplesIsShownEmpty) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> sources;  // the named channels
+        TActiveView view;
+    };
+    const Case cases[] = {
+        {"no channels", {}, TActiveView::Overview},
+        {"named channels", {0, 1, 2, 11, 10}, TActiveView::Shock},
+    };
+    auto window = NewScriptedWindow();
+    ShowAndWait(*window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::LoggerFileSpec spec;
+        spec.mission = fixtures::DefaultMission();
+        for (std::uint16_t source : c.sources) spec.channels.push_back(fixtures::MakeChannel(source));
+        ASSERT_EQ(fixtures::EarliestTick(spec), -1);
+        window->OpenFromEntry(WriteFile(std::string("data/") + c.name + ".j420", spec));
+        ASSERT_TRUE(WaitForLoad(*window));
+        EXPECT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
+        EXPECT_TRUE(script->messages.empty()) << script->messages.front().text;
+        EXPECT_EQ(window->ActiveView(), c.view);
+        EXPECT_EQ(window->Load()->Pipeline().Events().Count(), 0);
+        EXPECT_TRUE(window->findChild<QAction*>("actFileOpen")->isEnabled());
+        jov::test::SaveScreenshot(*window, QStringLiteral("viewer_record_without_samples_%1").arg(c.sources.size()));
+    }
 }
 
 TEST_F(MainLoadTest, BackstageEntriesOfMissingFilesAndFoldersAreRemovedWithTheirBox) {

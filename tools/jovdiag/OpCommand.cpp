@@ -17,6 +17,7 @@
 #include "devicelink/ubBufferData.h"
 #include "devicelink/ubRecInfo.h"
 #include "devicetool/uControllerPXNJOV420.h"
+#include "devicetool/uTileChain.h"
 #include "devicetool/uTransferFilePXNJOV420.h"
 #include "platform/datetime.h"
 #include "platform/format.h"
@@ -219,10 +220,13 @@ devicetool::TTargetFileOptions diagTargetFileOptions() {
 // thread, as the device tool does after a readout. The controller's own
 // readSaveFile names the file itself and refuses a name that is taken;
 // here the name is given, and the writer never replaces a file: an
-// existing `out` fails with code 0 ("File exists").
+// existing `out` fails with code 0 ("File exists"). A record without
+// samples is stored as the device tool stores it (a file without rows), and
+// the step's text says so.
 StepOutcome storeRecord(Session& session, const std::string& out) {
     TControllerJOV420& controller = *session.controller;
     auto& buffers = static_cast<devicelink::TBufferDataMemList&>(*controller.getBufferDataList());
+    const bool withoutSamples = !devicetool::HoldsSamples(buffers);
     common::SplitFileName(buffers.FileNameEx, out);
     auto param = std::make_unique<devicetool::TTransferFileParamJOV420>();
     param->sParam = session.tile.ComPort();
@@ -233,7 +237,7 @@ StepOutcome storeRecord(Session& session, const std::string& out) {
     std::string answer;
     session.tile.Execute(controller, devicetool::TfreTaskKind::tftkSAVEDATA, answer);
     const TaskOutcome& written = session.tile.outcome();
-    if (written.done) return {true, true, 0, {}};
+    if (written.done) return {true, true, 0, withoutSamples ? devicetool::kNoSamplesText : std::string()};
     if (!written.started) {
         controller.setTransfer(nullptr);
         return {true, false, common::JovCode::Other, "the writer did not start"};

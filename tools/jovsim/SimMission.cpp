@@ -6,6 +6,7 @@
 #include "common/ucConvert.h"
 #include "devicelink/uPXNJOV420.h"
 #include "platform/datetime.h"
+#include "tests/sim/SimMemory.h"
 
 namespace jov::simmission {
 namespace {
@@ -125,6 +126,18 @@ void LoadMission(testsim::SimLogger& logger, const MissionSpec& mission) {
     logger.updateState([&](testsim::SimState& s) {
         s.device.flash = image;
         s.device.recPage = static_cast<std::uint16_t>(pages.size() - 1);
+        s.state2 = static_cast<std::uint16_t>(s.state2 & ~(testsim::SimState2Bit::MemEmpty |
+                                                           testsim::SimState2Bit::RecActive |
+                                                           testsim::SimState2Bit::AckReadout));
+    });
+}
+
+void LoadRecordWithoutSamples(testsim::SimLogger& logger, const MissionSpec& mission) {
+    constexpr std::uint32_t kHeaderPages = 2;
+    testsim::SimMemoryImage image(kHeaderPages);
+    image.writeRecord(0, kHeaderPages, mission.startSeconds);
+    testsim::LoadMemory(logger, image);
+    logger.updateState([](testsim::SimState& s) {
         s.state2 = static_cast<std::uint16_t>(s.state2 & ~(testsim::SimState2Bit::MemEmpty |
                                                            testsim::SimState2Bit::RecActive |
                                                            testsim::SimState2Bit::AckReadout));

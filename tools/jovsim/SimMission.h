@@ -48,5 +48,9 @@ Reading ReadingAt(int i);
 // acknowledged), or leaves it with an empty memory.
 void LoadMission(testsim::SimLogger& logger, const MissionSpec& mission);
 void LoadEmptyMemory(testsim::SimLogger& logger);
+// Puts one record without a single sample into the flash (not
+// acknowledged): its pages carry headers only, as a mission stopped before
+// its first reading leaves them. The record starts at the mission's start.
+void LoadRecordWithoutSamples(testsim::SimLogger& logger, const MissionSpec& mission);
 
 }  // namespace jov::simmission

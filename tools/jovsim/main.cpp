@@ -9,8 +9,11 @@
 // set (10 bits a byte), so a read-out takes as long as on a real cable.
 // --no-throttle answers at once, for tests that must run fast.
 //
-//   jovsim [--sn N] [--name TEXT] [--count K] [--empty] [--no-throttle]
-//          [--faults drop=P,corrupt=P]
+// The loggers hold the default mission; --empty gives them an empty memory,
+// --no-samples one record that holds no sample at all.
+//
+//   jovsim [--sn N] [--name TEXT] [--count K] [--empty | --no-samples]
+//          [--no-throttle] [--faults drop=P,corrupt=P]
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -38,13 +41,15 @@ struct Options {
     std::string name = "JOVSIM";
     int count = 1;
     bool empty = false;
+    bool noSamples = false;
     bool throttle = true;
     double dropPercent = 0;
     double corruptPercent = 0;
 };
 
 constexpr const char* kUsage =
-    "usage: jovsim [--sn N] [--name TEXT] [--count K] [--empty] [--no-throttle] [--faults drop=P,corrupt=P]\n";
+    "usage: jovsim [--sn N] [--name TEXT] [--count K] [--empty | --no-samples] [--no-throttle]\n"
+    "              [--faults drop=P,corrupt=P]\n";
 
 std::optional<double> Percent(std::string_view text) {
     const double value = platform::StrToFloatDef(text, -1);
@@ -81,6 +86,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--empty") {
             options.empty = true;
+        } else if (arg == "--no-samples") {
+            options.noSamples = true;
         } else if (arg == "--no-throttle") {
             options.throttle = false;
         } else if (arg == "--sn" && hasValue) {
@@ -98,6 +105,7 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             return std::nullopt;
         }
     }
+    if (options.empty && options.noSamples) return std::nullopt;
     return options;
 }
 
@@ -110,6 +118,8 @@ std::unique_ptr<testsim::SimLogger> StartLogger(const Options& options, int inde
     testsim::InstallProtocolA(*logger);
     if (options.empty) {
         simmission::LoadEmptyMemory(*logger);
+    } else if (options.noSamples) {
+        simmission::LoadRecordWithoutSamples(*logger, simmission::DefaultMission());
     } else {
         simmission::LoadMission(*logger, simmission::DefaultMission());
     }

@@ -178,6 +178,28 @@ TEST_F(ChartTest, UndoStepsBackAndResetGoesToTheStart) {
     EXPECT_FALSE(chart.isZoomed());
 }
 
+// A range set as a zoom step sits in the history between mouse zooms.
+TEST_F(ChartTest, ZoomToRangeIsOneStepOfTheHistory) {
+    QSignalSpy zoomed(&chart, &Chart::zoomed);
+    drag(pixel(20, 80), pixel(60, 40));
+    const QCPRange dragged = chart.xAxis->range();
+    const QCPRange draggedY = chart.yAxis->range();
+    chart.zoomToRange(chart.xAxis, 70, 90);
+    EXPECT_EQ(zoomed.count(), 1);  // the drag's only
+    EXPECT_EQ(chart.xAxis->range(), QCPRange(70, 90));
+    EXPECT_EQ(chart.yAxis->range(), draggedY);
+    drag(pixel(75, 70), pixel(85, 50));
+    chart.undoZoom();
+    EXPECT_EQ(chart.xAxis->range(), QCPRange(70, 90));
+    chart.undoZoom();
+    EXPECT_EQ(chart.xAxis->range(), dragged);
+    chart.zoomToRange(chart.xAxis, 10, 30);
+    chart.resetZoom();
+    EXPECT_DOUBLE_EQ(chart.xAxis->range().lower, 0);
+    EXPECT_DOUBLE_EQ(chart.xAxis->range().upper, 100);
+    EXPECT_FALSE(chart.isZoomed());
+}
+
 TEST_F(ChartTest, DragToTheLeftUndoesTheZoom) {
     QSignalSpy undone(&chart, &Chart::zoomUndone);
     drag(pixel(20, 80), pixel(60, 40));

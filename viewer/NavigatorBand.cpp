@@ -8,7 +8,7 @@ namespace {
 
 constexpr double kSecondDays = 1.0 / platform::kSecondsPerDay;
 
-// Halves to even, as the original's Round does.
+// Halves to even, as the band's shortening rounds.
 double RoundHalfEven(double value) { return std::nearbyint(value); }
 
 double AddInterval(double time, NavInterval interval, int sign) {
@@ -40,6 +40,11 @@ BandSpan KeepMinimumWidth(BandSpan band, double axisMin, double axisMax) {
     return band;
 }
 
+BandSpan OpenEmptyBand(BandSpan band, double axisMin, double axisMax) {
+    if (band.end > band.start) return band;
+    return KeepMinimumWidth(band, axisMin, axisMax);
+}
+
 BandSpan ClampAppliedBand(BandSpan band, const NavigatorExtent& extent) {
     const double width = band.end - band.start;
     if (band.start < extent.visibleLeft) {
@@ -52,7 +57,7 @@ BandSpan ClampAppliedBand(BandSpan band, const NavigatorExtent& extent) {
     if (band.end < extent.visibleLeft) band.end = extent.visibleLeft + 60 * kSecondDays;
     if (band.start > extent.visibleRight) band.start = extent.visibleRight - 60 * kSecondDays;
     if (band.end > extent.visibleRight) band.end = extent.visibleRight;
-    return KeepMinimumWidth(band, extent.axisMin, extent.axisMax);
+    return OpenEmptyBand(band, extent.axisMin, extent.axisMax);
 }
 
 BandSpan ShiftView(BandSpan view, bool forward) {
@@ -69,7 +74,7 @@ BandShading NavigatorBand::Shading(const NavigatorExtent& extent) const {
 }
 
 void NavigatorBand::Place(BandSpan band, const NavigatorExtent& extent) {
-    band_ = KeepMinimumWidth(band, extent.axisMin, extent.axisMax);
+    band_ = OpenEmptyBand(band, extent.axisMin, extent.axisMax);
 }
 
 void NavigatorBand::Apply(BandSpan band, const NavigatorExtent& extent, BandSender sender) {
@@ -82,7 +87,7 @@ void NavigatorBand::Resize(BandSpan band, const NavigatorExtent& extent) {
 }
 
 void NavigatorBand::Adopt(BandSpan band, const NavigatorExtent& extent, BandSender sender) {
-    band_ = KeepMinimumWidth(band, extent.axisMin, extent.axisMax);
+    band_ = OpenEmptyBand(band, extent.axisMin, extent.axisMax);
     if (sender != BandSender::Window) savedSpanValid_ = false;
 }
 

@@ -23,9 +23,7 @@ namespace {
 
 // Half width and height of an event's pointer.
 constexpr PointerSize kBasePointer{4, 4};
-// Pixels kept free at both ends of the time axis. The sync view starts
-// after the low one and ends the high one short of the plot's right edge,
-// so a synced window is the view as the user sees it.
+// Pixels kept free at both ends of the time axis while it shows the band.
 constexpr int kTimeAxisOffset = 10;
 constexpr int kBadgeImageSize = 12;
 // Where the readout row starts, from the top left of the chart's bounds.
@@ -241,12 +239,11 @@ platform::BandSpan TShockEventsChart::ViewRange() {
     return {limits.lower, limits.upper};
 }
 
-platform::BandSpan TShockEventsChart::SyncView() {
-    chart_->updateRanges();
-    const QRect plot = chart_->plotRect();
-    return {chart_->pixelToValue(chart_->xAxis, plot.left() + kTimeAxisOffset),
-            chart_->pixelToValue(chart_->xAxis, plot.right() - kTimeAxisOffset)};
-}
+// The bottom axis's range to the last bit: the plot between the axis's
+// pixel offsets (a zoom or a step shows its range edge to edge). The window
+// becomes what the chart shows, however narrow, and the badge then reads
+// "Synced".
+platform::BandSpan TShockEventsChart::SyncView() { return ViewRange(); }
 
 void TShockEventsChart::UpdateCursorLabel() {
     if (valueCursor_->active()) valueCursor_->setAnnotationVisible(CursorLabelVisible(cursorStopwatch_.ElapsedMs()));

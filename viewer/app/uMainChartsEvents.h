@@ -55,8 +55,7 @@ public:
 
     // The bottom axis's minimum and maximum (without the pixel offsets).
     platform::BandSpan ViewRange();
-    // The view the "Sync with Navigator" button hands over: from the plot's
-    // left pixel to 10 pixels left of its right one.
+    // The view the "Sync with Navigator" button hands over: the view itself.
     platform::BandSpan SyncView();
     // The badge as last drawn; nullopt while none is drawn.
     std::optional<bool> Synced() const { return synced_; }

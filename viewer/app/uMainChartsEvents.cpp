@@ -225,11 +225,12 @@ void TShockEventsChart::ZoomReset() { ZoomResetChart(*chart_); }
 
 void TShockEventsChart::UnZoomStep() { chart_->undoZoom(); }
 
-// The chart's own view moves; the navigator's window stays (the badge tells).
+// The chart's own view moves; the navigator's window stays (the badge
+// tells). A step is a zoom step: "UnZoom Step" takes it back, "Zoom Reset"
+// returns to the band.
 void TShockEventsChart::StepView(bool forward) {
     const platform::BandSpan view = ShiftView(ViewRange(), forward);
-    chart_->setAxisRange(chart_->xAxis, view.start, view.end);
-    chart_->replot();
+    chart_->zoomToRange(chart_->xAxis, view.start, view.end);
 }
 
 void TShockEventsChart::Repaint() { chart_->replot(); }

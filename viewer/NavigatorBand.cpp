@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "viewer/ChartReadouts.h"
+
 namespace jov::viewer {
 namespace {
 
@@ -137,6 +139,26 @@ void NavigatorBand::ToggleWholePrevious(const NavigatorExtent& extent) {
 void NavigatorBand::SyncFrom(BandSpan chartView, bool forgetSavedSpan, const NavigatorExtent& extent) {
     if (forgetSavedSpan) savedSpanValid_ = false;
     Adopt(chartView, extent, BandSender::Window);
+}
+
+bool UnsyncedViewHatch::ChartDrawn(TActiveView chartView, TActiveView activeView, BandSpan view, BandSpan band) {
+    if (chartView != activeView || activeView == TActiveView::None) return false;
+    return Show(view, band);
+}
+
+bool UnsyncedViewHatch::ViewSwitched(std::optional<BandSpan> frontView, BandSpan band) {
+    return Show(frontView, band);
+}
+
+bool UnsyncedViewHatch::BandMoved() { return Show(std::nullopt, {}); }
+
+// The same comparison as the chart's badge: any difference of either end.
+bool UnsyncedViewHatch::Show(std::optional<BandSpan> frontView, BandSpan band) {
+    Look look;
+    if (frontView && !SyncBadgeFor(*frontView, band).synced) look = {true, *frontView};
+    if (look == look_) return false;
+    look_ = look;
+    return true;
 }
 
 NavigatorLayout NavigatorDisplayLayout(NavDisplaySwitch pressed, bool sensorsShown, bool shocksShown) {

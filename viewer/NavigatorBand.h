@@ -11,6 +11,7 @@
 
 #include "platform/chartgeometry.h"
 #include "platform/datetime.h"
+#include "viewer/ViewRules.h"
 
 namespace jov::viewer {
 
@@ -96,6 +97,33 @@ private:
     BandSpan band_;
     bool savedSpanValid_ = false;
     BandSpan savedSpan_;
+};
+
+// The hatched band over the navigator (NavigatorBandUnSyncedView): the view
+// of the chart in front while it differs from the band. Each chart tells its
+// view when it is drawn, but only the chart of the active view has a say; a
+// view switch hands the hatch to the new view's chart at once, and every band
+// operation takes it away. Each call answers whether the hatch changed.
+class UnsyncedViewHatch {
+public:
+    struct Look {
+        bool active = false;
+        BandSpan span;  // the chart's view while active
+        bool operator==(const Look&) const = default;
+    };
+
+    // The chart of `chartView` was drawn showing `view`.
+    bool ChartDrawn(TActiveView chartView, TActiveView activeView, BandSpan view, BandSpan band);
+    // The active view changed; `frontView` is the view of its chart (none
+    // without a chart in front or a file shown).
+    bool ViewSwitched(std::optional<BandSpan> frontView, BandSpan band);
+    bool BandMoved();
+    const Look& Current() const { return look_; }
+
+private:
+    bool Show(std::optional<BandSpan> frontView, BandSpan band);
+
+    Look look_;
 };
 
 // What a display switch sets on the navigator; an empty optional leaves

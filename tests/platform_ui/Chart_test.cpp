@@ -869,7 +869,8 @@ TEST_F(ChartTest, AMarkAtTheTopOfThePlotGoesBesideItsPoint) {
 }
 
 // Edge texts stay inside the plot: the end's goes left of its edge at the
-// right border, the start's right of its edge at the left border.
+// right border, the start's right of its edge at the left border; they run
+// along the plot's top, or its bottom when set to the far side.
 TEST_F(ChartTest, BandEdgeTextsStayInsideThePlot) {
     line->setParked(true);
     ColourBand* band = chart.addColourBand(chart.xAxis, true);
@@ -878,12 +879,18 @@ TEST_F(ChartTest, BandEdgeTextsStayInsideThePlot) {
     band->setTransparency(100);
     chart.setAxisRange(chart.xAxis, 0, 100);
     band->setSpan(0.5, 99.5);
-    chart.replot();
-    const QImage image = chart.grab().toImage();
     const QRect plot = chart.plotRect();
-    const int y = plot.top() + 6;
-    EXPECT_TRUE(HasColorNear(image, pixel(99.5, 0).x() - 20, y, Qt::blue, 6, 60)) << "end text";
-    EXPECT_TRUE(HasColorNear(image, pixel(0.5, 0).x() + 20, y, Qt::blue, 6, 60)) << "start text";
+    for (const bool far : {false, true}) {
+        SCOPED_TRACE(far ? "far side" : "near side");
+        band->setEdgeAnnotationsFar(far);
+        chart.replot();
+        const QImage image = chart.grab().toImage();
+        const int y = far ? plot.bottom() - 8 : plot.top() + 6;
+        const int other = far ? plot.top() + 6 : plot.bottom() - 8;
+        EXPECT_TRUE(HasColorNear(image, pixel(99.5, 0).x() - 20, y, Qt::blue, 6, 60)) << "end text";
+        EXPECT_TRUE(HasColorNear(image, pixel(0.5, 0).x() + 20, y, Qt::blue, 6, 60)) << "start text";
+        EXPECT_FALSE(HasColorNear(image, pixel(0.5, 0).x() + 20, other, Qt::blue, 4, 60)) << "other side";
+    }
 }
 
 TEST_F(ChartTest, HiddenFixedAxisKeepsItsSeriesOutOfSight) {

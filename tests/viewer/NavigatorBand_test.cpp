@@ -247,6 +247,44 @@ TEST(NavigatorBand, ShadingAndShift) {
     EXPECT_EQ(ShiftView({10, 14}, false), (BandSpan{6, 10}));
 }
 
+// Only the chart in front sets the hatch; a view switch hands it over to
+// that chart's view at once; a band operation clears it.
+TEST(UnsyncedViewHatch, FollowsTheChartOfTheActiveView) {
+    using V = TActiveView;
+    const BandSpan band{kT0 + 1, kT0 + 2};
+    const BandSpan eventsView{kT0 + 2, kT0 + 3};
+    const BandSpan sensorsView{kT0 + 1, kT0 + 1.5};
+    const auto look = [](const UnsyncedViewHatch& hatch) {
+        return hatch.Current().active ? std::optional<BandSpan>(hatch.Current().span) : std::nullopt;
+    };
+    UnsyncedViewHatch hatch;
+    EXPECT_FALSE(hatch.ChartDrawn(V::Shock, V::Shock, band, band));  // synced: stays off
+    EXPECT_TRUE(hatch.ChartDrawn(V::Shock, V::Shock, eventsView, band));
+    EXPECT_EQ(look(hatch), eventsView);
+    EXPECT_FALSE(hatch.ChartDrawn(V::Shock, V::Shock, eventsView, band));  // unchanged
+    EXPECT_FALSE(hatch.ChartDrawn(V::Overview, V::Shock, band, band));     // not in front
+    EXPECT_EQ(look(hatch), eventsView);
+
+    EXPECT_TRUE(hatch.ViewSwitched(band, band));  // the sensors chart shows the band
+    EXPECT_EQ(look(hatch), std::nullopt);
+    EXPECT_FALSE(hatch.ChartDrawn(V::Shock, V::Overview, eventsView, band));
+    EXPECT_TRUE(hatch.ChartDrawn(V::Overview, V::Overview, sensorsView, band));
+    EXPECT_EQ(look(hatch), sensorsView);
+    EXPECT_TRUE(hatch.ViewSwitched(eventsView, band));
+    EXPECT_EQ(look(hatch), eventsView);
+    // One end off is enough.
+    EXPECT_TRUE(hatch.ChartDrawn(V::Shock, V::Shock, {band.start, band.end + 1e-9}, band));
+    EXPECT_EQ(look(hatch), (BandSpan{band.start, band.end + 1e-9}));
+
+    EXPECT_TRUE(hatch.BandMoved());
+    EXPECT_EQ(look(hatch), std::nullopt);
+    EXPECT_FALSE(hatch.BandMoved());
+    EXPECT_TRUE(hatch.ViewSwitched(sensorsView, band));
+    EXPECT_TRUE(hatch.ViewSwitched(std::nullopt, band));  // no chart in front
+    EXPECT_EQ(look(hatch), std::nullopt);
+    EXPECT_FALSE(hatch.ChartDrawn(V::None, V::None, sensorsView, band));
+}
+
 TEST(NavigatorDisplayLayout, EachSwitchSetsItsOwnPart) {
     using S = NavDisplaySwitch;
     const auto both = NavigatorDisplayLayout(S::Sensors, true, true);

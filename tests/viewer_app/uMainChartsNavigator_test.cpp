@@ -1,10 +1,11 @@
 // The overview navigator in the real main window over a file loaded through
 // the real pipeline: band drags and edge drags by mouse events re-filter the
 // shock grid and set the events chart's range, the events chart's badge and
-// the hatched band, the sync question of both charts and the view they hand
-// over exactly, the steps of the sensors panel, the display switches, the
-// legend highlight, the shock strip in the filter mode, the twin colours of
-// the sensors chart's series, and a look at the navigator.
+// the hatched band following the chart in front, the sync question of both
+// charts and the view they hand over exactly, the steps of the sensors
+// panel, the display switches, the legend highlight, the shock strip in the
+// filter mode, the twin colours of the sensors chart's series, and a look at
+// the navigator.
 #include "viewer/app/uMainChartsNavigator.h"
 
 #include <QComboBox>
@@ -239,6 +240,54 @@ TEST_F(NavigatorTest, SyncTakesAViewShorterThanAMinuteExactly) {
     EXPECT_EQ(window->State().EventIds().WindowEventIDs, std::vector<int>{1});
     ExpectChartsShow(Band());
     EXPECT_FALSE(navigator->NavigatorBandUnSyncedView()->active());
+}
+
+// The hatched band shows the view of the chart in front: a view switch hands
+// it to the other view's chart at once (before that chart is drawn again),
+// the chart's drawings keep it up to date, and a band operation takes it away.
+TEST_F(NavigatorTest, TheHatchFollowsTheChartOfTheActiveView) {
+    const platform::ui::ColourBand* hatch = navigator->NavigatorBandUnSyncedView();
+    platform::ui::Chart* sensorsPlot = window->SensorsChart()->ChartAllSensors();
+    const auto expectHatch = [hatch](std::optional<BandSpan> view) {
+        EXPECT_EQ(hatch->active(), view.has_value());
+        if (view) {
+            EXPECT_EQ(hatch->span(), *view);
+        }
+    };
+    Trigger("actNavSetIntAll");
+    Trigger("actNavSetIntHour");
+    Trigger("actNavFwd");
+    const BandSpan band = Band();
+    events->findChild<QToolButton*>("btnToolsNavigatorFwdEvents")->click();
+    events->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
+    const BandSpan stepped = events->ViewRange();
+    ASSERT_NE(stepped, band);
+    expectHatch(stepped);
+    chart->replot(QCustomPlot::rpImmediateRefresh);
+    jov::test::SaveScreenshot(*navigator, "viewer_navigator_hatch_shock_view");
+
+    window->actSetViewOverviewExecute();  // the sensors chart shows the band
+    expectHatch(std::nullopt);
+    sensorsPlot->replot(QCustomPlot::rpImmediateRefresh);
+    expectHatch(std::nullopt);
+    const BandSpan zoomed{band.start + 0.25 * kHour, band.start + 0.5 * kHour};
+    sensorsPlot->zoomToRange(sensorsPlot->xAxis, zoomed.start, zoomed.end);
+    sensorsPlot->replot(QCustomPlot::rpImmediateRefresh);
+    expectHatch(zoomed);
+    chart->replot(QCustomPlot::rpImmediateRefresh);
+    jov::test::SaveScreenshot(*navigator, "viewer_navigator_hatch_overview");
+
+    window->actSetViewShockExecute();  // the events chart still shows its step
+    expectHatch(stepped);
+    events->findChild<QToolButton*>("cxButtonEventsZoomReset")->click();
+    events->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
+    expectHatch(std::nullopt);
+    window->actSetViewOverviewExecute();
+    expectHatch(zoomed);
+    Trigger("actNavRwd");
+    expectHatch(std::nullopt);
+    sensorsPlot->replot(QCustomPlot::rpImmediateRefresh);
+    expectHatch(std::nullopt);
 }
 
 // "Sync View" takes the events chart in the Shock view, asks nothing and

@@ -347,7 +347,7 @@ TEST_F(SensorsChartTest, ZoomFollowsTheLocks) {
 TEST_F(SensorsChartTest, UnZoomStepGoesBackOneZoomAndThenToTheBand) {
     Open();
     window->AssignSensorToAxis(TSensorAxis::LeftInner, Temp);
-    QSignalSpy unsynced(chart, &TSensorsChart::unsyncedViewChanged);
+    const platform::ui::ColourBand* hatch = window->Navigator()->NavigatorBandUnSyncedView();
     const platform::BandSpan band = window->State().Band();
     const QRect plotRect = plot->plotRect();
     plot->zoomToRect(QRect(plotRect.left() + 50, plotRect.top() + 20, 400, 200));
@@ -356,11 +356,13 @@ TEST_F(SensorsChartTest, UnZoomStepGoesBackOneZoomAndThenToTheBand) {
     EXPECT_NE(BottomAxis(), firstZoom);
     chart->UnZoomStep();
     EXPECT_EQ(BottomAxis(), firstZoom);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unsynced.count() > 0; }, 2000));
-    EXPECT_TRUE(unsynced.last()[0].toBool());  // the chart no longer shows the band
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_TRUE(hatch->active());  // the chart no longer shows the band
+    EXPECT_EQ(hatch->span(), firstZoom);
     chart->UnZoomStep();
     EXPECT_EQ(BottomAxis(), band);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !unsynced.last()[0].toBool(); }, 2000));
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_FALSE(hatch->active());
 
     // The step buttons shift an unsynchronised chart by its own width.
     chart->ShowBand(band.start, band.end);

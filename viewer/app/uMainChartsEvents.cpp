@@ -251,16 +251,13 @@ void TShockEventsChart::UpdateCursorLabel() {
 }
 
 // The badge is drawn in the Shock view once the navigator has a window;
-// its state goes to the navigator only when it changes.
+// every drawing tells the navigator the view, for its hatched band.
 void TShockEventsChart::DrawBadge(QCPPainter* painter) {
     if (!band_ || window_.State().IsLoading() || window_.ActiveView() != TActiveView::Shock) return;
     const platform::BandSpan view = ViewRange();
     const SyncBadge badge = SyncBadgeFor(view, *band_);
-    if (synced_ != badge.synced || (!badge.synced && !(badgeView_ == view))) {
-        synced_ = badge.synced;
-        badgeView_ = view;
-        emit syncStateChanged(badge.synced, view.start, view.end);
-    }
+    synced_ = badge.synced;
+    emit viewDrawn(view.start, view.end);
     painter->save();
     painter->setFont(Tahoma(font(), 8));
     const QString text = ToQString(badge.text);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "viewer/ChartReadouts.h"
+
 namespace jov::viewer {
 namespace {
 
 constexpr double kSecondDays = 1.0 / platform::kSecondsPerDay;
 
-// Halves to even (the default rounding mode).
+// Halves to even, as the band's shortening rounds.
 double RoundHalfEven(double value) { return std::nearbyint(value); }
 
 double AddInterval(double time, NavInterval interval, int sign) {
@@ -40,6 +42,11 @@ BandSpan KeepMinimumWidth(BandSpan band, double axisMin, double axisMax) {
     return band;
 }
 
+BandSpan OpenEmptyBand(BandSpan band, double axisMin, double axisMax) {
+    if (band.end > band.start) return band;
+    return KeepMinimumWidth(band, axisMin, axisMax);
+}
+
 BandSpan ClampAppliedBand(BandSpan band, const NavigatorExtent& extent) {
     const double width = band.end - band.start;
     if (band.start < extent.visibleLeft) {
@@ -52,7 +59,7 @@ BandSpan ClampAppliedBand(BandSpan band, const NavigatorExtent& extent) {
     if (band.end < extent.visibleLeft) band.end = extent.visibleLeft + 60 * kSecondDays;
     if (band.start > extent.visibleRight) band.start = extent.visibleRight - 60 * kSecondDays;
     if (band.end > extent.visibleRight) band.end = extent.visibleRight;
-    return KeepMinimumWidth(band, extent.axisMin, extent.axisMax);
+    return OpenEmptyBand(band, extent.axisMin, extent.axisMax);
 }
 
 BandSpan ShiftView(BandSpan view, bool forward) {
@@ -69,7 +76,7 @@ BandShading NavigatorBand::Shading(const NavigatorExtent& extent) const {
 }
 
 void NavigatorBand::Place(BandSpan band, const NavigatorExtent& extent) {
-    band_ = KeepMinimumWidth(band, extent.axisMin, extent.axisMax);
+    band_ = OpenEmptyBand(band, extent.axisMin, extent.axisMax);
 }
 
 void NavigatorBand::Apply(BandSpan band, const NavigatorExtent& extent, BandSender sender) {
@@ -82,7 +89,7 @@ void NavigatorBand::Resize(BandSpan band, const NavigatorExtent& extent) {
 }
 
 void NavigatorBand::Adopt(BandSpan band, const NavigatorExtent& extent, BandSender sender) {
-    band_ = KeepMinimumWidth(band, extent.axisMin, extent.axisMax);
+    band_ = OpenEmptyBand(band, extent.axisMin, extent.axisMax);
     if (sender != BandSender::Window) savedSpanValid_ = false;
 }
 
@@ -132,6 +139,26 @@ void NavigatorBand::ToggleWholePrevious(const NavigatorExtent& extent) {
 void NavigatorBand::SyncFrom(BandSpan chartView, bool forgetSavedSpan, const NavigatorExtent& extent) {
     if (forgetSavedSpan) savedSpanValid_ = false;
     Adopt(chartView, extent, BandSender::Window);
+}
+
+bool UnsyncedViewHatch::ChartDrawn(TActiveView chartView, TActiveView activeView, BandSpan view, BandSpan band) {
+    if (chartView != activeView || activeView == TActiveView::None) return false;
+    return Show(view, band);
+}
+
+bool UnsyncedViewHatch::ViewSwitched(std::optional<BandSpan> frontView, BandSpan band) {
+    return Show(frontView, band);
+}
+
+bool UnsyncedViewHatch::BandMoved() { return Show(std::nullopt, {}); }
+
+// The same comparison as the chart's badge: any difference of either end.
+bool UnsyncedViewHatch::Show(std::optional<BandSpan> frontView, BandSpan band) {
+    Look look;
+    if (frontView && !SyncBadgeFor(*frontView, band).synced) look = {true, *frontView};
+    if (look == look_) return false;
+    look_ = look;
+    return true;
 }
 
 NavigatorLayout NavigatorDisplayLayout(NavDisplaySwitch pressed, bool sensorsShown, bool shocksShown) {

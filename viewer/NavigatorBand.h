@@ -11,12 +11,14 @@
 
 #include "platform/chartgeometry.h"
 #include "platform/datetime.h"
+#include "viewer/ViewRules.h"
 
 namespace jov::viewer {
 
 using platform::BandSpan;
 
-// The narrowest window any band operation leaves: 60 seconds.
+// The narrowest window an edge drag leaves, and the width an empty window
+// opens to: 60 seconds.
 inline constexpr double kMinBandDays = 60.0 / platform::kSecondsPerDay;
 
 // The navigator's three ranges: [dataMin, dataMax] the extent of its series,
@@ -46,9 +48,15 @@ struct BandShading {
 // from its start, pushed back inside [axisMin, axisMax].
 BandSpan KeepMinimumWidth(BandSpan band, double axisMin, double axisMax);
 
+// A window no chart can show, one with no time in it (end <= start, as over
+// a file of one instant), opens by the resize rule; any other stays as it is.
+BandSpan OpenEmptyBand(BandSpan band, double axisMin, double axisMax);
+
 // Apply: the band's own clamps against the visible limits (a band pushed
 // past the left is moved to axisMin and shortened by the navigator's length
-// in seconds / 1000, at least one second), then the minimum width.
+// in seconds / 1000, at least one second; one left of the axis ends 60 s
+// after its start, one right of it starts 60 s before its end); a band
+// inside them keeps its width, however narrow.
 BandSpan ClampAppliedBand(BandSpan band, const NavigatorExtent& extent);
 
 // The step of a chart's own step buttons: [max, max + width] forward,
@@ -65,14 +73,14 @@ public:
     BandSpan SavedSpan() const { return savedSpan_; }
     BandShading Shading(const NavigatorExtent& extent) const;
 
-    // The first band after a load; it, too, is kept at least 60 s wide.
+    // The first band after a load, as it is (only an empty one opens).
     void Place(BandSpan band, const NavigatorExtent& extent);
     // The band dragged (sender Band) or moved by the window, with clamps.
     void Apply(BandSpan band, const NavigatorExtent& extent, BandSender sender);
-    // An edge dragged to `band` (while dragging).
+    // An edge dragged to `band` (while dragging): never narrower than 60 s.
     void Resize(BandSpan band, const NavigatorExtent& extent);
     // After an edge was dragged (sender Band) or the window set the band:
-    // no clamps beyond the minimum width.
+    // taken as it is, without a clamp (only an empty one opens).
     void Adopt(BandSpan band, const NavigatorExtent& extent, BandSender sender);
 
     void StepForward(const NavigatorExtent& extent);
@@ -80,14 +88,42 @@ public:
     // Nothing when the file has no shock events (hasEvents false).
     void SetInterval(NavInterval interval, bool hasEvents, const NavigatorExtent& extent);
     void ToggleWholePrevious(const NavigatorExtent& extent);
-    // A chart's current view becomes the window; the "Sync with Navigator"
-    // buttons forget the saved span, "Sync View" keeps it.
+    // A chart's current view becomes the window exactly, however narrow;
+    // the "Sync with Navigator" buttons forget the saved span, "Sync View"
+    // keeps it.
     void SyncFrom(BandSpan chartView, bool forgetSavedSpan, const NavigatorExtent& extent);
 
 private:
     BandSpan band_;
     bool savedSpanValid_ = false;
     BandSpan savedSpan_;
+};
+
+// The hatched band over the navigator (NavigatorBandUnSyncedView): the view
+// of the chart in front while it differs from the band. Each chart tells its
+// view when it is drawn, but only the chart of the active view has a say; a
+// view switch hands the hatch to the new view's chart at once, and every band
+// operation takes it away. Each call answers whether the hatch changed.
+class UnsyncedViewHatch {
+public:
+    struct Look {
+        bool active = false;
+        BandSpan span;  // the chart's view while active
+        bool operator==(const Look&) const = default;
+    };
+
+    // The chart of `chartView` was drawn showing `view`.
+    bool ChartDrawn(TActiveView chartView, TActiveView activeView, BandSpan view, BandSpan band);
+    // The active view changed; `frontView` is the view of its chart (none
+    // without a chart in front or a file shown).
+    bool ViewSwitched(std::optional<BandSpan> frontView, BandSpan band);
+    bool BandMoved();
+    const Look& Current() const { return look_; }
+
+private:
+    bool Show(std::optional<BandSpan> frontView, BandSpan band);
+
+    Look look_;
 };
 
 // What a display switch sets on the navigator; an empty optional leaves

@@ -448,6 +448,12 @@ void Chart::zoomToRect(const QRect& pixelRect) {
     replot();
 }
 
+void Chart::zoomToRange(QCPAxis* axis, double lower, double upper) {
+    history_.push(currentView());
+    settings(axis).zoomRange = QCPRange(lower, upper);
+    replot();
+}
+
 void Chart::undoZoom() {
     if (auto view = history_.undoStep()) restoreView(*view);
     emit zoomUndone();

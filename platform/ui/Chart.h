@@ -126,6 +126,10 @@ public:
     void setPanning(Panning panning) { panning_ = panning; }
     // Zooms to a pixel rectangle as a mouse drag would, then emits zoomed.
     void zoomToRect(const QRect& pixelRect);
+    // Shows [lower, upper] on one axis as a zoom step: the view before goes
+    // into the history, so undoZoom and resetZoom come back to it. Emits no
+    // zoomed (there is no rectangle).
+    void zoomToRange(QCPAxis* axis, double lower, double upper);
     // One step back (everything while the history is off), then zoomUndone.
     void undoZoom();
     // Back to the view before the first zoom, then zoomUndone.

@@ -304,9 +304,10 @@ void ColourBand::draw(QCPPainter* painter) {
         PlaceBandEdgeTexts(at[0], at[1], sizes[0].width(), sizes[1].width(), plot.left(), plot.right());
     const std::array<double, 2> x{placed.startX, placed.endX};
     for (std::size_t i = 0; i < edges.size(); ++i) {
-        const QPointF topLeft = horizontal
-                                    ? QPointF(x[i], band.top() + 1)
-                                    : QPointF(band.left() + 1, i == 0 ? at[i] + 1 : at[i] - sizes[i].height() - 1);
+        const double across = horizontal ? (edgeAnnotationsFar_ ? band.bottom() - sizes[i].height() - 1 : band.top() + 1)
+                                         : (edgeAnnotationsFar_ ? band.right() - sizes[i].width() - 1 : band.left() + 1);
+        const QPointF topLeft = horizontal ? QPointF(x[i], across)
+                                           : QPointF(across, i == 0 ? at[i] + 1 : at[i] - sizes[i].height() - 1);
         DrawAnnotation(painter, topLeft, texts[i], edgePen_.color());
     }
 }

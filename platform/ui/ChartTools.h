@@ -181,6 +181,10 @@ public:
     // Edge lines (Qt::NoPen for none) and their value texts.
     void setEdgePen(const QPen& pen) { edgePen_ = pen; }
     void setEdgeAnnotations(bool visible) { edgeAnnotations_ = visible; }
+    // The texts along the band's far side (the bottom of a band across a
+    // horizontal axis, the right of one across a vertical axis) rather than
+    // the near one, clear of another band's texts at the same edges.
+    void setEdgeAnnotationsFar(bool far) { edgeAnnotationsFar_ = far; }
     void setDraggable(bool draggable) { draggable_ = draggable; }
     bool draggable() const { return draggable_; }
     void setResizable(bool resizable) { resizable_ = resizable; }
@@ -220,6 +224,7 @@ private:
     Qt::BrushStyle hatch_ = Qt::NoBrush;
     QPen edgePen_{Qt::NoPen};
     bool edgeAnnotations_ = false;
+    bool edgeAnnotationsFar_ = false;
     bool inFront_ = false;
     bool draggable_ = false;
     bool resizable_ = false;

@@ -178,6 +178,28 @@ TEST_F(ChartTest, UndoStepsBackAndResetGoesToTheStart) {
     EXPECT_FALSE(chart.isZoomed());
 }
 
+// A range set as a zoom step sits in the history between mouse zooms.
+TEST_F(ChartTest, ZoomToRangeIsOneStepOfTheHistory) {
+    QSignalSpy zoomed(&chart, &Chart::zoomed);
+    drag(pixel(20, 80), pixel(60, 40));
+    const QCPRange dragged = chart.xAxis->range();
+    const QCPRange draggedY = chart.yAxis->range();
+    chart.zoomToRange(chart.xAxis, 70, 90);
+    EXPECT_EQ(zoomed.count(), 1);  // the drag's only
+    EXPECT_EQ(chart.xAxis->range(), QCPRange(70, 90));
+    EXPECT_EQ(chart.yAxis->range(), draggedY);
+    drag(pixel(75, 70), pixel(85, 50));
+    chart.undoZoom();
+    EXPECT_EQ(chart.xAxis->range(), QCPRange(70, 90));
+    chart.undoZoom();
+    EXPECT_EQ(chart.xAxis->range(), dragged);
+    chart.zoomToRange(chart.xAxis, 10, 30);
+    chart.resetZoom();
+    EXPECT_DOUBLE_EQ(chart.xAxis->range().lower, 0);
+    EXPECT_DOUBLE_EQ(chart.xAxis->range().upper, 100);
+    EXPECT_FALSE(chart.isZoomed());
+}
+
 TEST_F(ChartTest, DragToTheLeftUndoesTheZoom) {
     QSignalSpy undone(&chart, &Chart::zoomUndone);
     drag(pixel(20, 80), pixel(60, 40));
@@ -847,7 +869,8 @@ TEST_F(ChartTest, AMarkAtTheTopOfThePlotGoesBesideItsPoint) {
 }
 
 // Edge texts stay inside the plot: the end's goes left of its edge at the
-// right border, the start's right of its edge at the left border.
+// right border, the start's right of its edge at the left border; they run
+// along the plot's top, or its bottom when set to the far side.
 TEST_F(ChartTest, BandEdgeTextsStayInsideThePlot) {
     line->setParked(true);
     ColourBand* band = chart.addColourBand(chart.xAxis, true);
@@ -856,12 +879,18 @@ TEST_F(ChartTest, BandEdgeTextsStayInsideThePlot) {
     band->setTransparency(100);
     chart.setAxisRange(chart.xAxis, 0, 100);
     band->setSpan(0.5, 99.5);
-    chart.replot();
-    const QImage image = chart.grab().toImage();
     const QRect plot = chart.plotRect();
-    const int y = plot.top() + 6;
-    EXPECT_TRUE(HasColorNear(image, pixel(99.5, 0).x() - 20, y, Qt::blue, 6, 60)) << "end text";
-    EXPECT_TRUE(HasColorNear(image, pixel(0.5, 0).x() + 20, y, Qt::blue, 6, 60)) << "start text";
+    for (const bool far : {false, true}) {
+        SCOPED_TRACE(far ? "far side" : "near side");
+        band->setEdgeAnnotationsFar(far);
+        chart.replot();
+        const QImage image = chart.grab().toImage();
+        const int y = far ? plot.bottom() - 8 : plot.top() + 6;
+        const int other = far ? plot.top() + 6 : plot.bottom() - 8;
+        EXPECT_TRUE(HasColorNear(image, pixel(99.5, 0).x() - 20, y, Qt::blue, 6, 60)) << "end text";
+        EXPECT_TRUE(HasColorNear(image, pixel(0.5, 0).x() + 20, y, Qt::blue, 6, 60)) << "start text";
+        EXPECT_FALSE(HasColorNear(image, pixel(0.5, 0).x() + 20, other, Qt::blue, 4, 60)) << "other side";
+    }
 }
 
 TEST_F(ChartTest, HiddenFixedAxisKeepsItsSeriesOutOfSight) {

@@ -1,5 +1,6 @@
 // The navigator band's operations, one row per case the navigator must
-// handle, each also checked for the 60-second minimum width.
+// handle: only an edge drag keeps a window 60 seconds wide, the other
+// operations keep any width but an empty one.
 #include "viewer/NavigatorBand.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,6 @@ NavigatorBand BandAt(BandSpan span, const NavigatorExtent& extent = TenDays()) {
 void ExpectBand(const NavigatorBand& band, BandSpan expected) {
     EXPECT_NEAR(band.Band().start, expected.start, 1e-9);
     EXPECT_NEAR(band.Band().end, expected.end, 1e-9);
-    EXPECT_GE(band.Band().end - band.Band().start, kMinBandDays - 1e-9);
 }
 
 TEST(NavigatorBand, Steps) {
@@ -42,6 +42,9 @@ TEST(NavigatorBand, Steps) {
         {"forward in the middle", {kT0 + 1, kT0 + 2}, true, {kT0 + 2, kT0 + 3}},
         {"back at the data start keeps the width", {kT0 + kHour, kT0 + 4 * kHour}, false, {kT0, kT0 + 3 * kHour}},
         {"back in the middle", {kT0 + 4, kT0 + 5}, false, {kT0 + 3, kT0 + 4}},
+        {"forward, 10 s wide", {kT0 + 1, kT0 + 1 + 10 * kSecond}, true,
+         {kT0 + 1 + 10 * kSecond, kT0 + 1 + 20 * kSecond}},
+        {"back, 10 s wide", {kT0 + 1, kT0 + 1 + 10 * kSecond}, false, {kT0 + 1 - 10 * kSecond, kT0 + 1}},
         {"forward from a zero-width band", {end, end}, true, {end - 60 * kSecond, end}},
         {"back from a zero-width band", {kT0, kT0}, false, {kT0, kT0 + 60 * kSecond}},
     };
@@ -106,6 +109,9 @@ TEST(NavigatorBand, ApplyClampsToTheVisibleLimits) {
         {"past the right edge", {kT0 + 10 - kHour, kT0 + 10 + kHour}, {kT0 + 10 - kHour, kT0 + 10}},
         {"wholly right of the axis", {kT0 + 11, kT0 + 12}, {kT0 + 10 - 60 * kSecond, kT0 + 10}},
         {"inside", {kT0 + 2, kT0 + 3}, {kT0 + 2, kT0 + 3}},
+        {"inside, 10 s wide", {kT0 + 2, kT0 + 2 + 10 * kSecond}, {kT0 + 2, kT0 + 2 + 10 * kSecond}},
+        {"10 s wide at the right edge", {kT0 + 10 - 10 * kSecond, kT0 + 10}, {kT0 + 10 - 10 * kSecond, kT0 + 10}},
+        {"empty inside opens to a minute", {kT0 + 2, kT0 + 2}, {kT0 + 2, kT0 + 2 + 60 * kSecond}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +119,17 @@ TEST(NavigatorBand, ApplyClampsToTheVisibleLimits) {
         band.Apply(c.dragged, extent, BandSender::Band);
         ExpectBand(band, c.expected);
     }
+}
+
+// Left of the visible limits: the start goes to the axis start; a band
+// that still ends left of them ends a minute after their left end.
+TEST(NavigatorBand, ApplyLeftOfTheVisibleLimits) {
+    // The visible limits a little inside the axis, as the navigator's
+    // negative pixel offsets make them.
+    const NavigatorExtent inset{kT0, kT0 + 10, kT0, kT0 + 10, kT0 + kHour, kT0 + 10 - kHour};
+    NavigatorBand band;
+    band.Apply({kT0 - kHour, kT0 - kHour + 10 * kSecond}, inset, BandSender::Band);
+    ExpectBand(band, {kT0, kT0 + kHour + 60 * kSecond});
 }
 
 TEST(NavigatorBand, ApplyOnAShortAxisShortensByAtLeastASecond) {
@@ -145,11 +162,13 @@ TEST(NavigatorBand, AnEdgeDraggedOverTheOtherLeaves60SecondsInsideTheAxis) {
     }
 }
 
-TEST(NavigatorBand, TheFirstBandOverOneInstantIsWidened) {
-    // One event and no sensors: data, axis and band are one instant.
-    const NavigatorExtent instant{kT0, kT0, kT0, kT0, kT0, kT0};
-    const NavigatorBand band = BandAt({kT0, kT0}, instant);
-    EXPECT_NEAR(band.Band().end - band.Band().start, kMinBandDays, 1e-9);
+// The first band is the loaded one however narrow; over a file of one
+// instant (one event, no sensors) it would hold no time and opens to a
+// minute, as no chart can show an empty range.
+TEST(NavigatorBand, TheFirstBandIsTakenAsItIsUnlessEmpty) {
+    ExpectBand(BandAt({kT0 + 1, kT0 + 1 + 10 * kSecond}), {kT0 + 1, kT0 + 1 + 10 * kSecond});
+    const NavigatorExtent instant{kT0, kT0, kT0, kT0 + 1, kT0, kT0 + 1};
+    ExpectBand(BandAt({kT0, kT0}, instant), {kT0, kT0 + kMinBandDays});
 }
 
 TEST(NavigatorBand, WholePreviousToggleAndWhatForgetsTheSavedSpan) {
@@ -186,13 +205,37 @@ TEST(NavigatorBand, WholePreviousToggleAndWhatForgetsTheSavedSpan) {
     }
 }
 
-TEST(NavigatorBand, SyncTakesTheChartViewAtLeastAMinuteWide) {
+// Synchronising and the whole/previous toggle adopt the band without a
+// clamp: a chart's view shorter than a minute becomes the window exactly,
+// also one reaching past the navigator's axis.
+TEST(NavigatorBand, AdoptTakesTheViewExactly) {
     const NavigatorExtent extent = TenDays();
-    NavigatorBand band = BandAt({kT0 + 2, kT0 + 3});
-    band.SyncFrom({kT0 + 5, kT0 + 5.5}, true, extent);
-    ExpectBand(band, {kT0 + 5, kT0 + 5.5});
-    band.SyncFrom({kT0 + 5, kT0 + 5}, false, extent);
-    ExpectBand(band, {kT0 + 5, kT0 + 5 + 60 * kSecond});
+    struct Case {
+        const char* name;
+        BandSpan view;
+        BandSpan expected;
+    };
+    const Case cases[] = {
+        {"half a day", {kT0 + 5, kT0 + 5.5}, {kT0 + 5, kT0 + 5.5}},
+        {"ten seconds", {kT0 + 5, kT0 + 5 + 10 * kSecond}, {kT0 + 5, kT0 + 5 + 10 * kSecond}},
+        {"a millisecond", {kT0 + 5, kT0 + 5 + 0.001 * kSecond}, {kT0 + 5, kT0 + 5 + 0.001 * kSecond}},
+        {"past the axis end", {kT0 + 10 - kHour, kT0 + 10 + kHour}, {kT0 + 10 - kHour, kT0 + 10 + kHour}},
+        {"empty opens to a minute", {kT0 + 5, kT0 + 5}, {kT0 + 5, kT0 + 5 + 60 * kSecond}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavigatorBand band = BandAt({kT0 + 2, kT0 + 3});
+        band.SyncFrom(c.view, true, extent);
+        ExpectBand(band, c.expected);
+        NavigatorBand resized = BandAt({kT0 + 2, kT0 + 3});
+        resized.Adopt(c.view, extent, BandSender::Band);
+        ExpectBand(resized, c.expected);
+    }
+    // The previous window comes back as narrow as it was.
+    NavigatorBand toggled = BandAt({kT0 + 2, kT0 + 2 + 10 * kSecond});
+    toggled.ToggleWholePrevious(extent);
+    toggled.ToggleWholePrevious(extent);
+    ExpectBand(toggled, {kT0 + 2, kT0 + 2 + 10 * kSecond});
 }
 
 TEST(NavigatorBand, ShadingAndShift) {
@@ -202,6 +245,44 @@ TEST(NavigatorBand, ShadingAndShift) {
     EXPECT_EQ(shading.right, (BandSpan{kT0 + 3, kT0 + 10}));
     EXPECT_EQ(ShiftView({10, 14}, true), (BandSpan{14, 18}));
     EXPECT_EQ(ShiftView({10, 14}, false), (BandSpan{6, 10}));
+}
+
+// Only the chart in front sets the hatch; a view switch hands it over to
+// that chart's view at once; a band operation clears it.
+TEST(UnsyncedViewHatch, FollowsTheChartOfTheActiveView) {
+    using V = TActiveView;
+    const BandSpan band{kT0 + 1, kT0 + 2};
+    const BandSpan eventsView{kT0 + 2, kT0 + 3};
+    const BandSpan sensorsView{kT0 + 1, kT0 + 1.5};
+    const auto look = [](const UnsyncedViewHatch& hatch) {
+        return hatch.Current().active ? std::optional<BandSpan>(hatch.Current().span) : std::nullopt;
+    };
+    UnsyncedViewHatch hatch;
+    EXPECT_FALSE(hatch.ChartDrawn(V::Shock, V::Shock, band, band));  // synced: stays off
+    EXPECT_TRUE(hatch.ChartDrawn(V::Shock, V::Shock, eventsView, band));
+    EXPECT_EQ(look(hatch), eventsView);
+    EXPECT_FALSE(hatch.ChartDrawn(V::Shock, V::Shock, eventsView, band));  // unchanged
+    EXPECT_FALSE(hatch.ChartDrawn(V::Overview, V::Shock, band, band));     // not in front
+    EXPECT_EQ(look(hatch), eventsView);
+
+    EXPECT_TRUE(hatch.ViewSwitched(band, band));  // the sensors chart shows the band
+    EXPECT_EQ(look(hatch), std::nullopt);
+    EXPECT_FALSE(hatch.ChartDrawn(V::Shock, V::Overview, eventsView, band));
+    EXPECT_TRUE(hatch.ChartDrawn(V::Overview, V::Overview, sensorsView, band));
+    EXPECT_EQ(look(hatch), sensorsView);
+    EXPECT_TRUE(hatch.ViewSwitched(eventsView, band));
+    EXPECT_EQ(look(hatch), eventsView);
+    // One end off is enough.
+    EXPECT_TRUE(hatch.ChartDrawn(V::Shock, V::Shock, {band.start, band.end + 1e-9}, band));
+    EXPECT_EQ(look(hatch), (BandSpan{band.start, band.end + 1e-9}));
+
+    EXPECT_TRUE(hatch.BandMoved());
+    EXPECT_EQ(look(hatch), std::nullopt);
+    EXPECT_FALSE(hatch.BandMoved());
+    EXPECT_TRUE(hatch.ViewSwitched(sensorsView, band));
+    EXPECT_TRUE(hatch.ViewSwitched(std::nullopt, band));  // no chart in front
+    EXPECT_EQ(look(hatch), std::nullopt);
+    EXPECT_FALSE(hatch.ChartDrawn(V::None, V::None, sensorsView, band));
 }
 
 TEST(NavigatorDisplayLayout, EachSwitchSetsItsOwnPart) {

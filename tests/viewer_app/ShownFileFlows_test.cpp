@@ -180,6 +180,8 @@ TEST_F(ShownFileFlowTest, ADateFormatChangeReachesTheGridsOfTheShownFile) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         OpenShown(row.fileSpec);
+        // The whole file as the window: every grid has a first row.
+        window->Navigator()->Action("actNavSetIntAll")->trigger();
         window->findChild<QComboBox*>("cmbSettingsDateTimeFormat")->setCurrentIndex(row.formatIndex);
         for (const TTableGrid grid : row.grids) {
             SCOPED_TRACE(static_cast<int>(grid));
@@ -397,7 +399,15 @@ TEST_F(ShownFileFlowTest, TheStrongestEventIsSelectedWhenTheShockViewFirstShows)
     const auto watch = State().Subscribe([&](TStateChanges changes) {
         if (changes.Has(TStateChange::Selection)) selections.emplace_back(State().SelectedEvent(), window->ActiveView());
     });
-    window->OpenFromEntry(WriteFile("data/three.j420", ShocksAndSensors()));
+    // Humidity on to 40 s: the loaded band, a quarter of the data around the
+    // strongest event (at 5 s), also holds the first one, which the window
+    // selects as its first event while the file loads.
+    fixtures::LoggerFileSpec fileSpec = ShocksAndSensors();
+    const auto humidity = std::find_if(fileSpec.channels.begin(), fileSpec.channels.end(),
+                                       [](const fixtures::FixtureChannel& channel) { return channel.source == 12; });
+    ASSERT_NE(humidity, fileSpec.channels.end());
+    humidity->Add(kTicksPerSecond * 40, 60.0f);
+    window->OpenFromEntry(WriteFile("data/three.j420", fileSpec));
     ASSERT_TRUE(WaitForLoad(*window));
     ASSERT_FALSE(selections.empty());
     EXPECT_EQ(selections.back(), std::pair(1, TActiveView::Shock));

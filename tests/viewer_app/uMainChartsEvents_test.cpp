@@ -2,8 +2,8 @@
 // overlapping events merge into a yellow absorber with its count, a click on
 // the absorber asks for the first event, the red selection cursor, the notice
 // of a file without shock channels, the readout of the event left of the
-// value cursor, the filter mode, the tools menu and the marker line giving
-// way to the mouse.
+// value cursor, the filter mode, the tools menu, the marker line giving way
+// to the mouse, and the steps taken back by the zoom buttons.
 #include "viewer/app/uMainChartsEvents.h"
 
 #include <QMenu>
@@ -393,6 +393,51 @@ TEST_F(EventsChartWindowTest, NoEventLeftOfTheCursorDrawsNoReadoutButTheBadge) {
     ASSERT_FALSE(events->LastReadout().empty());
     EXPECT_EQ(events->LastReadout().front().text, "Event ID: " + platform::IntToStr(first) + " ");
     jov::test::SaveScreenshot(*events, "viewer_shock_events_readout_loaded");
+}
+
+// The chart's own steps are zoom steps: "UnZoom Step" takes the last one
+// back, "Zoom Reset" returns to the band from steps and zooms alike, and
+// the badge and the navigator's hatch follow without a band operation.
+TEST_F(EventsChartWindowTest, UnZoomStepAndZoomResetTakeTheStepsBack) {
+    const BandSpan band = window->State().Band();
+    const double width = band.end - band.start;
+    const auto click = [this](const char* name) {
+        events->findChild<QToolButton*>(name)->click();
+        events->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
+    };
+    const auto expectView = [this](BandSpan expected) {
+        EXPECT_NEAR(events->ViewRange().start, expected.start, 1e-9);
+        EXPECT_NEAR(events->ViewRange().end, expected.end, 1e-9);
+    };
+    const platform::ui::ColourBand* hatch = navigator->NavigatorBandUnSyncedView();
+    click("btnToolsNavigatorFwdEvents");
+    click("btnToolsNavigatorFwdEvents");
+    expectView({band.end + width, band.end + 2 * width});
+    click("cxButtonEventsZoomBack");
+    expectView({band.end, band.end + width});
+    EXPECT_EQ(events->Synced(), std::optional<bool>(false));
+    EXPECT_TRUE(hatch->active());
+    click("cxButtonEventsZoomBack");
+    EXPECT_EQ(events->ViewRange(), band);
+    EXPECT_EQ(events->Synced(), std::optional<bool>(true));
+    EXPECT_FALSE(hatch->active());
+    click("cxButtonEventsZoomBack");  // nothing left to take back
+    EXPECT_EQ(events->ViewRange(), band);
+
+    // A step after a zoom goes back to the zoom, a reset past both.
+    click("btnToolsNavigatorRwdEvents");
+    const QRect plot = events->Chart1()->plotRect();
+    events->Chart1()->zoomToRect(QRect(plot.left() + 50, plot.top(), 100, plot.height()));
+    const BandSpan zoomed = events->ViewRange();
+    click("btnToolsNavigatorFwdEvents");
+    click("cxButtonEventsZoomBack");
+    EXPECT_EQ(events->ViewRange(), zoomed);
+    click("btnToolsNavigatorFwdEvents");
+    click("cxButtonEventsZoomReset");
+    EXPECT_EQ(events->ViewRange(), band);
+    EXPECT_EQ(events->Synced(), std::optional<bool>(true));
+    EXPECT_FALSE(hatch->active());
+    EXPECT_EQ(window->State().Band(), band);
 }
 
 TEST_F(EventsChartWindowTest, TheFilterSwitchTurnsTheCountMarksOffAndOn) {

@@ -1,10 +1,11 @@
 // The overview navigator in the real main window over a file loaded through
 // the real pipeline: band drags and edge drags by mouse events re-filter the
 // shock grid and set the events chart's range, the events chart's badge and
-// the hatched band, the sync question of both charts, the steps of the
-// sensors panel, the display switches, the legend highlight, the shock strip
-// in the filter mode, the twin colours of the sensors chart's series, and a
-// look at the navigator.
+// the hatched band following the chart in front, the sync question of both
+// charts and the view they hand over exactly, the steps of the sensors
+// panel, the display switches, the legend highlight, the shock strip in the
+// filter mode, the twin colours of the sensors chart's series, and a look at
+// the navigator.
 #include "viewer/app/uMainChartsNavigator.h"
 
 #include <QComboBox>
@@ -139,15 +140,11 @@ TEST_F(NavigatorTest, SyncWithNavigatorAsksAndOnlyOkMovesTheBand) {
     EXPECT_TRUE(dialogs->messages[0].buttons.contains(platform::MessageButton::Cancel));
     EXPECT_EQ(Band(), before);
 
-    // The view from the plot's left pixel (after the axis's low offset) to
-    // 10 px short of its right edge (the axis's high offset): the shifted
-    // view, to a pixel.
+    // The shifted view becomes the window exactly.
     dialogs->answer = platform::MessageButton::Ok;
     events->findChild<QToolButton*>("btnToolsShockSyncWNav")->click();
     EXPECT_EQ(dialogs->messages.size(), 2U);
-    const double pixel = (shifted.end - shifted.start) / events->Chart1()->plotRect().width();
-    EXPECT_NEAR(Band().start, shifted.start, 1.5 * pixel);
-    EXPECT_NEAR(Band().end, shifted.end, 1.5 * pixel);
+    EXPECT_EQ(Band(), shifted);
     ExpectChartsShow(Band());
 
     window->Settings().SyncConfirmations = false;
@@ -214,6 +211,85 @@ TEST_F(NavigatorTest, SensorsSyncWithNavigatorAsksAndOnlyOkMovesTheBand) {
     EXPECT_EQ(Band(), ahead);
 }
 
+// A view shorter than a minute becomes the window as it is, from either
+// chart: the shock table lists no event the chart did not show, and the
+// sensors chart's narrow zoom stays what the charts show.
+TEST_F(NavigatorTest, SyncTakesAViewShorterThanAMinuteExactly) {
+    window->Settings().SyncConfirmations = false;
+    Trigger("actNavSetIntAll");
+    const double shock = window->Load()->Pipeline().Chart().Shocks.x[1];
+    platform::ui::Chart* eventsPlot = events->Chart1();
+    // 30 s that end 10 s before the shock at 2 h.
+    const BandSpan beforeShock{shock - 40 * kSecond, shock - 10 * kSecond};
+    eventsPlot->zoomToRange(eventsPlot->xAxis, beforeShock.start, beforeShock.end);
+    events->findChild<QToolButton*>("btnToolsShockSyncWNav")->click();
+    EXPECT_EQ(Band(), beforeShock);
+    EXPECT_EQ(ShockRows(), 0);
+    EXPECT_TRUE(window->State().EventIds().WindowEventIDs.empty());
+    ExpectChartsShow(Band());
+    eventsPlot->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_EQ(events->Synced(), std::optional<bool>(true));
+
+    window->actSetViewOverviewExecute();
+    platform::ui::Chart* sensorsPlot = window->SensorsChart()->ChartAllSensors();
+    const BandSpan overShock{shock - 5 * kSecond, shock + 15 * kSecond};
+    sensorsPlot->zoomToRange(sensorsPlot->xAxis, overShock.start, overShock.end);
+    window->SensorsChart()->findChild<QToolButton*>("btnToolsSensorsChartSyncWNav")->click();
+    EXPECT_EQ(Band(), overShock);
+    EXPECT_EQ(ShockRows(), 1);
+    EXPECT_EQ(window->State().EventIds().WindowEventIDs, std::vector<int>{1});
+    ExpectChartsShow(Band());
+    EXPECT_FALSE(navigator->NavigatorBandUnSyncedView()->active());
+}
+
+// The hatched band shows the view of the chart in front: a view switch hands
+// it to the other view's chart at once (before that chart is drawn again),
+// the chart's drawings keep it up to date, and a band operation takes it away.
+TEST_F(NavigatorTest, TheHatchFollowsTheChartOfTheActiveView) {
+    const platform::ui::ColourBand* hatch = navigator->NavigatorBandUnSyncedView();
+    platform::ui::Chart* sensorsPlot = window->SensorsChart()->ChartAllSensors();
+    const auto expectHatch = [hatch](std::optional<BandSpan> view) {
+        EXPECT_EQ(hatch->active(), view.has_value());
+        if (view) {
+            EXPECT_EQ(hatch->span(), *view);
+        }
+    };
+    Trigger("actNavSetIntAll");
+    Trigger("actNavSetIntHour");
+    Trigger("actNavFwd");
+    const BandSpan band = Band();
+    events->findChild<QToolButton*>("btnToolsNavigatorFwdEvents")->click();
+    events->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
+    const BandSpan stepped = events->ViewRange();
+    ASSERT_NE(stepped, band);
+    expectHatch(stepped);
+    chart->replot(QCustomPlot::rpImmediateRefresh);
+    jov::test::SaveScreenshot(*navigator, "viewer_navigator_hatch_shock_view");
+
+    window->actSetViewOverviewExecute();  // the sensors chart shows the band
+    expectHatch(std::nullopt);
+    sensorsPlot->replot(QCustomPlot::rpImmediateRefresh);
+    expectHatch(std::nullopt);
+    const BandSpan zoomed{band.start + 0.25 * kHour, band.start + 0.5 * kHour};
+    sensorsPlot->zoomToRange(sensorsPlot->xAxis, zoomed.start, zoomed.end);
+    sensorsPlot->replot(QCustomPlot::rpImmediateRefresh);
+    expectHatch(zoomed);
+    chart->replot(QCustomPlot::rpImmediateRefresh);
+    jov::test::SaveScreenshot(*navigator, "viewer_navigator_hatch_overview");
+
+    window->actSetViewShockExecute();  // the events chart still shows its step
+    expectHatch(stepped);
+    events->findChild<QToolButton*>("cxButtonEventsZoomReset")->click();
+    events->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
+    expectHatch(std::nullopt);
+    window->actSetViewOverviewExecute();
+    expectHatch(zoomed);
+    Trigger("actNavRwd");
+    expectHatch(std::nullopt);
+    sensorsPlot->replot(QCustomPlot::rpImmediateRefresh);
+    expectHatch(std::nullopt);
+}
+
 // "Sync View" takes the events chart in the Shock view, asks nothing and
 // keeps the whole/previous memory.
 TEST_F(NavigatorTest, SyncViewTakesTheActiveViewsChartWithoutAQuestion) {
@@ -225,8 +301,7 @@ TEST_F(NavigatorTest, SyncViewTakesTheActiveViewsChartWithoutAQuestion) {
     const BandSpan shifted = events->ViewRange();
     Trigger("ActNavSyncView");
     EXPECT_TRUE(dialogs->messages.empty());
-    const double pixel = (shifted.end - shifted.start) / events->Chart1()->plotRect().width();
-    EXPECT_NEAR(Band().start, shifted.start, 1.5 * pixel);
+    EXPECT_EQ(Band(), shifted);
     EXPECT_TRUE(navigator->Model().SavedSpanValid());
     ExpectChartsShow(Band());
 }

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/viewer_app/MainLoadTest.h"
+#include "viewer/app/uMainChartsNavigator.h"
 #include "viewer/app/uMainColors.h"
 #include "viewer/app/uTablesPanel.h"
 
@@ -72,6 +73,8 @@ protected:
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(plot, &move);
     }
+    // The navigator's "All": the whole file is the window.
+    void WindowOnWholeFile() { window->Navigator()->Action("actNavSetIntAll")->trigger(); }
     void ShowWholeFile() {
         const platform::BandSpan extent = window->Load()->Pipeline().Choices().Extent;
         chart->ShowBand(extent.start, extent.end);
@@ -227,6 +230,7 @@ TEST_F(SensorsChartTest, AnAxisWithoutASensorIsBlackAndUntitled) {
 // Dotted, 2 px: dots two pixels long with gaps twice as long on screen.
 TEST_F(SensorsChartTest, AlarmLinesAreDottedTwoPixelsWide) {
     Open();
+    WindowOnWholeFile();
     window->AssignSensorToAxis(TSensorAxis::LeftInner, Pressure);
     plot->replot();
     const QImage image = plot->grab().toImage();
@@ -237,13 +241,14 @@ TEST_F(SensorsChartTest, AlarmLinesAreDottedTwoPixelsWide) {
         EXPECT_EQ(line->pen().style(), Qt::DotLine);
         const int y = static_cast<int>(line->pixel());
         const QColor colour = ToQColor(window->Settings().PressureColor);
-        // Along the middle half of the plot, clear of the curve's crossing.
+        // From 8 s to 12 s, where the curve (1008 to 1012) is clear of both
+        // alarm lines.
         std::vector<int> runs;
         std::vector<int> gaps;
         int run = 0;
         int gap = 0;
-        const QRect plotRect = plot->plotRect();
-        for (int x = plotRect.left() + plotRect.width() / 4; x < plotRect.left() + plotRect.width() / 2; ++x) {
+        const auto pixelAt = [this](double seconds) { return static_cast<int>(plot->valueToPixel(plot->xAxis, At(seconds))); };
+        for (int x = pixelAt(8); x < pixelAt(12); ++x) {
             const bool painted = jov::test::HasColorNear(image, x, y, colour, 0, 40) ||
                                  jov::test::HasColorNear(image, x, y + 1, colour, 0, 40);
             if (painted) {
@@ -342,7 +347,7 @@ TEST_F(SensorsChartTest, ZoomFollowsTheLocks) {
 TEST_F(SensorsChartTest, UnZoomStepGoesBackOneZoomAndThenToTheBand) {
     Open();
     window->AssignSensorToAxis(TSensorAxis::LeftInner, Temp);
-    QSignalSpy unsynced(chart, &TSensorsChart::unsyncedViewChanged);
+    const platform::ui::ColourBand* hatch = window->Navigator()->NavigatorBandUnSyncedView();
     const platform::BandSpan band = window->State().Band();
     const QRect plotRect = plot->plotRect();
     plot->zoomToRect(QRect(plotRect.left() + 50, plotRect.top() + 20, 400, 200));
@@ -351,11 +356,13 @@ TEST_F(SensorsChartTest, UnZoomStepGoesBackOneZoomAndThenToTheBand) {
     EXPECT_NE(BottomAxis(), firstZoom);
     chart->UnZoomStep();
     EXPECT_EQ(BottomAxis(), firstZoom);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unsynced.count() > 0; }, 2000));
-    EXPECT_TRUE(unsynced.last()[0].toBool());  // the chart no longer shows the band
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_TRUE(hatch->active());  // the chart no longer shows the band
+    EXPECT_EQ(hatch->span(), firstZoom);
     chart->UnZoomStep();
     EXPECT_EQ(BottomAxis(), band);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !unsynced.last()[0].toBool(); }, 2000));
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_FALSE(hatch->active());
 
     // The step buttons shift an unsynchronised chart by its own width.
     chart->ShowBand(band.start, band.end);
@@ -389,6 +396,7 @@ TEST_F(SensorsChartTest, AssignmentPutsTheCursorOnTheSensorRow) {
     std::erase_if(fileSpec.channels, [](const fixtures::FixtureChannel& channel) { return channel.source == 10; });
     Open(fileSpec);
     ASSERT_FALSE(datafile::HasBattery);
+    WindowOnWholeFile();  // the sensor grid's row 4 is the reading at 4 s
     window->Tables()->Actions().ClickRow(TTableGrid::Sensors, 4);
     platform::MemTable& sensors = window->Tables()->Actions().TableOf(TTableGrid::Sensors);
     const double rowTime = sensors.AsDateTime(sensors.FieldByName("Date/Time"));

@@ -17,6 +17,7 @@
 #include "platform/ui/MemTableView.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/viewer_app/MainLoadTest.h"
+#include "viewer/app/uMainChartsNavigator.h"
 #include "viewer/app/uMainChartsSensors.h"
 
 namespace jov::viewer::app::test {
@@ -83,12 +84,11 @@ protected:
 
 TEST_F(TablesPanelTest, LoadFillsTheGridsAndSelectsTheStrongestEvent) {
     EXPECT_EQ(tables->Model(TTableGrid::FilteredShocks)->rowCount(), 3);
-    // The loaded band, 2.5 s to 7.5 s, is narrower than a minute: the
-    // navigator widens it to 60 s inside the 20 s file, 0 s to 60 s, which
-    // holds every shock and both battery readings (at 0 s and 20 s).
-    EXPECT_EQ(tables->Model(TTableGrid::Shocks)->rowCount(), 3);
+    // The loaded band, 2.5 s to 7.5 s around the strongest shock, holds that
+    // shock (at 5 s) and no battery reading (at 0 s and 20 s).
+    EXPECT_EQ(tables->Model(TTableGrid::Shocks)->rowCount(), 1);
     EXPECT_GT(tables->Model(TTableGrid::Sensors)->rowCount(), 0);
-    EXPECT_EQ(tables->Model(TTableGrid::Battery)->rowCount(), 2);
+    EXPECT_EQ(tables->Model(TTableGrid::Battery)->rowCount(), 0);
     EXPECT_EQ(window->State().Selection().SelectedEvent, 1);
     EXPECT_EQ(datafile::SelectedEvent, 1);
     EXPECT_EQ(CurrentId(TTableGrid::Shocks), 1);
@@ -104,6 +104,10 @@ TEST_F(TablesPanelTest, LoadFillsTheGridsAndSelectsTheStrongestEvent) {
         }
         EXPECT_EQ(shown, hints) << name;
     }
+    // The whole file as the window holds every shock and battery reading.
+    window->Navigator()->Action("actNavSetIntAll")->trigger();
+    EXPECT_EQ(tables->Model(TTableGrid::Shocks)->rowCount(), 3);
+    EXPECT_EQ(tables->Model(TTableGrid::Battery)->rowCount(), 2);
 }
 
 TEST_F(TablesPanelTest, TitleClicksSortDescendingThenAscendingAndBoldTheTitle) {
@@ -127,6 +131,9 @@ TEST_F(TablesPanelTest, TitleClicksSortDescendingThenAscendingAndBoldTheTitle) {
 // Another file's tables come in Date/Time order, so no title is bold over
 // them; the first click on the same title sorts descending again.
 TEST_F(TablesPanelTest, AReloadShowsItsTablesInDateOrderWithNoTitleBold) {
+    // The whole file in the window, so the shock grid holds every shock.
+    const auto showWholeFile = [&] { window->Navigator()->Action("actNavSetIntAll")->trigger(); };
+    showWholeFile();
     const int maxAcc = FieldColumn(TTableGrid::Shocks, "Maximum Acceleration");
     ClickTitle(TTableGrid::Shocks, maxAcc);
     ASSERT_EQ(ShownIds(TTableGrid::Shocks), (std::vector<int>{1, 2, 0}));
@@ -140,6 +147,7 @@ TEST_F(TablesPanelTest, AReloadShowsItsTablesInDateOrderWithNoTitleBold) {
     window->OpenFromEntry(WriteFile("data/again.j420", WithHumidityGaps()));
     ASSERT_TRUE(WaitForLoad(*window));
     ASSERT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
+    showWholeFile();
     for (const TTableGrid grid : {TTableGrid::Shocks, TTableGrid::FilteredShocks, TTableGrid::Sensors,
                                   TTableGrid::Battery}) {
         SCOPED_TRACE(tables->View(grid)->objectName().toStdString());

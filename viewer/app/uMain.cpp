@@ -97,7 +97,9 @@ void TJovMainForm::ConnectViews() {
     TShockEventsChart* events = charts_->EventsChart();
     connect(events, &TShockEventsChart::eventClicked, this, [this](int index) { state_.SelectEvent(index); });
     tables_->SetNavigatorBand(navigator_);
-    connect(events, &TShockEventsChart::syncStateChanged, navigator_, &TMainChartsNavigator::ShowUnsyncedView);
+    connect(events, &TShockEventsChart::viewDrawn, navigator_, [this](double start, double end) {
+        navigator_->ChartViewDrawn(TActiveView::Shock, {start, end});
+    });
     connect(events, &TShockEventsChart::syncWithNavigatorClicked, navigator_,
             [this, events] { navigator_->SyncWithNavigatorClick(events->SyncView()); });
     // The selected event's steps by ID are the tables' rule.
@@ -107,15 +109,24 @@ void TJovMainForm::ConnectViews() {
     ConnectSensorsChartToNavigator();
     // A chart that becomes visible replots before its view counts as active,
     // without the readout, badge or prompt of that view: each view repaints
-    // its chart once it is active. The first Shock view after a load selects
-    // the strongest event.
+    // its chart once it is active, and the navigator's hatched band follows
+    // that chart at once. The first Shock view after a load selects the
+    // strongest event.
     SetViewHooks({.FirstShockView = [this] { tables_->SelectStrongestEvent(); },
-                  .RepaintOverview = [this] { sensorsChart_->Repaint(); },
-                  .RepaintShock = [this] { charts_->EventsChart()->Repaint(); }});
+                  .RepaintOverview =
+                      [this] {
+                          navigator_->ActiveViewChanged();
+                          sensorsChart_->Repaint();
+                      },
+                  .RepaintShock =
+                      [this] {
+                          navigator_->ActiveViewChanged();
+                          charts_->EventsChart()->Repaint();
+                      }});
 }
 
 // The sensors chart steps the band and reports its own view for "Sync View"
-// and the hatched band while the Overview view is active.
+// and, on every drawing, for the hatched band.
 void TJovMainForm::ConnectSensorsChartToNavigator() {
     connect(charts_, &TMainCharts::overviewRepaintDue, sensorsChart_, &TSensorsChart::Repaint);
     connect(sensorsChart_, &TSensorsChart::bandStepRequested, navigator_, [this](bool forward) {
@@ -125,8 +136,8 @@ void TJovMainForm::ConnectSensorsChartToNavigator() {
             navigator_->actNavRwdExecute();
         }
     });
-    connect(sensorsChart_, &TSensorsChart::unsyncedViewChanged, navigator_, [this](bool active, double start, double end) {
-        if (ActiveView() == TActiveView::Overview) navigator_->ShowUnsyncedView(!active, start, end);
+    connect(sensorsChart_, &TSensorsChart::viewDrawn, navigator_, [this](double start, double end) {
+        navigator_->ChartViewDrawn(TActiveView::Overview, {start, end});
     });
     connect(sensorsChart_, &TSensorsChart::syncWithNavigatorClicked, this,
             &TJovMainForm::btnToolsSensorsChartSyncWNavClick);

@@ -23,9 +23,7 @@ namespace {
 
 // Half width and height of an event's pointer.
 constexpr PointerSize kBasePointer{4, 4};
-// Pixels kept free at both ends of the time axis. The sync view starts
-// after the low one and ends the high one short of the plot's right edge,
-// so a synced window is the view as the user sees it.
+// Pixels kept free at both ends of the time axis while it shows the band.
 constexpr int kTimeAxisOffset = 10;
 constexpr int kBadgeImageSize = 12;
 // Where the readout row starts, from the top left of the chart's bounds.
@@ -227,11 +225,12 @@ void TShockEventsChart::ZoomReset() { ZoomResetChart(*chart_); }
 
 void TShockEventsChart::UnZoomStep() { chart_->undoZoom(); }
 
-// The chart's own view moves; the navigator's window stays (the badge tells).
+// The chart's own view moves; the navigator's window stays (the badge
+// tells). A step is a zoom step: "UnZoom Step" takes it back, "Zoom Reset"
+// returns to the band.
 void TShockEventsChart::StepView(bool forward) {
     const platform::BandSpan view = ShiftView(ViewRange(), forward);
-    chart_->setAxisRange(chart_->xAxis, view.start, view.end);
-    chart_->replot();
+    chart_->zoomToRange(chart_->xAxis, view.start, view.end);
 }
 
 void TShockEventsChart::Repaint() { chart_->replot(); }
@@ -241,28 +240,24 @@ platform::BandSpan TShockEventsChart::ViewRange() {
     return {limits.lower, limits.upper};
 }
 
-platform::BandSpan TShockEventsChart::SyncView() {
-    chart_->updateRanges();
-    const QRect plot = chart_->plotRect();
-    return {chart_->pixelToValue(chart_->xAxis, plot.left() + kTimeAxisOffset),
-            chart_->pixelToValue(chart_->xAxis, plot.right() - kTimeAxisOffset)};
-}
+// The bottom axis's range to the last bit: the plot between the axis's
+// pixel offsets (a zoom or a step shows its range edge to edge). The window
+// becomes what the chart shows, however narrow, and the badge then reads
+// "Synced".
+platform::BandSpan TShockEventsChart::SyncView() { return ViewRange(); }
 
 void TShockEventsChart::UpdateCursorLabel() {
     if (valueCursor_->active()) valueCursor_->setAnnotationVisible(CursorLabelVisible(cursorStopwatch_.ElapsedMs()));
 }
 
 // The badge is drawn in the Shock view once the navigator has a window;
-// its state goes to the navigator only when it changes.
+// every drawing tells the navigator the view, for its hatched band.
 void TShockEventsChart::DrawBadge(QCPPainter* painter) {
     if (!band_ || window_.State().IsLoading() || window_.ActiveView() != TActiveView::Shock) return;
     const platform::BandSpan view = ViewRange();
     const SyncBadge badge = SyncBadgeFor(view, *band_);
-    if (synced_ != badge.synced || (!badge.synced && !(badgeView_ == view))) {
-        synced_ = badge.synced;
-        badgeView_ = view;
-        emit syncStateChanged(badge.synced, view.start, view.end);
-    }
+    synced_ = badge.synced;
+    emit viewDrawn(view.start, view.end);
     painter->save();
     painter->setFont(Tahoma(font(), 8));
     const QString text = ToQString(badge.text);

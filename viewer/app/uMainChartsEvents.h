@@ -55,8 +55,7 @@ public:
 
     // The bottom axis's minimum and maximum (without the pixel offsets).
     platform::BandSpan ViewRange();
-    // The view the "Sync with Navigator" button hands over: from the plot's
-    // left pixel to 10 pixels left of its right one.
+    // The view the "Sync with Navigator" button hands over: the view itself.
     platform::BandSpan SyncView();
     // The badge as last drawn; nullopt while none is drawn.
     std::optional<bool> Synced() const { return synced_; }
@@ -81,8 +80,9 @@ signals:
     // A drawn point was clicked: the event it stands for (an absorber's is
     // its own, the first of its cluster).
     void eventClicked(int index);
-    // The badge's state changed: not synced shows `view` hatched on the navigator.
-    void syncStateChanged(bool synced, double viewStart, double viewEnd);
+    // The badge was drawn over this view (the navigator hatches it while it
+    // is not the band).
+    void viewDrawn(double viewStart, double viewEnd);
     // "Sync with Navigator" was pressed.
     void syncWithNavigatorClicked();
 
@@ -120,7 +120,6 @@ private:
     platform::Stopwatch cursorStopwatch_{platform::SystemClock::instance()};  // EventsCursorStopwatch
     std::optional<platform::BandSpan> band_;  // the navigator's window, once set
     std::optional<bool> synced_;
-    platform::BandSpan badgeView_;
     PointAbsorption absorption_;
     std::vector<ScreenPoint> screenPoints_;
     // The filter mode as the last paint saw it, and per point whether it is

@@ -135,6 +135,9 @@ void TMainChartsNavigator::SetUpBands() {
     bandUnsynced_->setHatch(Qt::FDiagPattern);
     bandUnsynced_->setEdgePen(QPen(kUnsyncedColour, 1, Qt::DotLine));
     bandUnsynced_->setEdgeAnnotations(true);
+    // A chart zoomed inside the window puts these edges next to the band's,
+    // whose texts run along the top.
+    bandUnsynced_->setEdgeAnnotationsFar(true);
     bandUnsynced_->setActive(false);
     for (platform::ui::ColourBand** shade : {&bandLeft_, &bandRight_}) {
         *shade = chart_->addColourBand(chart_->xAxis, true);
@@ -403,6 +406,7 @@ void TMainChartsNavigator::ShowShading() {
 
 void TMainChartsNavigator::Commit() {
     ShowShading();
+    hatch_.BandMoved();
     bandUnsynced_->setActive(false);
     chart_->replot();
     window_.State().SetBand(model_.Band());
@@ -466,22 +470,39 @@ void TMainChartsNavigator::SyncWithNavigatorClick(BandSpan view) {
     Commit();
 }
 
-void TMainChartsNavigator::ActNavSyncViewExecute() {
-    std::optional<BandSpan> view;
+std::optional<BandSpan> TMainChartsNavigator::FrontChartView() {
     if (window_.ActiveView() == TActiveView::Shock) {
-        if (TMainCharts* charts = window_.Charts()) view = charts->EventsChart()->SyncView();
+        if (TMainCharts* charts = window_.Charts()) return charts->EventsChart()->SyncView();
     } else if (window_.ActiveView() == TActiveView::Overview && sensorsView_) {
-        view = sensorsView_();
+        return sensorsView_();
     }
+    return std::nullopt;
+}
+
+void TMainChartsNavigator::ActNavSyncViewExecute() {
+    const std::optional<BandSpan> view = FrontChartView();
     if (!view) return;
     model_.SyncFrom(*view, false, Extent());
     Commit();
 }
 
-// Queued: the request comes from another chart's drawing.
-void TMainChartsNavigator::ShowUnsyncedView(bool synced, double start, double end) {
-    bandUnsynced_->setActive(!synced);
-    if (!synced) bandUnsynced_->setSpan(start, end);
+void TMainChartsNavigator::ChartViewDrawn(TActiveView chartView, BandSpan view) {
+    if (hatch_.ChartDrawn(chartView, window_.ActiveView(), view, model_.Band())) ShowHatch();
+}
+
+// The charts draw their badges only over a shown file and not while one
+// loads; so does the hatch.
+void TMainChartsNavigator::ActiveViewChanged() {
+    const TViewerState& state = window_.State();
+    const bool shown = state.FileShown() && !state.IsLoading();
+    if (hatch_.ViewSwitched(shown ? FrontChartView() : std::nullopt, model_.Band())) ShowHatch();
+}
+
+// Queued: the chart that tells its view is drawing.
+void TMainChartsNavigator::ShowHatch() {
+    const UnsyncedViewHatch::Look& look = hatch_.Current();
+    bandUnsynced_->setActive(look.active);
+    if (look.active) bandUnsynced_->setSpan(look.span.start, look.span.end);
     chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 

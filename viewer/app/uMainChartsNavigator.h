@@ -56,8 +56,11 @@ public:
     void ActNavSyncViewExecute();
     // A legend click on the series at `position` (-1: outside every entry).
     void ChartNavigatorClickLegend(int position);
-    // The hatched band of a chart that shows another range than the band.
-    void ShowUnsyncedView(bool synced, double start, double end);
+    // The chart of `chartView` was drawn showing `view`: the hatched band
+    // shows that view while it is not the band, if the chart is in front.
+    void ChartViewDrawn(TActiveView chartView, platform::BandSpan view);
+    // Another view is active: the hatched band follows its chart at once.
+    void ActiveViewChanged();
     // The sensors chart's current view for "Sync View" (set by the window
     // that owns that chart).
     void SetSensorsViewSource(std::function<std::optional<platform::BandSpan>()> source) {
@@ -105,6 +108,9 @@ private:
     // After every operation: the band and its shading drawn, the hatched
     // band off, the state's band set.
     void Commit();
+    // The view of the active view's chart, as "Sync View" takes it.
+    std::optional<platform::BandSpan> FrontChartView();
+    void ShowHatch();
     void ShowShading();
     void BandDragging();
     void BandResizing();
@@ -114,6 +120,7 @@ private:
     TJovMainForm& window_;
     TMainLoad& load_;
     NavigatorBand model_;
+    UnsyncedViewHatch hatch_;
     platform::BandSpan dataRange_;
     bool hasEvents_ = false;
     int lastLegendIndex_ = -1;

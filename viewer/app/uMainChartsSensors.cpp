@@ -656,7 +656,7 @@ void TSensorsChart::AfterDraw(QCPPainter* painter) {
         if (window_.Settings().SensorsIndicatorVisible) DrawReadout(painter);
         DrawBadge(painter, badge);
     }
-    ReportUnsyncedView(!badge.synced);
+    emit viewDrawn(bottom.lower, bottom.upper);
 }
 
 void TSensorsChart::DrawPrompt(QCPPainter* painter) {
@@ -724,16 +724,6 @@ void TSensorsChart::DrawBadge(QCPPainter* painter, const SyncBadge& badge) {
     painter->setPen(Qt::black);
     painter->drawText(QPoint(place.textX, place.y + metrics.ascent()), text);
     painter->restore();
-}
-
-// Told after the paint, so the navigator never repaints inside this one.
-void TSensorsChart::ReportUnsyncedView(bool active) {
-    if (active == unsyncedReported_ && !active) return;
-    const QCPRange bottom = chart_->xAxis->range();
-    if (active && unsyncedReported_ && bottom == reportedRange_) return;
-    unsyncedReported_ = active;
-    reportedRange_ = bottom;
-    QTimer::singleShot(0, this, [this, active, bottom] { emit unsyncedViewChanged(active, bottom.lower, bottom.upper); });
 }
 
 }  // namespace jov::viewer::app

@@ -104,9 +104,9 @@ public:
     const std::vector<QPointF>& LastReadoutPoints() const { return lastReadoutPoints_; }
 
 signals:
-    // The unsynchronised view changed: active while the bottom axis differs
-    // from the band, [start, end] the chart's range then. Sent after a paint.
-    void unsyncedViewChanged(bool active, double start, double end);
+    // Drawn in the Overview view over this range of the bottom axis (the
+    // navigator hatches it while it is not the band).
+    void viewDrawn(double start, double end);
     // A click inside the plot at this time (the event marker lines follow).
     void timeClicked(double dateTime);
     // A sensor's colour changed while it is shown: its navigator twin's
@@ -156,7 +156,6 @@ private:
     void DrawPrompt(QCPPainter* painter);
     void DrawReadout(QCPPainter* painter);
     void DrawBadge(QCPPainter* painter, const SyncBadge& badge);
-    void ReportUnsyncedView(bool active);
     int ReadoutIndex(TSensorItem item);
     bool OverviewActive() const;
 
@@ -186,8 +185,6 @@ private:
     std::uint64_t dataGeneration_ = 0;
     std::vector<ReadoutRun> lastReadout_;
     std::vector<QPointF> lastReadoutPoints_;
-    bool unsyncedReported_ = false;
-    QCPRange reportedRange_;
     bool repaintPending_ = false;
     // The shown file's chart data while the series still wait for their
     // points: a chart nobody has seen yet gets them when it is first shown.

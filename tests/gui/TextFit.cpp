@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 #include <qcustomplot.h>
@@ -89,6 +90,8 @@ public:
             checkDockTitle(*dock);
         } else if (auto* plot = qobject_cast<QCustomPlot*>(&widget)) {
             checkPlot(*plot);
+        } else if (auto* bar = qobject_cast<QToolBar*>(&widget)) {
+            checkToolBar(*bar);
         }
     }
 
@@ -435,6 +438,20 @@ private:
                     checkTickLabels(plot, *axis);
                 }
             }
+        }
+    }
+
+    // A tool bar folds the buttons it has no room for into its extension
+    // menu, which is easy to miss: a folded button counts as cut.
+    void checkToolBar(QToolBar& bar) {
+        for (QAction* action : bar.actions()) {
+            if (!action->isVisible() || action->isSeparator()) continue;
+            QWidget* button = bar.widgetForAction(action);
+            if (button == nullptr || button->isVisible()) continue;
+            const auto* tool = qobject_cast<QToolButton*>(button);
+            QString text = tool != nullptr ? Shown(tool->text()) : action->text();
+            if (text.isEmpty()) text = button->toolTip();
+            report(*button, QStringLiteral("folded tool-bar button"), text, button->sizeHint().width(), 0);
         }
     }
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <functional>
@@ -40,6 +41,21 @@ QLabel* WrappedLabel(QWidget& window, int height) {
     label->setWordWrap(true);
     label->resize(120, height);
     return label;
+}
+
+// Three text buttons in a tool bar `width` pixels wide (0: as wide as they need).
+void ToolBar(QWidget& window, int width) {
+    auto* bar = Probe(window, new QToolBar);
+    for (const char* caption : {"Left Axis", "Left Outer Axis", "Right Axis"}) {
+        auto* button = new QToolButton(bar);
+        button->setText(QString::fromLatin1(caption));
+        bar->addWidget(button);
+    }
+    if (width > 0) {
+        bar->resize(width, bar->sizeHint().height());
+    } else {
+        bar->adjustSize();
+    }
 }
 
 void Header(QWidget& window, int width) {
@@ -121,6 +137,8 @@ TEST(TextFit, FindsEveryKindOfCutTextAndPassesTextsThatFit) {
              tabs->resize(80, 30);
          },
          true, QStringLiteral("tab 0")},
+        {"tool bar with room", [](QWidget& w) { ToolBar(w, 0); }, false, {}},
+        {"tool bar button folded", [](QWidget& w) { ToolBar(w, 120); }, true, QStringLiteral("folded tool-bar button")},
         {"header section cut", [](QWidget& w) { Header(w, 40); }, true, QStringLiteral("header section 1")},
         {"header section with room", [](QWidget& w) { Header(w, 250); }, false, {}},
     };

@@ -10,12 +10,15 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include "platform/ui/Chart.h"
 
 namespace jov::test {
 namespace {
@@ -176,6 +179,40 @@ TEST(TextFit, HiddenWidgetsAreSkippedAndPopupsClosedAgain) {
     window.show();
     EXPECT_TRUE(FindCutTexts(window).empty()) << Describe(FindCutTexts(window));
     EXPECT_FALSE(combo->view()->isVisible());
+}
+
+// The date beside a marker line stays in its plot while the plot has room
+// for it (near the right edge it turns to the line's left); a plot
+// narrower than the date cuts it.
+TEST(TextFit, AChartLabelLeavingItsPlotIsCut) {
+    const struct {
+        const char* name;
+        int width;
+        bool cut;
+    } rows[] = {{"wide chart, line near the right edge", 500, false}, {"chart narrower than the date", 150, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget window;
+        window.resize(600, 200);
+        auto* chart = Probe(window, new platform::ui::Chart);
+        chart->resize(row.width, 180);
+        chart->setDateTimeAxis(chart->xAxis, "dd.mm.yyyy hh:nn:ss");
+        chart->setAxisRange(chart->xAxis, 45000, 45001);
+        platform::ui::ColourLine* line = chart->addColourLine(chart->xAxis);
+        line->setValue(45000.98);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        ASSERT_EQ(line->labels().size(), 1);
+        std::vector<CutText> labels;
+        for (const CutText& cut : FindCutTexts(window)) {
+            if (cut.part == QStringLiteral("chart label")) labels.push_back(cut);
+        }
+        ASSERT_EQ(!labels.empty(), row.cut) << Describe(labels);
+        if (!row.cut) continue;
+        EXPECT_EQ(labels.front().text, line->labels().front().text);
+        EXPECT_GT(labels.front().needed, labels.front().room);
+    }
 }
 
 }  // namespace

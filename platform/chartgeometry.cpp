@@ -318,4 +318,37 @@ bool RectsOverlap(const PixelRect& a, const PixelRect& b) {
            std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
+PixelRect PlaceVerticalLineLabel(double lineAt, double width, double height, const PixelRect& plot,
+                                 std::span<const PixelRect> avoid, double gap) {
+    std::vector<double> columns;
+    if (lineAt + gap + width <= plot.right) columns.push_back(lineAt + gap);
+    if (lineAt - gap - width >= plot.left) columns.push_back(lineAt - gap - width);
+    if (columns.empty()) columns.push_back(std::max(plot.left, std::min(lineAt + gap, plot.right - width)));
+    std::vector<double> rows{plot.top + gap};
+    if (plot.bottom - gap - height > plot.top + gap) rows.push_back(plot.bottom - gap - height);
+    if (plot.top + gap + height > plot.bottom) rows.front() = plot.top;
+
+    PixelRect best;
+    std::size_t fewest = std::numeric_limits<std::size_t>::max();
+    for (const double top : rows) {
+        for (const double left : columns) {
+            const PixelRect box{left, top, left + width, top + height};
+            const auto covered = static_cast<std::size_t>(
+                std::count_if(avoid.begin(), avoid.end(), [&](const PixelRect& r) { return RectsOverlap(box, r); }));
+            if (covered < fewest) {
+                fewest = covered;
+                best = box;
+            }
+        }
+    }
+    return best;
+}
+
+double PlaceHorizontalLineLabel(double lineAt, double height, const PixelRect& plot, double gap) {
+    const double above = lineAt - gap - height;
+    if (above >= plot.top) return above;
+    const double below = lineAt + gap;
+    return below + height <= plot.bottom ? below : plot.top;
+}
+
 }  // namespace jov::platform

@@ -209,4 +209,21 @@ struct PixelRect {
 // (one's right edge is the other's left edge) do not overlap.
 bool RectsOverlap(const PixelRect& a, const PixelRect& b);
 
+// Where the text box (width x height pixels) of a vertical line at x pixel
+// `lineAt` goes inside `plot`: `gap` pixels beside the line and from the
+// plot's top or bottom edge. Of the places top right, top left, bottom right
+// and bottom left of the line, in this order of preference, those inside the
+// plot compete and the one that overlaps the fewest of `avoid` (what is
+// drawn near the line) wins. A box that fits on neither side of the line is
+// pushed inside the plot from its right edge (and starts at its left edge
+// when the plot is narrower than the box); one taller than the plot starts
+// at its top.
+PixelRect PlaceVerticalLineLabel(double lineAt, double width, double height, const PixelRect& plot,
+                                 std::span<const PixelRect> avoid, double gap = 2);
+
+// The top of the text box of a horizontal line at y pixel `lineAt`: `gap`
+// pixels above the line, or below it where above would leave the plot (at
+// the plot's top when it fits neither way).
+double PlaceHorizontalLineLabel(double lineAt, double height, const PixelRect& plot, double gap = 1);
+
 }  // namespace jov::platform

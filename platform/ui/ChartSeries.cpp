@@ -230,6 +230,20 @@ QString PointSeries::markAt(int index) const {
     return text;
 }
 
+std::vector<PixelRect> PointSeries::drawnPointers(double left, double right) const {
+    std::vector<PixelRect> boxes;
+    if (!keyAxis() || !valueAxis() || !visible() || drawColor().alpha() == 0) return boxes;
+    const QCPRange keys = keyAxis()->range();
+    for (auto it = data_->findBegin(keys.lower), end = data_->findEnd(keys.upper); it != end; ++it) {
+        const QPointF at = coordsToPixels(it->key, it->value);
+        const PointStyle style = styleAt(static_cast<int>(it - data_->constBegin()));
+        if (!style.visible || at.x() + style.halfWidth <= left || at.x() - style.halfWidth >= right) continue;
+        boxes.push_back({at.x() - style.halfWidth, at.y() - style.halfHeight, at.x() + style.halfWidth,
+                         at.y() + style.halfHeight});
+    }
+    return boxes;
+}
+
 void PointSeries::applyColor() {
     setPen(QPen(drawColor()));
     setBrush(QBrush(drawColor()));

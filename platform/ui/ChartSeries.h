@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QVector>
 #include <functional>
+#include <vector>
 
 #include <qcustomplot.h>
 
+#include "platform/chartgeometry.h"
 #include "platform/ui/CircleMarkers.h"
 #include "platform/ui/TextBoxes.h"
 
@@ -169,6 +171,9 @@ public:
     PointStyle styleAt(int index) const;
     // The mark text of one point (label, then the mark callback).
     QString markAt(int index) const;
+    // The pointer boxes (pixels) of the points drawn in the view whose
+    // pointers reach into the columns [left, right).
+    std::vector<PixelRect> drawnPointers(double left, double right) const;
 
     double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
     QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;

@@ -17,8 +17,8 @@ constexpr double kEdgeGrip = 4;
 // Padding around annotation texts.
 constexpr int kAnnotationPadding = 2;
 
-// A text in a small framed box whose top left corner is `topLeft`.
-void DrawAnnotation(QCPPainter* painter, QPointF topLeft, const QString& text, const QColor& color) {
+// A text in a small framed box whose top left corner is `topLeft`; the box.
+QRectF DrawAnnotation(QCPPainter* painter, QPointF topLeft, const QString& text, const QColor& color) {
     const QFontMetrics metrics(painter->font());
     QRectF box = metrics.boundingRect(QRect(), Qt::AlignLeft, text);
     box.adjust(-kAnnotationPadding, -kAnnotationPadding, kAnnotationPadding, kAnnotationPadding);
@@ -27,6 +27,12 @@ void DrawAnnotation(QCPPainter* painter, QPointF topLeft, const QString& text, c
     painter->setBrush(Qt::white);
     painter->drawRect(box);
     painter->drawText(box, Qt::AlignCenter, text);
+    return box;
+}
+
+PixelRect ToPixelRect(const QRect& rect) {
+    return {static_cast<double>(rect.left()), static_cast<double>(rect.top()), static_cast<double>(rect.right() + 1),
+            static_cast<double>(rect.bottom() + 1)};
 }
 
 QSizeF AnnotationSize(QCPPainter* painter, const QString& text) {
@@ -67,6 +73,10 @@ void ChartTool::repaintLayer() {
     if (layer()) layer()->replot();
 }
 
+void ChartTool::drawLabel(QCPPainter* painter, QPointF topLeft, const QString& text, const QColor& color) {
+    labels_.append({text, DrawAnnotation(painter, topLeft, text, color)});
+}
+
 // --- ValueCursor -------------------------------------------------------------
 
 ValueCursor::ValueCursor(Chart* chart) : ChartTool(chart, QStringLiteral("overlay")) {}
@@ -83,6 +93,7 @@ QRect ValueCursor::clipRect() const { return mParentPlot->viewport(); }
 
 void ValueCursor::draw(QCPPainter* painter) {
     annotationRect_ = QRectF();
+    labels_.clear();
     const QRect plot = chart_->plotRect();
     const double x = pixel();
     if (x < plot.left() || x > plot.right()) return;
@@ -99,7 +110,7 @@ void ValueCursor::draw(QCPPainter* painter) {
                              axis->tickLabelPadding();
     annotationRect_ = QRectF(QPointF(x - size.width() / 2, labelsTop - kAnnotationPadding), size);
     BlankTickLabelsBeside(painter, axis, annotationRect_, labelBoxes_);
-    DrawAnnotation(painter, annotationRect_.topLeft(), text, pen_.color());
+    drawLabel(painter, annotationRect_.topLeft(), text, pen_.color());
 }
 
 // --- ScopeCursor -------------------------------------------------------------
@@ -176,6 +187,7 @@ double ColourLine::pixel() const { return axis_ ? axis_->coordToPixel(value_) : 
 QRect ColourLine::clipRect() const { return chart_->plotRect(); }
 
 void ColourLine::draw(QCPPainter* painter) {
+    labels_.clear();
     if (!axis_) return;
     const QRect plot = chart_->plotRect();
     const double at = pixel();
@@ -186,12 +198,30 @@ void ColourLine::draw(QCPPainter* painter) {
     } else {
         painter->drawLine(QPointF(at, plot.top()), QPointF(at, plot.bottom()));
     }
-    if (!annotationVisible_) return;
+    if (annotationVisible_) drawValueText(painter, plot, at);
+}
+
+// The value text stays inside the plot, beside the line (right of a line
+// across the horizontal axis, above one across a vertical axis) while it
+// fits there; a line out of view has none.
+void ColourLine::drawValueText(QCPPainter* painter, const QRect& plot, double at) {
+    const bool vertical = axis_->orientation() == Qt::Vertical;
+    const double low = vertical ? plot.top() : plot.left();
+    const double high = vertical ? plot.bottom() + 1 : plot.right() + 1;
+    if (!(at >= low && at < high)) return;
     const QString text = chart_->axisText(axis_, value_);
     const QSizeF size = AnnotationSize(painter, text);
-    const QPointF topLeft = vertical ? QPointF(plot.right() - size.width() - 2, at - size.height() - 1)
-                                     : QPointF(at + 2, plot.top() + 2);
-    DrawAnnotation(painter, topLeft, text, annotationColor_);
+    const PixelRect room = ToPixelRect(plot);
+    if (vertical) {
+        drawLabel(painter, QPointF(plot.right() - size.width() - 2, PlaceHorizontalLineLabel(at, size.height(), room)),
+                  text, annotationColor_);
+        return;
+    }
+    constexpr double kGap = 2;
+    const std::vector<PixelRect> avoid =
+        avoid_ ? avoid_(at - kGap - size.width(), at + kGap + size.width()) : std::vector<PixelRect>{};
+    const PixelRect box = PlaceVerticalLineLabel(at, size.width(), size.height(), room, avoid, kGap);
+    drawLabel(painter, QPointF(box.left, box.top), text, annotationColor_);
 }
 
 // --- ColourBand --------------------------------------------------------------
@@ -275,6 +305,7 @@ void ColourBand::endGrab() {
 QRect ColourBand::clipRect() const { return chart_->plotRect(); }
 
 void ColourBand::draw(QCPPainter* painter) {
+    labels_.clear();
     if (!axis_) return;
     const QRectF band = pixelRect();
     if (band.isEmpty() && band.width() <= 0 && band.height() <= 0) return;
@@ -308,7 +339,7 @@ void ColourBand::draw(QCPPainter* painter) {
                                          : (edgeAnnotationsFar_ ? band.right() - sizes[i].width() - 1 : band.left() + 1);
         const QPointF topLeft = horizontal ? QPointF(x[i], across)
                                            : QPointF(across, i == 0 ? at[i] + 1 : at[i] - sizes[i].height() - 1);
-        DrawAnnotation(painter, topLeft, texts[i], edgePen_.color());
+        drawLabel(painter, topLeft, texts[i], edgePen_.color());
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QPen>
 #include <QPointer>
+#include <functional>
+#include <vector>
 
 #include <qcustomplot.h>
 
@@ -17,6 +19,12 @@ namespace jov::platform::ui {
 class Chart;
 class ChartSeries;
 
+// A text a tool wrote at its last drawing and the box it took (pixels).
+struct ChartLabel {
+    QString text;
+    QRectF box;
+};
+
 // Common part: a layerable that is active (drawn) or not.
 class ChartTool : public QCPLayerable {
     Q_OBJECT
@@ -24,14 +32,21 @@ public:
     void setActive(bool active);
     bool active() const { return visible(); }
     Chart* chart() const { return chart_; }
+    // The texts of the last drawing, and the part of the chart they must lie
+    // in to be read whole (what the tool's drawing is clipped to).
+    const QList<ChartLabel>& labels() const { return labels_; }
+    QRect labelRoom() const { return clipRect(); }
 
 protected:
     ChartTool(Chart* chart, const QString& layer);
     void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
     // Repaints the layer this tool is on (only that layer when buffered).
     void repaintLayer();
+    // Writes `text` in a framed box at `topLeft` and keeps it among labels().
+    void drawLabel(QCPPainter* painter, QPointF topLeft, const QString& text, const QColor& color);
 
     Chart* chart_;
+    QList<ChartLabel> labels_;
 };
 
 // A vertical line at an x value of the chart's bottom axis, following the
@@ -138,6 +153,12 @@ public:
     void setAnnotationVisible(bool visible) { annotationVisible_ = visible; }
     void setAnnotationColor(const QColor& color) { annotationColor_ = color; }
     QColor annotationColor() const { return annotationColor_; }
+    // What the value text of a line across the horizontal axis should hide
+    // as little of as it can: the boxes (pixels) of what is drawn in the
+    // columns [left, right), asked at each drawing. Without it the text
+    // takes the top of the plot beside the line.
+    using AvoidRects = std::function<std::vector<PixelRect>(double left, double right)>;
+    void setAnnotationAvoid(AvoidRects avoid) { avoid_ = std::move(avoid); }
     // The pixel of the line along the axis (y for a vertical axis).
     double pixel() const;
 
@@ -146,11 +167,14 @@ protected:
     void draw(QCPPainter* painter) override;
 
 private:
+    void drawValueText(QCPPainter* painter, const QRect& plot, double at);
+
     QPointer<QCPAxis> axis_;
     double value_ = 0;
     QPen pen_{Qt::red, 2, Qt::DotLine};
     QColor annotationColor_ = Qt::red;
     bool annotationVisible_ = true;
+    AvoidRects avoid_;
 };
 
 // A band [start, end] along an axis, filled with a colour (transparency and

@@ -17,10 +17,14 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 #include <qcustomplot.h>
 #include <sstream>
+
+#include "platform/ui/ChartTools.h"
 
 namespace jov::test {
 
@@ -89,6 +93,8 @@ public:
             checkDockTitle(*dock);
         } else if (auto* plot = qobject_cast<QCustomPlot*>(&widget)) {
             checkPlot(*plot);
+        } else if (auto* bar = qobject_cast<QToolBar*>(&widget)) {
+            checkToolBar(*bar);
         }
     }
 
@@ -420,6 +426,7 @@ private:
     // each axis (apart enough not to run into each other) and the entries of
     // its legends (inside the chart, each as wide as its text).
     void checkPlot(QCustomPlot& plot) {
+        checkToolLabels(plot);
         QList<QCPLayoutElement*> elements = plot.plotLayout()->elements(true);
         if (plot.legend != nullptr && !elements.contains(plot.legend)) elements.append(plot.legend);
         for (QCPLayoutElement* element : elements) {
@@ -435,6 +442,37 @@ private:
                     checkTickLabels(plot, *axis);
                 }
             }
+        }
+    }
+
+    // The texts the chart's tools wrote (line values, cursor and band
+    // dates): each must lie whole in the part of the chart its tool draws
+    // in, or the chart cuts it there.
+    void checkToolLabels(QCustomPlot& plot) {
+        for (const auto* tool : plot.findChildren<platform::ui::ChartTool*>()) {
+            if (!tool->active() || (tool->layer() != nullptr && !tool->layer()->visible())) continue;
+            const QRectF room(tool->labelRoom());
+            for (const platform::ui::ChartLabel& label : tool->labels()) {
+                const QRectF shown = label.box.intersected(room);
+                const auto whole = [](double length) { return static_cast<int>(std::ceil(length - 0.01)); };
+                report(plot, QStringLiteral("chart label"), label.text, whole(label.box.width()), whole(shown.width()));
+                report(plot, QStringLiteral("chart label"), label.text, whole(label.box.height()), whole(shown.height()),
+                       true);
+            }
+        }
+    }
+
+    // A tool bar folds the buttons it has no room for into its extension
+    // menu, which is easy to miss: a folded button counts as cut.
+    void checkToolBar(QToolBar& bar) {
+        for (QAction* action : bar.actions()) {
+            if (!action->isVisible() || action->isSeparator()) continue;
+            QWidget* button = bar.widgetForAction(action);
+            if (button == nullptr || button->isVisible()) continue;
+            const auto* tool = qobject_cast<QToolButton*>(button);
+            QString text = tool != nullptr ? Shown(tool->text()) : action->text();
+            if (text.isEmpty()) text = button->toolTip();
+            report(*button, QStringLiteral("folded tool-bar button"), text, button->sizeHint().width(), 0);
         }
     }
 

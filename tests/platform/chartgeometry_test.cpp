@@ -331,6 +331,64 @@ TEST(PlaceBandEdgeTexts, KeepsBothTextsInsideAndApart) {
     }
 }
 
+// A 100 x 20 text beside a vertical line, 2 px from the line and from the
+// plot's edge: top right by preference, else where it covers the fewest of
+// the points drawn near the line, always inside a plot with room for it.
+TEST(PlaceVerticalLineLabel, StaysInsideThePlotAndCoversTheFewestPoints) {
+    const PixelRect plot{0, 0, 1000, 300};
+    const PixelRect topRight{510, 5, 518, 13}, topLeft{450, 5, 458, 13};
+    const PixelRect bottomRight{560, 280, 568, 288}, bottomLeft{420, 282, 428, 290};
+    const struct {
+        const char* name;
+        double lineAt;
+        PixelRect plot;
+        std::vector<PixelRect> avoid;
+        PixelRect expect;
+    } rows[] = {
+        {"nothing near the line", 500, plot, {}, {502, 2, 602, 22}},
+        {"a point below the text is no matter", 500, plot, {{510, 40, 518, 48}}, {502, 2, 602, 22}},
+        {"near the right edge it turns left", 950, plot, {}, {848, 2, 948, 22}},
+        {"near the left edge it stays right", 30, plot, {topRight}, {32, 2, 132, 22}},
+        {"a point at the top right", 500, plot, {topRight}, {398, 2, 498, 22}},
+        {"points at the top on both sides", 500, plot, {topRight, topLeft}, {502, 278, 602, 298}},
+        {"points everywhere: the fewest", 500, plot, {topRight, topRight, topLeft, topLeft, bottomRight, bottomRight,
+                                                      bottomLeft},
+         {398, 278, 498, 298}},
+        {"equally many: the preferred", 500, plot, {topRight, topLeft, bottomRight, bottomLeft}, {502, 2, 602, 22}},
+        {"no room on either side", 75, {0, 0, 150, 300}, {}, {50, 2, 150, 22}},
+        {"a plot narrower than the text", 40, {0, 0, 80, 300}, {}, {0, 2, 100, 22}},
+        {"a plot lower than the text", 500, {0, 0, 1000, 15}, {topRight}, {398, 0, 498, 20}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PixelRect box = PlaceVerticalLineLabel(row.lineAt, 100, 20, row.plot, row.avoid);
+        EXPECT_DOUBLE_EQ(box.left, row.expect.left);
+        EXPECT_DOUBLE_EQ(box.top, row.expect.top);
+        EXPECT_DOUBLE_EQ(box.right, row.expect.right);
+        EXPECT_DOUBLE_EQ(box.bottom, row.expect.bottom);
+    }
+}
+
+// A 20 px text 1 px above a horizontal line, below it at the plot's top.
+TEST(PlaceHorizontalLineLabel, AboveTheLineUnlessThatLeavesThePlot) {
+    const struct {
+        const char* name;
+        double lineAt;
+        PixelRect plot;
+        double expect;
+    } rows[] = {
+        {"in the middle", 150, {0, 0, 1000, 300}, 129},
+        {"just room above", 21, {0, 0, 1000, 300}, 0},
+        {"near the top", 10, {0, 0, 1000, 300}, 11},
+        {"near the bottom", 295, {0, 0, 1000, 300}, 274},
+        {"a plot lower than the text", 5, {0, 0, 1000, 15}, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_DOUBLE_EQ(PlaceHorizontalLineLabel(row.lineAt, 20, row.plot), row.expect);
+    }
+}
+
 TEST(ZoomHistory, UndoesStepsAndAll) {
     ZoomHistory<int> history;
     EXPECT_FALSE(history.zoomed());

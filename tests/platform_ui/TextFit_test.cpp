@@ -10,11 +10,15 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabBar>
+#include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include "platform/ui/Chart.h"
 
 namespace jov::test {
 namespace {
@@ -40,6 +44,21 @@ QLabel* WrappedLabel(QWidget& window, int height) {
     label->setWordWrap(true);
     label->resize(120, height);
     return label;
+}
+
+// Three text buttons in a tool bar `width` pixels wide (0: as wide as they need).
+void ToolBar(QWidget& window, int width) {
+    auto* bar = Probe(window, new QToolBar);
+    for (const char* caption : {"Left Axis", "Left Outer Axis", "Right Axis"}) {
+        auto* button = new QToolButton(bar);
+        button->setText(QString::fromLatin1(caption));
+        bar->addWidget(button);
+    }
+    if (width > 0) {
+        bar->resize(width, bar->sizeHint().height());
+    } else {
+        bar->adjustSize();
+    }
 }
 
 void Header(QWidget& window, int width) {
@@ -121,6 +140,8 @@ TEST(TextFit, FindsEveryKindOfCutTextAndPassesTextsThatFit) {
              tabs->resize(80, 30);
          },
          true, QStringLiteral("tab 0")},
+        {"tool bar with room", [](QWidget& w) { ToolBar(w, 0); }, false, {}},
+        {"tool bar button folded", [](QWidget& w) { ToolBar(w, 120); }, true, QStringLiteral("folded tool-bar button")},
         {"header section cut", [](QWidget& w) { Header(w, 40); }, true, QStringLiteral("header section 1")},
         {"header section with room", [](QWidget& w) { Header(w, 250); }, false, {}},
     };
@@ -158,6 +179,40 @@ TEST(TextFit, HiddenWidgetsAreSkippedAndPopupsClosedAgain) {
     window.show();
     EXPECT_TRUE(FindCutTexts(window).empty()) << Describe(FindCutTexts(window));
     EXPECT_FALSE(combo->view()->isVisible());
+}
+
+// The date beside a marker line stays in its plot while the plot has room
+// for it (near the right edge it turns to the line's left); a plot
+// narrower than the date cuts it.
+TEST(TextFit, AChartLabelLeavingItsPlotIsCut) {
+    const struct {
+        const char* name;
+        int width;
+        bool cut;
+    } rows[] = {{"wide chart, line near the right edge", 500, false}, {"chart narrower than the date", 150, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget window;
+        window.resize(600, 200);
+        auto* chart = Probe(window, new platform::ui::Chart);
+        chart->resize(row.width, 180);
+        chart->setDateTimeAxis(chart->xAxis, "dd.mm.yyyy hh:nn:ss");
+        chart->setAxisRange(chart->xAxis, 45000, 45001);
+        platform::ui::ColourLine* line = chart->addColourLine(chart->xAxis);
+        line->setValue(45000.98);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        ASSERT_EQ(line->labels().size(), 1);
+        std::vector<CutText> labels;
+        for (const CutText& cut : FindCutTexts(window)) {
+            if (cut.part == QStringLiteral("chart label")) labels.push_back(cut);
+        }
+        ASSERT_EQ(!labels.empty(), row.cut) << Describe(labels);
+        if (!row.cut) continue;
+        EXPECT_EQ(labels.front().text, line->labels().front().text);
+        EXPECT_GT(labels.front().needed, labels.front().room);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // displayed point.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
@@ -116,6 +118,103 @@ TEST_F(SelectedEventControlsTest, ZoomStepsActOnTheChartInFront) {
         EXPECT_EQ(front->xAxis->range(), once);
         Button("cxButtonShockZoomReset")->click();
     }
+}
+
+// The spectrum keeps its zoom and its steps through the window and type
+// lists and from event to event (its value axis, not zoomed under the
+// lock, follows the values); the curves start unzoomed with each event,
+// and a new file unzooms the spectrum too.
+TEST_F(SelectedEventControlsTest, TheSpectrumKeepsItsZoomTheCurvesStartUnzoomed) {
+    ShowSpectrum(true);
+    Chart* spectrum = shock->ChartSpecAnalysis();
+    const QRect plot = spectrum->plotRect();
+    const QRect half(plot.left() + plot.width() / 4, plot.top() + 10, plot.width() / 2, plot.height() / 2);
+    spectrum->zoomToRect(half);
+    const QCPRange once = spectrum->xAxis->range();
+    spectrum->zoomToRect(half);
+    const QCPRange twice = spectrum->xAxis->range();
+    ASSERT_LT(twice.size(), once.size());
+    Chart* curves = shock->Chart2();
+    curves->zoomToRect(half);
+    ASSERT_TRUE(curves->isZoomed());
+
+    const auto expectValuesInView = [&] {
+        const QCPRange values = spectrum->yAxis->range();
+        for (int axis = 0; axis < 3; ++axis) {
+            for (int i = 0; i < shock->Bars(axis)->pointCount(); ++i) {
+                if (!twice.contains(shock->Bars(axis)->xAt(i))) continue;
+                EXPECT_TRUE(values.contains(shock->Bars(axis)->yAt(i))) << axis << " " << i;
+            }
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"weighting window", [this] { shock->WindowCombo()->setCurrentIndex(4); }},
+        {"spectrum type", [this] { shock->SpecTypeCombo()->setCurrentIndex(2); }},
+        {"another event", [this] { window->Tables()->Actions().MoveViewToSelectedShockEvent(1); }},
+    };
+    for (const auto& row : changes) {
+        SCOPED_TRACE(row.name);
+        const int selected = window->State().SelectedEvent();
+        row.change();
+        EXPECT_EQ(spectrum->xAxis->range(), twice);
+        EXPECT_TRUE(spectrum->isZoomed());
+        expectValuesInView();
+        EXPECT_FALSE(curves->isZoomed());
+        EXPECT_EQ(window->State().SelectedEvent() != selected, row.name == std::string("another event"));
+        curves->zoomToRect(half);
+    }
+    EXPECT_EQ(spectrum->yAxis->label(), "Phase Angle");
+    jov::test::SaveScreenshot(*shock, "viewer_spectrum_zoom_kept");
+    Button("cxButtonShockZoomBack")->click();
+    EXPECT_EQ(spectrum->xAxis->range(), once);
+
+    window->OpenFromEntry(QDir(home.path()).canonicalPath().toStdString() + "/data/ten_hours.j420");
+    ASSERT_TRUE(WaitForLoad(*window));
+    EXPECT_FALSE(spectrum->isZoomed());
+}
+
+// Zoomed into one spectrum line, its bar is wider than the view: the
+// cursor's repaint of that bar stays inside the plot, and the axis beside
+// it looks as it does without the indicator.
+TEST_F(SelectedEventControlsTest, TheBarAtTheSpectrumCursorStaysInsideThePlot) {
+    ShowSpectrum(true);
+    Chart* spectrum = shock->ChartSpecAnalysis();
+    platform::ui::BarSeries* z = shock->Bars(2);
+    const int line = 5;
+    ASSERT_GT(z->yAt(line), 0);
+    const QRect plot = spectrum->plotRect();
+    // Twice into the middle of the bar: the smallest zoom is 16 pixels.
+    for (int step = 0; step < 2; ++step) {
+        const int barX = qRound(spectrum->toPixel(z->xAt(line), 0).x());
+        spectrum->zoomToRect(QRect(barX - 8, plot.top() + 5, 16, plot.height() - 10));
+    }
+    spectrum->replot(QCustomPlot::rpImmediateRefresh);
+    const QRectF bar = z->barRect(line);
+    ASSERT_LT(bar.left(), plot.left());
+    ASSERT_GT(bar.right(), plot.right());
+
+    QAction* indicator = window->ChartAction("actShockToolsIndicator");
+    ASSERT_TRUE(indicator->isChecked());
+    shock->SpectrumCursor()->setX(z->xAt(line));
+    const QImage withCursor = spectrum->grab().toImage();
+    jov::test::SaveScreenshot(*shock, "viewer_spectrum_zoomed_cursor_bar");
+    ASSERT_FALSE(shock->LastInfoLine().empty());
+    indicator->trigger();
+    const QImage without = spectrum->grab().toImage();
+    indicator->trigger();
+    int differing = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y) {
+        for (int x = 0; x < withCursor.width(); ++x) {
+            if (x >= plot.left() && x <= plot.right()) continue;
+            differing += withCursor.pixel(x, y) != without.pixel(x, y);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // Inside the plot the bar shows its colour.
+    EXPECT_TRUE(jov::test::HasColorNear(withCursor, plot.left() + 3, plot.bottom() - 20, z->color(), 2));
 }
 
 // Locked, a right-button drag moves the time (or frequency) axis only;

@@ -1,11 +1,14 @@
 // Every view and page of the viewer at a common screen size and at the
 // smallest size its window allows, on a file with every sensor and many
 // shock events: no text of any label, button, group box, tab, combo box,
-// dock title, grid header, chart title, axis or legend entry is cut.
+// dock title, grid header, chart title, axis, legend entry or chart tool is
+// cut, and no tool-bar button folded away.
 #include <QAction>
 #include <QCheckBox>
 #include <QLayout>
 #include <QTabBar>
+#include <QToolButton>
+#include <set>
 
 #include "platform/ui/Backstage.h"
 #include "platform/ui/MemTableView.h"
@@ -54,6 +57,22 @@ protected:
         }
     }
 
+    // Every button of the sensors chart's tool row in view, none folded
+    // away or cut by the row's edge; a narrow chart takes a second row.
+    void expectSensorsToolsInView() {
+        const QWidget* bar = window->findChild<QWidget*>("pnlSensorsChartTools");
+        ASSERT_NE(bar, nullptr);
+        std::set<int> rows;
+        for (const QToolButton* button : bar->findChildren<QToolButton*>()) {
+            if (button->objectName() == "btnToolsSensorsChartColors") continue;  // not offered
+            SCOPED_TRACE(button->objectName().toStdString());
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_TRUE(bar->rect().contains(button->geometry()));
+            rows.insert(button->geometry().center().y());
+        }
+        EXPECT_LE(rows.size(), 2U);
+    }
+
     void showTab(const char* tab) { ASSERT_TRUE(window->Ribbon()->setCurrentTab(tab)) << tab; }
 
     std::unique_ptr<TJovMainForm> window;
@@ -95,6 +114,7 @@ TEST_P(TextFitsEveryViewerView, NoTextIsCut) {
     window->AssignSensorToAxis(TSensorAxis::RightInner, TSensorItem::Pressure);
     window->AssignSensorToAxis(TSensorAxis::RightOuter, TSensorItem::A1);
     expectNothingCut("overview");
+    expectSensorsToolsInView();
     if (GetParam().width() >= 1600) expectLeadingColumnsInView();
 
     platform::ui::Backstage* backstage = window->Backstage();

@@ -12,6 +12,7 @@
 
 #include "platform/format.h"
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/gui/TextFit.h"
 #include "tests/viewer_app/NavigatorWindowTest.h"
 #include "tests/viewer_app/ViewerWindowTest.h"
 #include "viewer/app/uTablesPanel.h"
@@ -438,6 +439,40 @@ TEST_F(EventsChartWindowTest, UnZoomStepAndZoomResetTakeTheStepsBack) {
     EXPECT_EQ(events->Synced(), std::optional<bool>(true));
     EXPECT_FALSE(hatch->active());
     EXPECT_EQ(window->State().Band(), band);
+}
+
+// The marker line's date near the plot's right edge turns to the line's
+// left and stays whole; it covers no event drawn beside the line (the
+// selected one, the tallest, sits at the top, so the date goes below).
+TEST_F(EventsChartWindowTest, TheMarkerDateStaysWholeInThePlotAndOffThePoints) {
+    const int last = events->Series1()->pointCount() - 1;
+    window->Tables()->Actions().MoveViewToSelectedShockEvent(last);
+    ASSERT_EQ(window->State().SelectedEvent(), last);
+    platform::ui::Chart* chart1 = events->Chart1();
+    const QRect plot = chart1->plotRect();
+    const double eventX = chart1->toPixel(events->Series1()->xAt(last), 0).x();
+    chart1->zoomToRect(QRect(qRound(eventX) - 300, plot.top(), 301, plot.height()));
+    chart1->replot(QCustomPlot::rpImmediateRefresh);
+    platform::ui::ColourLine* marker = events->ChartLineShock();
+    ASSERT_TRUE(marker->active());
+    const double lineX = marker->pixel();
+    jov::test::SaveScreenshot(*events, "viewer_shock_events_marker_right_edge");
+
+    ASSERT_EQ(marker->labels().size(), 1);
+    const platform::ui::ChartLabel& date = marker->labels().front();
+    ASSERT_GT(lineX + date.box.width(), chart1->plotRect().right());  // no room right of the line
+    EXPECT_EQ(date.text, chart1->axisText(chart1->xAxis, marker->value()));
+    EXPECT_TRUE(QRectF(chart1->plotRect()).contains(date.box));
+    EXPECT_LE(date.box.right(), lineX);
+    const std::vector<platform::PixelRect> pointers =
+        events->Series1()->drawnPointers(date.box.left() - 10, date.box.right() + 10);
+    ASSERT_FALSE(pointers.empty());
+    for (const platform::PixelRect& pointer : pointers) {
+        const platform::PixelRect box{date.box.left(), date.box.top(), date.box.right(), date.box.bottom()};
+        EXPECT_FALSE(platform::RectsOverlap(box, pointer));
+    }
+    for (const jov::test::CutText& cut : jov::test::FindCutTexts(*window))
+        EXPECT_NE(cut.part.toStdString(), "chart label") << jov::test::Describe({cut});
 }
 
 TEST_F(EventsChartWindowTest, TheFilterSwitchTurnsTheCountMarksOffAndOn) {

@@ -526,17 +526,30 @@ TEST_F(SensorsChartTest, FiveSecondsWithTheCursorLabelOverTheBottomAxis) {
     EXPECT_LE(box.top(), plot->plotRect().bottom() + 6);
 }
 
-// The tool row folds what does not fit instead of asking the window for the
-// width of all twelve buttons; the folded buttons still work.
+// The tool row continues on further rows instead of asking the window for
+// the width of all twelve buttons: in the smallest window every button
+// stays in view and works.
 TEST_F(SensorsChartTest, ToolRowFitsANarrowChart) {
     Open();
     EXPECT_LT(chart->minimumSizeHint().width(), 600);
     EXPECT_FALSE(chart->findChild<QToolButton*>("btnToolsSensorsChartColors")->isVisible());
+    window->resize(TJovMainForm::kMinWidth, TJovMainForm::kMinHeight);
+    QTest::qWait(0);
+    ASSERT_LT(chart->width(), 600);
+    const QWidget* bar = chart->findChild<QWidget*>("pnlSensorsChartTools");
+    ASSERT_NE(bar, nullptr);
+    for (const QToolButton* button : bar->findChildren<QToolButton*>()) {
+        if (button->objectName() == "btnToolsSensorsChartColors") continue;
+        EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+        EXPECT_TRUE(bar->rect().contains(button->geometry())) << button->objectName().toStdString();
+    }
+    EXPECT_LT(bar->geometry().bottom(), plot->geometry().top());
     auto* sync = chart->findChild<QToolButton*>("btnToolsSensorsChartSyncWNav");
     ASSERT_NE(sync, nullptr);
     QSignalSpy clicked(chart, &TSensorsChart::syncWithNavigatorClicked);
     sync->click();
     EXPECT_EQ(clicked.count(), 1);
+    jov::test::SaveScreenshot(*chart, "viewer_sensors_tool_rows_narrow");
     chart->resize(700, 450);
     jov::test::SaveScreenshot(*chart, "viewer_sensors_narrow");
     // The prompt wraps inside the plot rather than running past its edge.

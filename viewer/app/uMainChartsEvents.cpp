@@ -80,6 +80,8 @@ TShockEventsChart::TShockEventsChart(TJovMainForm& window, QWidget* parent) : QW
     lineShock_ = chart_->addColourLine(chart_->xAxis);
     lineShock_->setPen(QPen(Qt::red, 1, Qt::DashLine));
     lineShock_->setActive(false);
+    // The date beside the marker line keeps clear of the events around it.
+    lineShock_->setAnnotationAvoid([this](double left, double right) { return series_->drawnPointers(left, right); });
     valueCursor_ = chart_->addValueCursor();
     valueCursor_->setPen(DottedPen(Qt::black, 2));
     valueCursor_->setActive(window_.Settings().EventsIndicatorVisible);

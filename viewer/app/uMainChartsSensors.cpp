@@ -7,12 +7,12 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <future>
 #include <ranges>
 
+#include "platform/ui/FlowLayout.h"
 #include "viewer/ChartVisibility.h"
 #include "viewer/NavigatorBand.h"
 #include "viewer/SensorsZoom.h"
@@ -89,11 +89,10 @@ TSensorsChart::TSensorsChart(TJovMainForm& window, QWidget* parent) : QWidget(pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    // A tool bar folds the buttons that do not fit into its extension menu,
-    // so the row never makes the window wider than the screen.
-    auto* bar = new QToolBar(this);
+    // The buttons continue on a second row where the chart is narrow: the
+    // row never makes the window wider, and no button hides in a menu.
+    auto* bar = new QWidget(this);
     bar->setObjectName("pnlSensorsChartTools");
-    bar->setMovable(false);
     layout->addWidget(bar);
     chart_ = new Chart(this);
     chart_->setObjectName("ChartAllSensors");
@@ -253,13 +252,20 @@ QMenu* TSensorsChart::NewAssignmentMenu(TSensorAxis axis, QWidget* parent) {
     return menu;
 }
 
-void TSensorsChart::SetUpToolBar(QToolBar* bar) {
-    const auto button = [bar](const char* name, const QString& caption) {
+void TSensorsChart::SetUpToolBar(QWidget* bar) {
+    // Flat buttons side by side, as a tool bar lays them out, which keeps the
+    // row whole at a common window width.
+    auto* flow = new platform::ui::FlowLayout(bar, 0);
+    flow->setContentsMargins(2, 1, 2, 1);
+    const int iconSize = bar->style()->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, bar);
+    const auto button = [bar, flow, iconSize](const char* name, const QString& caption) {
         auto* tool = new QToolButton(bar);
         tool->setObjectName(name);
         tool->setText(caption);
         tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(tool);
+        tool->setAutoRaise(true);
+        tool->setIconSize(QSize(iconSize, iconSize));
+        flow->addWidget(tool);
         return tool;
     };
     for (const TSensorAxis axis : kSensorAxes) {
@@ -285,8 +291,7 @@ void TSensorsChart::SetUpToolBar(QToolBar* bar) {
     }
     QToolButton* assignColours = button("btnToolsSensorsChartColors", "Assign Colors");
     connect(assignColours, &QToolButton::clicked, colours, [colours] { colours->popup(QCursor::pos()); });
-    // The button starts hidden; in a tool bar only its action can hide it.
-    bar->actions().constLast()->setVisible(false);
+    assignColours->setVisible(false);  // not offered in the tool row
 
     auto* tools = new QMenu(this);
     tools->setObjectName("radmnuSensorsTools");
@@ -315,7 +320,6 @@ void TSensorsChart::SetUpToolBar(QToolBar* bar) {
         tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
         return tool;
     };
-    bar->addSeparator();
     connect(glyph("cxButtonResetZoomSensors", "Zoom Reset", QStyle::SP_BrowserReload), &QToolButton::clicked, this,
             &TSensorsChart::ZoomReset);
     connect(glyph("cxButtonUnZoomSensors", "UnZoom Step", QStyle::SP_ArrowBack), &QToolButton::clicked, this,

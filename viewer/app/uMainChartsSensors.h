@@ -27,7 +27,6 @@
 #include "viewer/uLoadPipeline.h"
 
 class QMenu;
-class QToolBar;
 class QToolButton;
 
 namespace jov::viewer::app {
@@ -127,7 +126,7 @@ private:
     static void BindMenu(QToolButton* button, QMenu* menu);
     void SetUpChart();
     void SetUpSeries();
-    void SetUpToolBar(QToolBar* bar);
+    void SetUpToolBar(QWidget* bar);
     QMenu* NewAssignmentMenu(TSensorAxis axis, QWidget* parent);
     void SetUpChartActions();
     void ApplyStep(const AxisAssignmentStep& step);

@@ -490,6 +490,9 @@ void TShockEventCharts::ShowLoadedCharts(const TChartData& chartData, const data
     place(alarmMin_, chartData.SelectedEventAlarmMin);
     place(alarmMax_, chartData.SelectedEventAlarmMax);
     view_ = ShockEventView();
+    // Another file's frequencies: a zoom kept from the last one could show
+    // none of them.
+    if (chartSpec_->isZoomed()) ZoomResetChart(*chartSpec_);
     FillCharts();
 }
 
@@ -533,13 +536,14 @@ void TShockEventCharts::FillCharts() {
     }
     if (view_.HasEvent() && !view_.HighPassShown())
         chartSpec_->setAxisTitle(chartSpec_->yAxis, ToQString(view_.SpectrumAxisTitle()));
-    // A new event starts unzoomed, without the steps of the one before.
-    for (Chart* chart : {chart2_, chartSpec_}) {
-        if (chart->isZoomed()) ZoomResetChart(*chart);
-        chart->setAxisAutomatic(chart->xAxis);
-        chart->setAxisAutomatic(chart->yAxis);
-        chart->replot();
-    }
+    // The curves of a new event start unzoomed, without the steps of the one
+    // before. The spectrum keeps its zoom and history, so the windows and
+    // types can be compared at one peak and event after event.
+    if (chart2_->isZoomed()) ZoomResetChart(*chart2_);
+    chart2_->setAxisAutomatic(chart2_->xAxis);
+    chart2_->setAxisAutomatic(chart2_->yAxis);
+    chart2_->replot();
+    chartSpec_->replot();
     BindChartGrid2();
 }
 
@@ -670,6 +674,9 @@ void TShockEventCharts::DrawInfoLine(Chart* chart, QCPPainter* painter, bool spe
         }
     }
     if (d >= 0 && spectrum) {
+        // A bar wider than a zoomed view would run over the axes: clipped to
+        // the plot as the bars themselves are.
+        painter->setClipRect(chart->plotRect());
         for (const int axis : CursorBarRepaintOrder(values.values, values.visible)) {
             const QRectF rect = bars_[static_cast<std::size_t>(axis)]->barRect(d);
             painter->fillRect(rect, curves_[static_cast<std::size_t>(axis)]->color());

@@ -454,6 +454,10 @@ TEST(SettingsStores, ASaveKilledWhileWritingLeavesNothingBehind) {
         ASSERT_GE(writer, 0);
         if (writer == 0) {
             if (!write("small")) _exit(1);
+            // The kill must leave no core file behind (in the test's folder
+            // or wherever the system puts them).
+            const rlimit noCore{0, 0};
+            if (setrlimit(RLIMIT_CORE, &noCore) != 0) _exit(2);
             const rlimit limit{64 * 1024, 64 * 1024};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
             write(std::string(256 * 1024, 'x'));

@@ -91,9 +91,12 @@ StoreLock StoreLock::OnLockFile(const std::string& lockName, const StoreLockWait
     if (error != EWOULDBLOCK) {
         return StoreLock(-1, "its lock file " + lockName + " cannot be locked: " + std::strerror(error));
     }
+    if (wait.limit <= std::chrono::milliseconds::zero()) {
+        return StoreLock(-1, "another program keeps its lock file " + lockName + " locked");
+    }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait.limit).count();
     return StoreLock(-1, "another program kept its lock file " + lockName + " locked for more than " +
-                             std::to_string(seconds) + " s");
+                             (seconds > 0 ? std::to_string(seconds) + " s" : std::to_string(wait.limit.count()) + " ms"));
 }
 
 std::string StoreLock::LockFileOf(const std::string& fileName) {

@@ -30,6 +30,7 @@
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMainLoad.h"
 #include "viewer/app/uTablesPanel.h"
+#include "viewer/ClosingSave.h"
 #include "viewer/uLoadPipeline.h"
 
 namespace jov::viewer::app {
@@ -255,11 +256,10 @@ void TJovMainForm::FormClose() {
     closed_ = true;
     if (stopHook_) stopHook_();
     if (settingsFolder_.empty()) return;
-    std::string problem;
-    const std::string settingsFile = settingsFolder_ + SettingsFileName;
-    if (!settings_.SaveToFile(settingsFile, &problem)) std::cerr << "Could not write " << settingsFile << ": " << problem << '\n';
-    const std::string recentFile = settingsFolder_ + RecentDocumentsFileName;
-    if (!recent_.SaveToFile(recentFile, &problem)) std::cerr << "Could not write " << recentFile << ": " << problem << '\n';
+    const std::string unsaved = SaveStoresAtClose(settings_, recent_, settingsFolder_, {storeClock_});
+    if (!unsaved.empty()) {
+        dialogs_->messageBox({.caption = kBoxCaption, .text = unsaved, .icon = platform::MessageIcon::Error}).wait();
+    }
 }
 
 TActiveView TJovMainForm::ActiveView() const {

@@ -50,7 +50,7 @@ public:
     virtual ~TMainFrameLink() = default;
     // lblStatus with its picture (busy, warning or none).
     virtual void SetStatus(TStatusPicture picture, const std::string& text) = 0;
-    // The text lblStatus shows.
+    // The text last given to SetStatus, byte for byte (what lblStatus shows).
     virtual std::string StatusText() const = 0;
     // The processing box's height follows the number of busy tiles.
     virtual void ProcessingListGUIChanged() = 0;

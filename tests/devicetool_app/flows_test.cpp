@@ -341,7 +341,8 @@ TEST_F(DeviceToolFlow, ALaterSuccessClearsOnlyItsOwnLoggersFailure) {
     EXPECT_EQ(status.text(), firstText);
     EXPECT_TRUE(first.toolTip().contains(firstText.toHtmlEscaped()));
 
-    common::Settings.sRegFileDir = home.path() + "/data/not-there/";
+    // A missing folder whose name is no UTF-8: the failure text holds it.
+    common::Settings.sRegFileDir = home.path() + "/data/not-there-\xff/";
     readOut(second);
     ASSERT_NO_FATAL_FAILURE(waitEnd(second));
     common::Settings.sRegFileDir = home.path() + "/data/";

@@ -6,11 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "platform/folders.h"
 #include "platform/regularfile.h"
@@ -55,20 +53,6 @@ int lockWithin(int fd, const StoreLockWait& wait) {
         if (error != EWOULDBLOCK || wait.clock->steadyNow() >= deadline) return error;
         wait.clock->sleepFor(kLockRetry);
     }
-}
-
-bool isAlnum(std::string_view text) {
-    for (const char c : text) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-}
-
-// ".<name>.XXXXXX" (mkstemp) or a hidden temporary name of TargetFile.
-bool isLeftoverName(std::string_view entry, const std::string& name) {
-    if (IsHiddenTemporaryName(entry, name)) return true;
-    const std::string prefix = "." + name + ".";
-    return entry.size() == prefix.size() + 6 && entry.starts_with(prefix) && isAlnum(entry.substr(prefix.size()));
 }
 
 }  // namespace
@@ -142,7 +126,7 @@ void RemoveStoreLeftovers(const std::string& fileName) {
     if (folder == nullptr) return;
     const int folderFd = dirfd(folder);
     while (const dirent* entry = readdir(folder)) {
-        if (!isLeftoverName(entry->d_name, name)) continue;
+        if (!IsHiddenTemporaryName(entry->d_name, name)) continue;
         struct stat info {};
         if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISREG(info.st_mode) && info.st_uid == geteuid()) unlinkat(folderFd, entry->d_name, 0);

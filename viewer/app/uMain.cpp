@@ -54,6 +54,15 @@ QVector<platform::ui::BackstageItem> GalleryItems(const TRecentGallery& gallery,
     return items;
 }
 
+platform::ui::RibbonItemVisibility RibbonVisibility(TItemShown shown) {
+    switch (shown) {
+        case TItemShown::Never: return platform::ui::RibbonItemVisibility::Never;
+        case TItemShown::OnlyWhileCustomizing: return platform::ui::RibbonItemVisibility::OnlyWhileCustomizing;
+        case TItemShown::Always: break;
+    }
+    return platform::ui::RibbonItemVisibility::Always;
+}
+
 }  // namespace
 
 TJovMainForm::TJovMainForm(const QStringList& arguments, std::unique_ptr<platform::DialogService> dialogs,
@@ -234,7 +243,7 @@ void TJovMainForm::RestoreLayoutsAtStart() {
     const std::string userLayout = settingsFolder_ + platform::ui::kUserLayoutFile;
     if (FileExists(userLayout)) {
         platform::ui::LoadDockLayout(*this, userLayout);
-        SetDockPanels(PanelsAfterLayoutLoad(ActiveView(), state_.NoShockChannels()));
+        SetDockPanels(PanelsOfView(ActiveView(), state_.NoShockChannels()));
     }
 }
 
@@ -290,13 +299,7 @@ void TJovMainForm::actSetViewOverviewExecute() {
     MainPanel->setCurrentWidget(MainOverviewPanel);
     centralStack_->setCurrentWidget(MainPanel);
     actSetViewOverview->setChecked(true);
-    // The view shows both sensor panels itself; their switches appear only
-    // while the ribbon is customised, which this ribbon never is.
-    ShowSensorPanelSwitches(platform::ui::RibbonItemVisibility::OnlyWhileCustomizing);
-    SetDockPanels({.Navigator = true,
-                   .MissionDetails = !state_.NoShockChannels(),
-                   .SensorGridTemp = true,
-                   .SensorGridBattery = true});
+    ShowPanelsOfView(TActiveView::Overview);
     ribbon_->endUpdate();
     if (viewHooks_.RepaintOverview) viewHooks_.RepaintOverview();
 }
@@ -309,16 +312,20 @@ void TJovMainForm::actSetViewShockExecute() {
     actSetViewShock->setChecked(true);
     ribbon_->setContextualTabGroupVisible("Shock Tools", true);
     for (const char* group : {"btngrpNavigator", "btngrpLayout", "btngrpShock"}) ribbon_->setGroupVisible(group, true);
-    // The sensor panels have no place beside the shock charts.
-    ShowSensorPanelSwitches(platform::ui::RibbonItemVisibility::Never);
-    SetDockPanels({.Navigator = true, .MissionDetails = true});
+    ShowPanelsOfView(TActiveView::Shock);
     if (state_.TakeFirstShockView() && viewHooks_.FirstShockView) viewHooks_.FirstShockView();
     ribbon_->endUpdate();
     if (viewHooks_.RepaintShock) viewHooks_.RepaintShock();
 }
 
-void TJovMainForm::ShowSensorPanelSwitches(platform::ui::RibbonItemVisibility visibility) {
-    for (const char* item : {"dxBarSensorsShowHide", "dxBarBatteryShowHide"}) ribbon_->setItemVisibility(item, visibility);
+// The view's panels and the ribbon's switches for them, as the view rules say.
+void TJovMainForm::ShowPanelsOfView(TActiveView view) {
+    const TPanelSwitches switches = PanelSwitchesOfView(view, state_.NoShockChannels());
+    for (const char* item : {"dxBarSensorsShowHide", "dxBarBatteryShowHide"}) {
+        ribbon_->setItemVisibility(item, RibbonVisibility(switches.SensorPanels));
+    }
+    actNavShocksEnable->setEnabled(switches.ShocksEnabled);
+    SetDockPanels(PanelsOfView(view, state_.NoShockChannels()));
 }
 
 // The dock panels are shown and closed by the views and the ribbon's panel
@@ -355,7 +362,7 @@ void TJovMainForm::LoadLayoutAndSetPanels(const char* layoutFile, bool messageWh
         return;
     }
     platform::ui::LoadDockLayout(*this, fileName);
-    SetDockPanels(PanelsAfterLayoutLoad(ActiveView(), state_.NoShockChannels()));
+    SetDockPanels(PanelsOfView(ActiveView(), state_.NoShockChannels()));
 }
 
 void TJovMainForm::dxBarLoadDefaultLayoutClick() { LoadLayoutAndSetPanels(platform::ui::kDefaultLayoutFile, false); }

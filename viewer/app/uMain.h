@@ -41,7 +41,6 @@ class QStackedWidget;
 class QTextBrowser;
 
 namespace jov::platform::ui {
-enum class RibbonItemVisibility;
 class Backstage;
 class DockPanel;
 class MessageWindow;
@@ -223,7 +222,7 @@ private:
     void RestoreLayoutsAtStart();
     void ShowRecentGalleries();
     void SetDockPanels(const TDockPanelsShown& shown);
-    void ShowSensorPanelSwitches(platform::ui::RibbonItemVisibility visibility);
+    void ShowPanelsOfView(TActiveView view);
     void ConnectDockPanel(platform::ui::DockPanel* panel, QAction* toggle);
     void LoadLayoutAndSetPanels(const char* layoutFile, bool messageWhenMissing);
     void OpenHelpLink(const QString& address);

@@ -236,7 +236,6 @@ inline constexpr const char* kStartConfirmText =
     "the memory of the selected devices?";
 
 inline constexpr const char* kAddedText = "Added new device(s)!";
-inline constexpr const char* kNoSamplesText = "The record held no samples; its data file holds no values.";
 inline constexpr const char* kAddedLockedText =
     "Added new device(s), at least one of them is locked by PIN! You can unlock it by using the right mouse click "
     "on the device.";

@@ -29,6 +29,7 @@
 #include "devicelink/ubTransfer.h"
 #include "devicetool/uDevices.h"
 #include "devicetool/uPortScan.h"
+#include "devicetool/ubTransferFile.h"
 #include "tests/devicetool_app/DeviceToolWindow.h"
 #include "tests/fixtures/ReaderHarness.h"
 #include "tests/gui/GuiTestSupport.h"

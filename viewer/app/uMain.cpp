@@ -111,7 +111,7 @@ void TJovMainForm::ConnectViews() {
         navigator_->ChartViewDrawn(TActiveView::Shock, {start, end});
     });
     connect(events, &TShockEventsChart::syncWithNavigatorClicked, navigator_,
-            [this, events] { navigator_->SyncWithNavigatorClick(events->SyncView()); });
+            [this, events] { navigator_->SyncWithNavigatorClick(events->ViewRange()); });
     // The selected event's steps by ID are the tables' rule.
     TShockEventCharts* selected = charts_->SelectedEventCharts();
     connect(selected, &TShockEventCharts::prevEventClicked, tables_, [this] { tables_->Actions().EventIdPrev(); });

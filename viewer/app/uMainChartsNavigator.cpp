@@ -471,7 +471,7 @@ void TMainChartsNavigator::SyncWithNavigatorClick(BandSpan view) {
 
 std::optional<BandSpan> TMainChartsNavigator::FrontChartView() {
     if (window_.ActiveView() == TActiveView::Shock) {
-        if (TMainCharts* charts = window_.Charts()) return charts->EventsChart()->SyncView();
+        if (TMainCharts* charts = window_.Charts()) return charts->EventsChart()->ViewRange();
     } else if (window_.ActiveView() == TActiveView::Overview && sensorsView_) {
         return sensorsView_();
     }

@@ -7,6 +7,7 @@
 #include "common/ucExceptions.h"
 #include "common/ucExceptionsText.h"
 #include "devicelink/ubTransfer.h"
+#include "devicetool/ubTransferFile.h"
 #include "platform/format.h"
 
 namespace jov::devicetool {

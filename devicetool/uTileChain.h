@@ -50,7 +50,7 @@ public:
     virtual ~TMainFrameLink() = default;
     // lblStatus with its picture (busy, warning or none).
     virtual void SetStatus(TStatusPicture picture, const std::string& text) = 0;
-    // The text lblStatus shows.
+    // The text last given to SetStatus, byte for byte (what lblStatus shows).
     virtual std::string StatusText() const = 0;
     // The processing box's height follows the number of busy tiles.
     virtual void ProcessingListGUIChanged() = 0;
@@ -236,7 +236,6 @@ inline constexpr const char* kStartConfirmText =
     "the memory of the selected devices?";
 
 inline constexpr const char* kAddedText = "Added new device(s)!";
-inline constexpr const char* kNoSamplesText = "The record held no samples; its data file holds no values.";
 inline constexpr const char* kAddedLockedText =
     "Added new device(s), at least one of them is locked by PIN! You can unlock it by using the right mouse click "
     "on the device.";

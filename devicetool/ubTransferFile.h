@@ -48,6 +48,8 @@ class TTransferFileParam : public devicelink::TTransferParam {};
 // Whether any channel of the readout holds a sample the writer stores (a
 // tick of 0 or more).
 bool HoldsSamples(const devicelink::TBufferDataMemList& list);
+// What the user is told of a read-out without any sample.
+inline constexpr const char* kNoSamplesText = "The record held no samples; its data file holds no values.";
 
 class TTransferFile : public devicelink::TTransfer {
 public:

@@ -351,4 +351,56 @@ double PlaceHorizontalLineLabel(double lineAt, double height, const PixelRect& p
     return below + height <= plot.bottom ? below : plot.top;
 }
 
+namespace {
+
+// The box of `text` at its height with its right end at `right`, moved left
+// past every box of `placed` it would cover; nullopt when that leaves the plot.
+std::optional<PixelRect> LeftOfPlaced(const HorizontalLineText& text, double top, double right,
+                                      std::span<const PixelRect> placed, const PixelRect& plot, double spacing) {
+    for (;;) {
+        const PixelRect box{right - text.width, top, right, top + text.height};
+        if (box.left < plot.left) return std::nullopt;
+        std::optional<double> coveredLeft;
+        for (const PixelRect& other : placed) {
+            if (RectsOverlap(box, other)) coveredLeft = std::min(coveredLeft.value_or(other.left), other.left);
+        }
+        if (!coveredLeft) return box;
+        right = *coveredLeft - spacing;  // each step passes at least one box
+    }
+}
+
+// The top of text `index`'s box: above its line, or below it, whichever
+// stays inside the plot and lies across no other line.
+double TopClearOfOtherLines(std::span<const HorizontalLineText> texts, std::size_t index, const PixelRect& plot) {
+    constexpr double kGap = 1;
+    const HorizontalLineText& text = texts[index];
+    const auto clear = [&](double top) {
+        if (top < plot.top || top + text.height > plot.bottom) return false;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (i != index && texts[i].lineAt >= top && texts[i].lineAt <= top + text.height) return false;
+        }
+        return true;
+    };
+    for (const double top : {text.lineAt - kGap - text.height, text.lineAt + kGap}) {
+        if (clear(top)) return top;
+    }
+    return PlaceHorizontalLineLabel(text.lineAt, text.height, plot, kGap);
+}
+
+}  // namespace
+
+std::vector<PixelRect> PlaceHorizontalLineLabels(std::span<const HorizontalLineText> texts, const PixelRect& plot,
+                                                 double margin, double spacing) {
+    std::vector<PixelRect> placed;
+    placed.reserve(texts.size());
+    for (std::size_t index = 0; index < texts.size(); ++index) {
+        const HorizontalLineText& text = texts[index];
+        const double top = TopClearOfOtherLines(texts, index, plot);
+        const double right = plot.right - margin;
+        placed.push_back(LeftOfPlaced(text, top, right, placed, plot, spacing)
+                             .value_or(PixelRect{right - text.width, top, right, top + text.height}));
+    }
+    return placed;
+}
+
 }  // namespace jov::platform

@@ -226,4 +226,25 @@ PixelRect PlaceVerticalLineLabel(double lineAt, double width, double height, con
 // the plot's top when it fits neither way).
 double PlaceHorizontalLineLabel(double lineAt, double height, const PixelRect& plot, double gap = 1);
 
+// The value text of a horizontal line: the line's y pixel and the size of
+// the text's box.
+struct HorizontalLineText {
+    double lineAt = 0;
+    double width = 0;
+    double height = 0;
+};
+
+// The boxes of the value texts of the horizontal lines across one plot, in
+// the order of `texts` (lines of different axes may lie at nearby heights).
+// Each text goes at the plot's right end, `margin` pixels from its right
+// edge, 1 pixel above its own line; below it where above would leave the
+// plot or lie across another of the lines (which may be drawn over the
+// text) and below does neither; else as PlaceHorizontalLineLabel puts it.
+// A text that would cover one placed before it moves left, to `spacing`
+// pixels beside the box it would cover, until it covers none; it stays at
+// its own line. Where the plot has no such room left of the others the
+// text keeps the right end.
+std::vector<PixelRect> PlaceHorizontalLineLabels(std::span<const HorizontalLineText> texts, const PixelRect& plot,
+                                                 double margin = 3, double spacing = 2);
+
 }  // namespace jov::platform

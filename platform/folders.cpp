@@ -104,6 +104,11 @@ std::string ConfigFolder() {
     return home.empty() ? std::string() : home + "/.config";
 }
 
+std::string VendorConfigFolder() {
+    const std::string config = ConfigFolder();
+    return config.empty() ? std::string() : config + "/Veltramox";
+}
+
 std::string RuntimeFolder() {
     std::string runtime = absoluteEnv("XDG_RUNTIME_DIR");
     return runtime.empty() ? std::string("/tmp") : runtime;
@@ -118,9 +123,18 @@ std::string ProgramPath() {
 
 std::string ProgramFolder() {
     const std::string path = ProgramPath();
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return {};
+    return path.empty() ? std::string() : FolderOf(path);
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
     return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool MakePrivateFolders(const std::string& folder) {

@@ -1,6 +1,6 @@
 // The user's folders: documents (see DocumentsFolder), configuration
 // ($XDG_CONFIG_HOME, else ~/.config), runtime ($XDG_RUNTIME_DIR, else /tmp)
-// and the folder of the running program. Every result is an absolute path
+// and the folder of the running program; and the parts of a file's path. Every result is an absolute path
 // without a trailing "/", or "" when it cannot be found.
 #pragma once
 
@@ -15,9 +15,19 @@ std::string HomeFolder();
 // ($XDG_CONFIG_HOME/user-dirs.dirs, default ~/.config), else ~/Documents.
 std::string DocumentsFolder();
 std::string ConfigFolder();
+// Our programs' own folder in the configuration folder: <config>/Veltramox
+// ("" when there is no config folder). It holds registry.ini, the key
+// file and, without a runtime folder, the single-instance lock.
+std::string VendorConfigFolder();
 std::string RuntimeFolder();
 std::string ProgramFolder();
 std::string ProgramPath();
+
+// The folder part of a file's path: "." for a bare name, "/" for a name
+// in the root folder (the path as written, nothing resolved).
+std::string FolderOf(const std::string& path);
+// The last name of a path: everything after its last "/".
+std::string NameOf(const std::string& path);
 
 // Creates the folder and its missing parents, each new one private (0700);
 // true when the folder exists as a folder afterwards.

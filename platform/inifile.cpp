@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/folders.h"
 #include "platform/storeupdate.h"
 #include "platform/targetfile.h"
 
@@ -478,9 +479,8 @@ bool WriteFileAtomically(const std::string& fileName, std::string_view contents,
     }
     // The new file is in place: a folder that cannot be synced takes
     // nothing back from that (the name lasts through a crash or not).
-    const std::size_t slash = fileName.rfind('/');
     try {
-        SyncFolder(slash == std::string::npos ? std::string(".") : fileName.substr(0, std::max<std::size_t>(slash, 1)));
+        SyncFolder(FolderOf(fileName));
     } catch (const ETargetFileError&) {
     }
     return true;

@@ -298,8 +298,8 @@ std::vector<std::string> RegistryData::ValueNames(std::string_view key) const {
 // ---------------------------------------------------------------- RegistryFile
 
 std::string DefaultRegistryFile() {
-    const std::string config = ConfigFolder();
-    return config.empty() ? std::string() : config + "/Veltramox/registry.ini";
+    const std::string folder = VendorConfigFolder();
+    return folder.empty() ? std::string() : folder + "/registry.ini";
 }
 
 RegistryFile::RegistryFile(std::string fileName) : fileName_(std::move(fileName)) {}

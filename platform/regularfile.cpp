@@ -50,6 +50,27 @@ TRegularFileOpen OpenRegularFileForReading(const std::string& path, LinkRule lin
     return result;
 }
 
+TOwnLockFileOpen OpenOwnLockFile(const std::string& path) {
+    TOwnLockFileOpen result;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        result.error = errno;
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.notRegular = true;
+        result.type = info.st_mode & S_IFMT;
+    } else if (info.st_uid != ::geteuid()) {
+        result.otherOwner = true;
+    } else {
+        result.fd = fd;
+        return result;
+    }
+    ::close(fd);
+    return result;
+}
+
 bool ReadToEnd(int fd, std::string& contents, std::size_t maxBytes) {
     std::string buffer;
     // Sized once for a regular file (it may still grow or shrink meanwhile).

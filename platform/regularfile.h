@@ -31,6 +31,24 @@ enum class LinkRule {
 // The caller owns a returned fd (>= 0) and closes it.
 TRegularFileOpen OpenRegularFileForReading(const std::string& path, LinkRule links = LinkRule::Follow);
 
+// A private lock file (for flock) of this user, opened read-write and
+// created with mode 0600 when missing; never through a symbolic link (one
+// planted in its place must not make us create or truncate its target) and
+// never waited on (a FIFO in its place). A file found there must be a
+// regular file of this user: one another user planted could be locked by
+// them.
+struct TOwnLockFileOpen {
+    int fd = -1;              // open, close-on-exec; -1 on failure
+    int error = 0;            // errno of a failing open (ELOOP: a symbolic link)
+    bool notRegular = false;  // something else is there; `type` says what
+    mode_t type = 0;          // S_IFMT bits of what was found
+    bool otherOwner = false;  // a regular file of another user
+};
+
+// The caller owns a returned fd (>= 0) and closes it (which drops a lock
+// taken on it).
+TOwnLockFileOpen OpenOwnLockFile(const std::string& path);
+
 // Reads from fd to its end, at most maxBytes. False on a read error or
 // when there is more (contents then unchanged).
 bool ReadToEnd(int fd, std::string& contents, std::size_t maxBytes);

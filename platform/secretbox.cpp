@@ -76,11 +76,6 @@ SecretBox::KeyCheck ReadKey(const std::string& path, Key& key) {
     return check;
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
-}
-
 // A new random key, written to a private temporary file and linked into
 // place, so a reader never sees half a key. link() never replaces a file:
 // a key made meanwhile by another process, or anything else that appeared
@@ -108,8 +103,8 @@ void Tell(std::string* problem, std::string text) {
 }  // namespace
 
 std::string SecretBox::DefaultKeyPath() {
-    const std::string config = ConfigFolder();
-    return config.empty() ? std::string() : config + "/Veltramox/secret.key";
+    const std::string folder = VendorConfigFolder();
+    return folder.empty() ? std::string() : folder + "/secret.key";
 }
 
 SecretBox::SecretBox(std::string keyFile) : keyFile_(std::move(keyFile)) {}

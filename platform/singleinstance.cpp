@@ -3,9 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/folders.h"
@@ -15,26 +13,28 @@ namespace jov::platform {
 
 std::string SingleInstanceLockPath(std::string_view name) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string folder;
     if (runtime != nullptr && runtime[0] == '/') {
-        std::string folder(runtime);
+        folder = runtime;
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        return folder + "/" + std::string(name) + ".lock";
+    } else {
+        folder = VendorConfigFolder();
+        if (folder.empty()) return {};
     }
-    const std::string config = ConfigFolder();
-    if (config.empty()) return {};
-    const std::string folder = config + "/Veltramox";
-    MakePrivateFolders(folder);  // a folder that cannot be made is reported by the lock
     return folder + "/" + std::string(name) + ".lock";
 }
 
 namespace {
 
-std::string OpenFailure(int error) {
-    switch (error) {
+std::string OpenFailure(const TOwnLockFileOpen& opened) {
+    switch (opened.error) {
+        case 0: break;
         case ELOOP: return "it is a symbolic link";
         case ENOENT: return "its folder does not exist";
-        default: return std::strerror(error);
+        default: return std::strerror(opened.error);
     }
+    if (opened.notRegular) return "it is a " + std::string(FileTypeName(opened.type));
+    return "it belongs to another user";
 }
 
 }  // namespace
@@ -44,27 +44,18 @@ SingleInstanceLock::SingleInstanceLock(std::string path) : path_(std::move(path)
         fail("there is neither a runtime folder nor a config folder for it");
         return;
     }
-    // Without blocking: a FIFO planted in the file's place must not hold
-    // the start up.
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        fail(OpenFailure(errno));
+    // Our own folder in the config folder is made here when missing; a
+    // missing runtime folder is the session's fault and stays a failure.
+    const std::string folder = FolderOf(path_);
+    if (folder == VendorConfigFolder()) MakePrivateFolders(folder);  // a failure shows at the open
+    const TOwnLockFileOpen opened = OpenOwnLockFile(path_);
+    if (opened.fd < 0) {
+        fail(OpenFailure(opened));
         return;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        fail("it is a " + std::string(FileTypeName(info.st_mode)));
-        return;
-    }
-    if (info.st_uid != ::geteuid()) {
-        ::close(fd);
-        fail("it belongs to another user");
-        return;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(opened.fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        ::close(fd);
+        ::close(opened.fd);
         if (error == EWOULDBLOCK) {
             state_ = State::HeldElsewhere;
             return;
@@ -72,7 +63,7 @@ SingleInstanceLock::SingleInstanceLock(std::string path) : path_(std::move(path)
         fail(std::strerror(error));
         return;
     }
-    fd_ = fd;
+    fd_ = opened.fd;
     state_ = State::Held;
 }
 

@@ -17,9 +17,9 @@
 namespace jov::platform {
 
 // $XDG_RUNTIME_DIR/<name>.lock, else <config folder>/Veltramox/<name>.lock
-// (the folder is created private when missing): a folder only this user
-// can create files in, never a shared one such as /tmp where another user
-// could take the name first. "" when there is no config folder either.
+// (VendorConfigFolder): a folder only this user can create files in, never
+// a shared one such as /tmp where another user could take the name first.
+// "" when there is no config folder either. Nothing is created.
 std::string SingleInstanceLockPath(std::string_view name);
 
 class SingleInstanceLock {
@@ -32,7 +32,8 @@ public:
 
     // Opens (creating with mode 0600, never through a symbolic link) and
     // locks the file without waiting. The file must be a regular file of
-    // this user.
+    // this user. A lock in the user's VendorConfigFolder() gets that folder
+    // made (private) when it is missing.
     explicit SingleInstanceLock(std::string path);
     ~SingleInstanceLock();
     SingleInstanceLock(const SingleInstanceLock&) = delete;

@@ -6,13 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
+#include "platform/folders.h"
 #include "platform/regularfile.h"
+#include "platform/targetfile.h"
 
 namespace jov::platform {
 namespace {
@@ -24,35 +24,20 @@ void TellUnreadable(const std::string& fileName, const std::string& why) {
     std::fprintf(stderr, "settings file %s is neither read nor written: %s\n", fileName.c_str(), why.c_str());
 }
 
-std::string folderOf(const std::string& fileName) {
-    const std::size_t slash = fileName.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? std::string("/") : fileName.substr(0, slash);
-}
-
-std::string nameOf(const std::string& fileName) {
-    const std::size_t slash = fileName.rfind('/');
-    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-}
-
 // The open lock file, or -1 with the reason.
 int openLockFile(const std::string& lockName, std::string& problem) {
-    const int fd = open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
-    if (fd < 0) {
-        const int error = errno;
-        problem = "its lock file " + lockName +
-                  (error == ELOOP ? std::string(" is a symbolic link") : " cannot be opened: " + std::string(std::strerror(error)));
-        return -1;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        problem = "its lock file " + lockName + " is a " + std::string(FileTypeName(info.st_mode));
-    } else if (info.st_uid != geteuid()) {
-        problem = "its lock file " + lockName + " belongs to another user";
+    const TOwnLockFileOpen opened = OpenOwnLockFile(lockName);
+    if (opened.fd >= 0) return opened.fd;
+    problem = "its lock file " + lockName;
+    if (opened.error == ELOOP) {
+        problem += " is a symbolic link";
+    } else if (opened.error != 0) {
+        problem += " cannot be opened: " + std::string(std::strerror(opened.error));
+    } else if (opened.notRegular) {
+        problem += " is a " + std::string(FileTypeName(opened.type));
     } else {
-        return fd;
+        problem += " belongs to another user";
     }
-    close(fd);
     return -1;
 }
 
@@ -68,30 +53,6 @@ int lockWithin(int fd, const StoreLockWait& wait) {
         if (error != EWOULDBLOCK || wait.clock->steadyNow() >= deadline) return error;
         wait.clock->sleepFor(kLockRetry);
     }
-}
-
-bool isHexDigits(std::string_view text) {
-    for (const char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-}
-
-bool isAlnum(std::string_view text) {
-    for (const char c : text) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-}
-
-// ".<name>.XXXXXX" (mkstemp) or ".<name>.<8 hex digits>.tmp" (TargetFile's
-// hidden name).
-bool isLeftoverName(std::string_view entry, const std::string& name) {
-    const std::string prefix = "." + name + ".";
-    if (!entry.starts_with(prefix)) return false;
-    const std::string_view rest = entry.substr(prefix.size());
-    if (rest.size() == 6) return isAlnum(rest);
-    return rest.size() == 12 && rest.ends_with(".tmp") && isHexDigits(rest.substr(0, 8));
 }
 
 }  // namespace
@@ -114,14 +75,17 @@ StoreLock StoreLock::OnLockFile(const std::string& lockName, const StoreLockWait
     if (error != EWOULDBLOCK) {
         return StoreLock(-1, "its lock file " + lockName + " cannot be locked: " + std::strerror(error));
     }
+    if (wait.limit <= std::chrono::milliseconds::zero()) {
+        return StoreLock(-1, "another program keeps its lock file " + lockName + " locked");
+    }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait.limit).count();
     return StoreLock(-1, "another program kept its lock file " + lockName + " locked for more than " +
-                             std::to_string(seconds) + " s");
+                             (seconds > 0 ? std::to_string(seconds) + " s" : std::to_string(wait.limit.count()) + " ms"));
 }
 
 std::string StoreLock::LockFileOf(const std::string& fileName) {
-    const std::string folder = folderOf(fileName);
-    return (folder == "/" ? std::string() : folder) + "/." + nameOf(fileName) + ".lock";
+    const std::string folder = FolderOf(fileName);
+    return (folder == "/" ? std::string() : folder) + "/." + NameOf(fileName) + ".lock";
 }
 
 StoreLock StoreLock::ForStore(const std::string& fileName, const StoreLockWait& wait) {
@@ -157,12 +121,12 @@ StoreState ReadStore(const std::string& fileName, std::string& contents, std::st
 }
 
 void RemoveStoreLeftovers(const std::string& fileName) {
-    const std::string name = nameOf(fileName);
-    DIR* folder = opendir(folderOf(fileName).c_str());
+    const std::string name = NameOf(fileName);
+    DIR* folder = opendir(FolderOf(fileName).c_str());
     if (folder == nullptr) return;
     const int folderFd = dirfd(folder);
     while (const dirent* entry = readdir(folder)) {
-        if (!isLeftoverName(entry->d_name, name)) continue;
+        if (!IsHiddenTemporaryName(entry->d_name, name)) continue;
         struct stat info {};
         if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISREG(info.st_mode) && info.st_uid == geteuid()) unlinkat(folderFd, entry->d_name, 0);

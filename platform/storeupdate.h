@@ -86,9 +86,11 @@ enum class StoreState {
 StoreState ReadStore(const std::string& fileName, std::string& contents, std::string* why = nullptr);
 
 // Removes what an interrupted save of this store left beside it: the
-// hidden temporary names ".<name>.XXXXXX" and ".<name>.<8 hex digits>.tmp"
-// of our writers, regular files of this user only. Call it only while the
-// store's lock is held, when no writer of ours has one in use.
+// hidden temporary names of TargetFile (IsHiddenTemporaryName), regular
+// files of this user only. Names of any other form stay, however like a
+// temporary name they look: a user's ".settings.ini.backup" is the user's.
+// Call it only while the store's lock is held, when no writer of ours has
+// one in use.
 void RemoveStoreLeftovers(const std::string& fileName);
 
 }  // namespace jov::platform

@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <string_view>
 #include <utility>
 
+#include "platform/folders.h"
 #include "platform/format.h"
 
 namespace jov::platform {
@@ -22,17 +26,6 @@ constexpr int kHiddenNameAttempts = 16;
 std::string MessageOf(Step step, const std::string& path, int error) {
     return std::string(step == Step::Create ? "Cannot create file" : "Cannot write file") + " \"" + path +
            "\": " + std::strerror(error);
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Errors of an O_TMPFILE open that mean "not supported here", not "not allowed".
@@ -49,12 +42,25 @@ bool Synced(int fd) { return ::fsync(fd) == 0 || errno == EINVAL; }
 // (linkat with AT_EMPTY_PATH does).
 std::string ProcLink(int fd) { return "/proc/self/fd/" + IntToStr(fd); }
 
+// The hidden name is ".<name>.<8 hex digits>.tmp".
+constexpr int kHiddenRandomDigits = 8;
+constexpr std::string_view kHiddenSuffix = ".tmp";
+
 std::string HiddenCandidate(const std::string& name) {
     static thread_local std::mt19937 random{std::random_device{}()};
-    return "." + name + "." + IntToHex(random(), 8) + ".tmp";
+    return "." + name + "." + IntToHex(random(), kHiddenRandomDigits) + std::string(kHiddenSuffix);
 }
 
 }  // namespace
+
+bool IsHiddenTemporaryName(std::string_view entry, std::string_view name) {
+    const auto digitCount = static_cast<std::size_t>(kHiddenRandomDigits);
+    if (entry.size() != 1 + name.size() + 1 + digitCount + kHiddenSuffix.size()) return false;
+    if (entry[0] != '.' || entry.substr(1, name.size()) != name || entry[1 + name.size()] != '.') return false;
+    if (!entry.ends_with(kHiddenSuffix)) return false;
+    const std::string_view digits = entry.substr(name.size() + 2, digitCount);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
 
 ETargetFileError::ETargetFileError(Step step, const std::string& path, int error)
     : std::runtime_error(MessageOf(step, path, error)), step_(step), path_(path), error_(error) {}

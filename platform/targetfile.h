@@ -23,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace jov::platform {
 
@@ -113,6 +114,10 @@ private:
     int fd_ = -1;
     bool named_ = false;
 };
+
+// Whether a folder entry is a hidden temporary name this class gives beside
+// a target named `name` (only a killed process leaves one behind).
+bool IsHiddenTemporaryName(std::string_view entry, std::string_view name);
 
 // Syncs a folder, so that the names given in it last through a crash.
 // Throws ETargetFileError (Write) when it cannot.

@@ -39,7 +39,7 @@ TPanelPosition LoadingPanelPosition(int parentWidth, int parentHeight, int panel
     return {(parentWidth - panelWidth) / 2 - 8, (parentHeight - panelHeight) / 2 - 140};
 }
 
-TDockPanelsShown PanelsAfterLayoutLoad(TActiveView view, bool noShockChannels) {
+TDockPanelsShown PanelsOfView(TActiveView view, bool noShockChannels) {
     switch (view) {
         case TActiveView::Shock:
             return {.Navigator = true, .MissionDetails = true};
@@ -50,6 +50,13 @@ TDockPanelsShown PanelsAfterLayoutLoad(TActiveView view, bool noShockChannels) {
             break;
     }
     return {};
+}
+
+TPanelSwitches PanelSwitchesOfView(TActiveView view, bool noShockChannels) {
+    TPanelSwitches switches{.ShocksEnabled = !noShockChannels};
+    if (view == TActiveView::Overview) switches.SensorPanels = TItemShown::OnlyWhileCustomizing;
+    if (view == TActiveView::Shock) switches.SensorPanels = TItemShown::Never;
+    return switches;
 }
 
 TActiveView ViewAfterExport(TActiveView before, bool noShockChannels) {

@@ -47,10 +47,27 @@ struct TDockPanelsShown {
     bool operator==(const TDockPanelsShown&) const = default;
 };
 
-// The panels after a layout was loaded by a layout button: in the Shock
-// view the navigator and the mission details; in the Overview view all
-// four, the mission details only with shock channels; without a view none.
-TDockPanelsShown PanelsAfterLayoutLoad(TActiveView view, bool noShockChannels);
+// The panels a view shows, when it is switched to and after a layout was
+// loaded by a layout button: in the Shock view the navigator and the
+// mission details; in the Overview view all four, the mission details only
+// with shock channels; without a view none.
+TDockPanelsShown PanelsOfView(TActiveView view, bool noShockChannels);
+
+// How a ribbon item shows.
+enum class TItemShown { Always, Never, OnlyWhileCustomizing };
+
+// The ribbon's panel switches in a view. The switches of the sensor and
+// battery panels (dxBarSensorsShowHide, dxBarBatteryShowHide) appear in
+// the Overview view only while the ribbon is customised (the view shows
+// both panels itself) and never in the Shock view, which has no place for
+// them; without a view they are as the ribbon made them. The shocks
+// panel's switch (dxBarShocksShowHide) is enabled only with shock channels.
+struct TPanelSwitches {
+    TItemShown SensorPanels = TItemShown::Always;
+    bool ShocksEnabled = true;
+    bool operator==(const TPanelSwitches&) const = default;
+};
+TPanelSwitches PanelSwitchesOfView(TActiveView view, bool noShockChannels);
 
 // The view an export returns to: the one active before it. A file without
 // shock channels has its Shock view disabled, so it gets the Overview view

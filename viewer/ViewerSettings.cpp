@@ -183,8 +183,9 @@ void TViewerSettings::LoadFromFile(const std::string& fileName) {
     Read(platform::IniData::Parse(text));
 }
 
-bool TViewerSettings::SaveToFile(const std::string& fileName, std::string* problem) const {
-    return platform::UpdateIniFile(fileName, [this](platform::IniData& ini) { Write(ini); }, nullptr, problem);
+bool TViewerSettings::SaveToFile(const std::string& fileName, std::string* problem,
+                                 const platform::StoreLockWait& wait) const {
+    return platform::UpdateIniFile(fileName, [this](platform::IniData& ini) { Write(ini); }, nullptr, problem, wait);
 }
 
 std::string_view TViewerSettings::DateFormatText() const { return ItemText(DateFormats, DateFormat); }

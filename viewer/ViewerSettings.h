@@ -71,8 +71,9 @@ struct TViewerSettings {
     // program take too (platform::UpdateIniFile): a crash leaves the old or
     // the new file. False when the file cannot be written, or is there but
     // cannot be read (it is then left as it is); `problem` (when given) then
-    // says why.
-    bool SaveToFile(const std::string& fileName, std::string* problem = nullptr) const;
+    // says why. The lock is waited for as `wait` says.
+    bool SaveToFile(const std::string& fileName, std::string* problem = nullptr,
+                    const platform::StoreLockWait& wait = {}) const;
 
     // The texts of the current item indexes ("" for an index outside its list).
     std::string_view DateFormatText() const;

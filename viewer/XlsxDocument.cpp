@@ -23,6 +23,7 @@
 
 #include <xlsxwriter.h>
 
+#include "platform/folders.h"
 #include "platform/format.h"
 #include "viewer/uXlsxExport.h"
 
@@ -59,8 +60,7 @@ class XlsxDocument final : public TSheetDocument {
 public:
     XlsxDocument(const std::string& fileName, int rowLimit, std::time_t created)
         : file_(fileName), rowLimit_(rowLimit) {
-        const std::size_t slash = fileName.rfind('/');
-        folder_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : fileName.substr(0, slash));
+        folder_ = platform::FolderOf(fileName);
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         options.tmpdir = folder_.data();

@@ -205,9 +205,11 @@ platform::IniData TRecentDocuments::ToIni() const {
     return ini;
 }
 
-bool TRecentDocuments::SaveToFile(const std::string& fileName, std::string* problem) const {
+bool TRecentDocuments::SaveToFile(const std::string& fileName, std::string* problem,
+                                  const platform::StoreLockWait& wait) const {
     if (documents_.Empty()) return true;
-    return platform::UpdateIniFile(fileName, [this](platform::IniData& ini) { ini = ToIni(); }, nullptr, problem);
+    return platform::UpdateIniFile(fileName, [this](platform::IniData& ini) { ini = ToIni(); }, nullptr, problem,
+                                   wait);
 }
 
 }  // namespace jov::viewer

@@ -153,8 +153,9 @@ public:
     // old or the new file. With an empty documents gallery the file is left
     // as it is (true). False when the file cannot be written, or is there
     // but cannot be read (it is then left as it is); `problem` (when given)
-    // then says why.
-    bool SaveToFile(const std::string& fileName, std::string* problem = nullptr) const;
+    // then says why. The lock is waited for as `wait` says.
+    bool SaveToFile(const std::string& fileName, std::string* problem = nullptr,
+                    const platform::StoreLockWait& wait = {}) const;
 
 private:
     TFileList& fileList_;

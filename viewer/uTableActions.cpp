@@ -124,11 +124,9 @@ void TTableActions::ClickRow(TTableGrid grid, std::size_t position) {
     }
 }
 
-int TTableActions::TitleClick(TTableGrid grid, int column, std::string_view fieldName) {
+void TTableActions::TitleClick(TTableGrid grid, int column, std::string_view fieldName) {
     const TGridKind kind = GridKindOf(grid);
-    int& remembered = RememberedColumn(sorted_, kind);
-    const int unbold = remembered;
-    remembered = column;
+    RememberedColumn(sorted_, kind) = column;
     sortShown_[static_cast<std::size_t>(kind)] = true;
     const auto pair = SortPairFor(kind, fieldName, state_.ANames());
     std::vector<MemTable*> affected;
@@ -142,7 +140,6 @@ int TTableActions::TitleClick(TTableGrid grid, int column, std::string_view fiel
         if (pair) table->SetIndexName(ToggledIndex(table->IndexName(), *pair));
         table->First();
     }
-    return unbold;
 }
 
 int TTableActions::BoldTitle(TTableGrid grid) const {

@@ -90,9 +90,9 @@ public:
     void Wheel(TTableGrid grid, bool down);
     // A click on a data cell of the row at `position` in the grid's view.
     void ClickRow(TTableGrid grid, std::size_t position);
-    // A click on a column title: bold, index toggle, first row. Returns the
-    // column whose bold is to be removed (-1 for none).
-    int TitleClick(TTableGrid grid, int column, std::string_view fieldName);
+    // A click on a column title: the column is remembered and shown bold
+    // (BoldTitle), the table's index toggled, its first row current.
+    void TitleClick(TTableGrid grid, int column, std::string_view fieldName);
     // The remembered columns, kept across loads.
     const TSortedColumns& SortedColumns() const { return sorted_; }
     // The column title the grid shows bold (-1: none): the remembered one

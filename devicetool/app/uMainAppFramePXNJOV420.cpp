@@ -558,9 +558,12 @@ void TMainAppFramePXNJOV420::SetStatus(TStatusPicture picture, const std::string
     imgStatusLoading->setVisible(picture == TStatusPicture::Busy);
     imgStatusWarning->setVisible(picture == TStatusPicture::Warning);
     lblStatus->setText(Q(text));
+    FStatusText = text;
 }
 
-std::string TMainAppFramePXNJOV420::StatusText() const { return lblStatus->text().toStdString(); }
+// The text as given, not read back from the label: QString would change
+// bytes that are not UTF-8 (a file path), and a comparison would miss.
+std::string TMainAppFramePXNJOV420::StatusText() const { return FStatusText; }
 
 void TMainAppFramePXNJOV420::ProcessingListGUIChanged() {
     const auto busy = std::count_if(DeviceList->begin(), DeviceList->end(),

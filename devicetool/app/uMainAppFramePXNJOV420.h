@@ -206,6 +206,7 @@ private:
     QTreeView* vstRecordList = nullptr;
     TRecordListModel* FRecords = nullptr;
     QLabel* lblStatus = nullptr;
+    std::string FStatusText;  // what lblStatus shows, as given to SetStatus
     QLabel* imgStatusLoading = nullptr;
     QLabel* imgStatusWarning = nullptr;
     // The device information view.

@@ -201,20 +201,39 @@ void ColourLine::draw(QCPPainter* painter) {
     if (annotationVisible_) drawValueText(painter, plot, at);
 }
 
-// The value text stays inside the plot, beside the line (right of a line
-// across the horizontal axis, above one across a vertical axis) while it
-// fits there; a line out of view has none.
-void ColourLine::drawValueText(QCPPainter* painter, const QRect& plot, double at) {
+bool ColourLine::valueTextInView(const QRect& plot, double at) const {
     const bool vertical = axis_->orientation() == Qt::Vertical;
     const double low = vertical ? plot.top() : plot.left();
     const double high = vertical ? plot.bottom() + 1 : plot.right() + 1;
-    if (!(at >= low && at < high)) return;
+    return at >= low && at < high;
+}
+
+std::optional<HorizontalLineText> ColourLine::horizontalText(QCPPainter* painter, const QRect& plot) const {
+    if (!realVisibility() || !annotationVisible_ || !axis_ || axis_->orientation() != Qt::Vertical) return std::nullopt;
+    const double at = pixel();
+    if (!valueTextInView(plot, at)) return std::nullopt;
+    const QSizeF size = AnnotationSize(painter, chart_->axisText(axis_, value_));
+    return HorizontalLineText{at, size.width(), size.height()};
+}
+
+// The value text stays inside the plot, beside the line (right of a line
+// across the horizontal axis, above one across a vertical axis) while it
+// fits there; a line out of view has none. The texts of the chart's
+// horizontal lines are placed together, so that none covers another.
+void ColourLine::drawValueText(QCPPainter* painter, const QRect& plot, double at) {
+    if (!valueTextInView(plot, at)) return;
     const QString text = chart_->axisText(axis_, value_);
     const QSizeF size = AnnotationSize(painter, text);
     const PixelRect room = ToPixelRect(plot);
-    if (vertical) {
-        drawLabel(painter, QPointF(plot.right() - size.width() - 2, PlaceHorizontalLineLabel(at, size.height(), room)),
-                  text, annotationColor_);
+    if (axis_->orientation() == Qt::Vertical) {
+        std::vector<HorizontalLineText> texts;
+        std::size_t own = 0;
+        for (const ColourLine* line : chart_->findChildren<ColourLine*>()) {
+            if (line == this) own = texts.size();
+            if (const auto lineText = line->horizontalText(painter, plot)) texts.push_back(*lineText);
+        }
+        const std::vector<PixelRect> boxes = PlaceHorizontalLineLabels(texts, room);
+        if (own < boxes.size()) drawLabel(painter, QPointF(boxes[own].left, boxes[own].top), text, annotationColor_);
         return;
     }
     constexpr double kGap = 2;

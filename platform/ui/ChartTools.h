@@ -7,6 +7,7 @@
 #include <QPen>
 #include <QPointer>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <qcustomplot.h>
@@ -167,6 +168,10 @@ protected:
     void draw(QCPPainter* painter) override;
 
 private:
+    bool valueTextInView(const QRect& plot, double at) const;
+    // The value text of a line across a vertical axis that is drawn; none
+    // for a line that draws no text.
+    std::optional<HorizontalLineText> horizontalText(QCPPainter* painter, const QRect& plot) const;
     void drawValueText(QCPPainter* painter, const QRect& plot, double at);
 
     QPointer<QCPAxis> axis_;

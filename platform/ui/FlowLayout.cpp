@@ -7,22 +7,28 @@ namespace jov::platform::ui {
 
 FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent) { setSpacing(spacing); }
 
-FlowLayout::~FlowLayout() {
-    while (QLayoutItem* item = takeAt(0)) delete item;
+FlowLayout::~FlowLayout() = default;
+
+void FlowLayout::addItem(QLayoutItem* item) { items_.emplace_back(item); }
+
+QLayoutItem* FlowLayout::itemAt(int index) const {
+    return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
-void FlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
-
-QLayoutItem* FlowLayout::itemAt(int index) const { return index >= 0 && index < count() ? items_[index] : nullptr; }
-
-QLayoutItem* FlowLayout::takeAt(int index) { return index >= 0 && index < count() ? items_.takeAt(index) : nullptr; }
+QLayoutItem* FlowLayout::takeAt(int index) {
+    if (index < 0 || index >= count()) return nullptr;
+    const auto at = items_.begin() + index;
+    QLayoutItem* item = at->release();
+    items_.erase(at);
+    return item;
+}
 
 int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
 
 // As wide as the widest item, so that each one fits on a row of its own.
 QSize FlowLayout::minimumSize() const {
     QSize size;
-    for (const QLayoutItem* item : items_)
+    for (const auto& item : items_)
         if (!item->isEmpty()) size = size.expandedTo(item->minimumSize());
     const QMargins margins = contentsMargins();
     return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
@@ -32,7 +38,7 @@ QSize FlowLayout::minimumSize() const {
 QSize FlowLayout::sizeHint() const {
     int width = 0;
     int height = 0;
-    for (const QLayoutItem* item : items_) {
+    for (const auto& item : items_) {
         if (item->isEmpty()) continue;
         width += (width > 0 ? spacing() : 0) + item->sizeHint().width();
         height = std::max(height, item->sizeHint().height());
@@ -64,7 +70,7 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
         }
         row.clear();
     };
-    for (QLayoutItem* item : items_) {
+    for (const auto& item : items_) {
         if (item->isEmpty()) continue;
         const QSize size = item->sizeHint();
         if (!row.isEmpty() && x + size.width() > area.right() + 1) {
@@ -73,7 +79,7 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
             x = area.x();
             rowHeight = 0;
         }
-        row.append(item);
+        row.append(item.get());
         x += size.width() + spacing();
         rowHeight = std::max(rowHeight, size.height());
     }

@@ -5,18 +5,22 @@
 #pragma once
 
 #include <QLayout>
-#include <QList>
+
+#include <memory>
+#include <vector>
 
 namespace jov::platform::ui {
 
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget* parent = nullptr, int spacing = 2);
-    ~FlowLayout() override;
+    ~FlowLayout() override;  // deletes the items still held
 
+    // Takes the item over.
     void addItem(QLayoutItem* item) override;
     int count() const override { return static_cast<int>(items_.size()); }
     QLayoutItem* itemAt(int index) const override;
+    // Gives the item up to the caller.
     QLayoutItem* takeAt(int index) override;
 
     Qt::Orientations expandingDirections() const override { return {}; }
@@ -31,7 +35,7 @@ private:
     // used.
     int arrange(const QRect& rect, bool place) const;
 
-    QList<QLayoutItem*> items_;
+    std::vector<std::unique_ptr<QLayoutItem>> items_;
 };
 
 }  // namespace jov::platform::ui

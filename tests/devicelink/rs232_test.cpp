@@ -188,23 +188,47 @@ TEST_F(PseudoTerminal, APortAnotherProcessHoldsExclusivelyIsRefused) {
     const pid_t holder = ::fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
         const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
         const char held = fd >= 0 && ::ioctl(fd, TIOCEXCL) == 0 ? 'y' : 'n';
         [[maybe_unused]] ssize_t io = ::write(ready[1], &held, 1);
+        if (held != 'y') ::_exit(1);
+        // Holds the port until the test closes its end of the pipe.
         char byte = 0;
         io = ::read(release[0], &byte, 1);
         ::ioctl(fd, TIOCNXCL);
         ::_exit(0);
     }
+    ::close(ready[1]);
+    ::close(release[0]);
+    // On every way out of the test (a failed assertion too) the holder is
+    // let go and reaped, so a failure never leaves it waiting.
+    struct HolderGuard {
+        pid_t pid;
+        int readyFd;
+        int releaseFd;
+        bool reaped = false;
+        bool letGo() {
+            if (reaped) return true;
+            reaped = true;
+            // Closing (not writing: the holder may be gone already, and a
+            // write would raise SIGPIPE here) ends the holder's read.
+            ::close(releaseFd);
+            ::close(readyFd);
+            int status = 0;
+            return ::waitpid(pid, &status, 0) == pid;
+        }
+        ~HolderGuard() { letGo(); }
+    } guard{holder, ready[0], release[1]};
     char held = 0;
     ASSERT_EQ(::read(ready[0], &held, 1), 1);
     ASSERT_EQ(held, 'y');
     const bool flagReadable = exclusiveFlag().has_value();
-    const bool refused = platform::OpenSerialDevice(path) < 0 && devicelink::OpenComPort(path, 9600, 1) == nullptr;
-    ASSERT_EQ(::write(release[1], "x", 1), 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
-    for (const int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+    const int wronglyOpened = platform::OpenSerialDevice(path);
+    if (wronglyOpened >= 0) platform::CloseSerialDevice(wronglyOpened);
+    const bool refused = wronglyOpened < 0 && devicelink::OpenComPort(path, 9600, 1) == nullptr;
+    ASSERT_TRUE(guard.letGo());
     if (::geteuid() == 0 && !flagReadable) GTEST_SKIP() << "root, and the exclusive flag cannot be read back here";
     EXPECT_TRUE(refused);
     EXPECT_NE(devicelink::OpenComPort(path, 9600, 1), nullptr) << "the holder let go";

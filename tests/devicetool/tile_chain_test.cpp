@@ -15,6 +15,7 @@
 #include "common/ucConvert.h"
 #include "devicelink/ubTransfer.h"
 #include "devicetool/uTileChain.h"
+#include "devicetool/ubTransferFile.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "tests/devicetool/TileHarness.h"

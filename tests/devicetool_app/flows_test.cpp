@@ -29,6 +29,7 @@
 #include "devicelink/ubTransfer.h"
 #include "devicetool/uDevices.h"
 #include "devicetool/uPortScan.h"
+#include "devicetool/ubTransferFile.h"
 #include "tests/devicetool_app/DeviceToolWindow.h"
 #include "tests/fixtures/ReaderHarness.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -341,7 +342,8 @@ TEST_F(DeviceToolFlow, ALaterSuccessClearsOnlyItsOwnLoggersFailure) {
     EXPECT_EQ(status.text(), firstText);
     EXPECT_TRUE(first.toolTip().contains(firstText.toHtmlEscaped()));
 
-    common::Settings.sRegFileDir = home.path() + "/data/not-there/";
+    // A missing folder whose name is no UTF-8: the failure text holds it.
+    common::Settings.sRegFileDir = home.path() + "/data/not-there-\xff/";
     readOut(second);
     ASSERT_NO_FATAL_FAILURE(waitEnd(second));
     common::Settings.sRegFileDir = home.path() + "/data/";

@@ -447,17 +447,28 @@ private:
 
     // The texts the chart's tools wrote (line values, cursor and band
     // dates): each must lie whole in the part of the chart its tool draws
-    // in, or the chart cuts it there.
+    // in, or the chart cuts it there; and a text another one covers (drawn
+    // over it, or under it) is cut where they overlap.
     void checkToolLabels(QCustomPlot& plot) {
+        const auto whole = [](double length) { return static_cast<int>(std::ceil(length - 0.01)); };
+        std::vector<const platform::ui::ChartLabel*> drawn;
         for (const auto* tool : plot.findChildren<platform::ui::ChartTool*>()) {
             if (!tool->active() || (tool->layer() != nullptr && !tool->layer()->visible())) continue;
             const QRectF room(tool->labelRoom());
             for (const platform::ui::ChartLabel& label : tool->labels()) {
                 const QRectF shown = label.box.intersected(room);
-                const auto whole = [](double length) { return static_cast<int>(std::ceil(length - 0.01)); };
                 report(plot, QStringLiteral("chart label"), label.text, whole(label.box.width()), whole(shown.width()));
                 report(plot, QStringLiteral("chart label"), label.text, whole(label.box.height()), whole(shown.height()),
                        true);
+                drawn.push_back(&label);
+            }
+        }
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+                const QRectF covered = drawn[i]->box.intersected(drawn[j]->box);
+                if (covered.width() < 0.01 || covered.height() < 0.01) continue;
+                report(plot, QStringLiteral("chart label covered"), drawn[j]->text, whole(drawn[j]->box.width()),
+                       whole(drawn[j]->box.width() - covered.width()));
             }
         }
     }

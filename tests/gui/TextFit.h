@@ -11,7 +11,8 @@
 //   - the title bars of dock widgets,
 //   - charts: titles, axis titles, tick labels that run into each other,
 //     legend entries, the texts of chart tools (line values, cursor and band
-//     dates) that leave the part of the chart they are drawn in,
+//     dates) that leave the part of the chart they are drawn in or that
+//     overlap one another,
 //   - tool bars: a button folded into the bar's extension menu,
 // and reports each one whose text needs more room than the widget gives it:
 // Qt then cuts it (clips it at the widget's edge, or elides it with "...").
@@ -32,7 +33,7 @@ struct CutText {
     QString widget;  // objectName, else accessible name, else class and the nearest named parent
     QString part;    // "label", "button", "group box title", "tab 3", "combo box", "combo item 2", "header section 1", "cell 3,1",
                      // "dock title", "chart title", "axis title", "tick labels of axis 'x'", "legend entry 2",
-                     // "chart label", "folded tool-bar button"
+                     // "chart label", "chart label covered", "folded tool-bar button"
     QString text;
     int needed = 0;  // pixels the text needs ...
     int room = 0;    // ... and the pixels it has (width, or height where `vertical`)

@@ -389,6 +389,45 @@ TEST(PlaceHorizontalLineLabel, AboveTheLineUnlessThatLeavesThePlot) {
     }
 }
 
+// Texts 20 px high at the right end of a plot 1000 px wide (3 px from its
+// edge), 1 px above their lines: below where above would lie across
+// another line; a text that would cover an earlier one moves left of it,
+// 2 px apart, and stays at its own line.
+TEST(PlaceHorizontalLineLabels, TextsOfNearbyLinesKeepClearOfEachOther) {
+    const PixelRect wide{0, 0, 1000, 300};
+    const struct {
+        const char* name;
+        PixelRect plot;
+        std::vector<HorizontalLineText> texts;  // line, width, height
+        std::vector<PixelRect> expect;
+    } rows[] = {
+        {"one text", wide, {{150, 30, 20}}, {{967, 129, 997, 149}}},
+        {"lines far apart", wide, {{150, 30, 20}, {250, 40, 20}}, {{967, 129, 997, 149}, {957, 229, 997, 249}}},
+        {"above would lie across the other line", wide, {{150, 30, 20}, {160, 40, 20}},
+         {{967, 129, 997, 149}, {957, 161, 997, 181}}},
+        {"three at one height", wide, {{150, 30, 20}, {150, 30, 20}, {150, 30, 20}},
+         {{967, 129, 997, 149}, {935, 129, 965, 149}, {903, 129, 933, 149}}},
+        {"lines both ways: above, beside the earlier text", wide, {{150, 30, 20}, {140, 30, 20}, {145, 30, 20}},
+         {{967, 151, 997, 171}, {967, 119, 997, 139}, {935, 124, 965, 144}}},
+        {"lines near the top: below", wide, {{10, 30, 20}, {12, 30, 20}}, {{967, 11, 997, 31}, {935, 13, 965, 33}}},
+        {"no room left of the others", {0, 0, 70, 300}, {{150, 30, 20}, {150, 40, 20}},
+         {{37, 129, 67, 149}, {27, 129, 67, 149}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<PixelRect> boxes = PlaceHorizontalLineLabels(row.texts, row.plot);
+        ASSERT_EQ(boxes.size(), row.expect.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_DOUBLE_EQ(boxes[i].left, row.expect[i].left);
+            EXPECT_DOUBLE_EQ(boxes[i].top, row.expect[i].top);
+            EXPECT_DOUBLE_EQ(boxes[i].right, row.expect[i].right);
+            EXPECT_DOUBLE_EQ(boxes[i].bottom, row.expect[i].bottom);
+        }
+    }
+    EXPECT_TRUE(PlaceHorizontalLineLabels({}, wide).empty());
+}
+
 TEST(ZoomHistory, UndoesStepsAndAll) {
     ZoomHistory<int> history;
     EXPECT_FALSE(history.zoomed());

@@ -81,7 +81,8 @@ TEST(SingleInstanceLock, TellsHeldElsewhereFromCouldNotBeMade) {
 }
 
 // Without a runtime folder the lock lies in the user's own config folder
-// (made private when missing), never in a folder every user can write to.
+// (made private by the lock when missing), never in a folder every user
+// can write to.
 TEST(SingleInstanceLock, PathInTheRuntimeFolderElseInTheUsersConfigFolder) {
     jov::testing::ScratchFolder scratch;
     scratch.setEnv("XDG_RUNTIME_DIR", "/run/user/77/");
@@ -90,8 +91,9 @@ TEST(SingleInstanceLock, PathInTheRuntimeFolderElseInTheUsersConfigFolder) {
     scratch.setEnv("XDG_CONFIG_HOME", scratch / "cfg");
     const std::string path = SingleInstanceLockPath("JOVDashboard420");
     EXPECT_EQ(path, scratch / "cfg/Veltramox/JOVDashboard420.lock");
-    EXPECT_EQ(ModeOf(scratch / "cfg/Veltramox"), 0700u);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "cfg")) << "the path alone creates nothing";
     EXPECT_TRUE(SingleInstanceLock(path).held());
+    EXPECT_EQ(ModeOf(scratch / "cfg/Veltramox"), 0700u);
     // No folder at all (no config folder): a failure, not a running instance.
     const SingleInstanceLock nowhere("");
     EXPECT_EQ(nowhere.state(), SingleInstanceLock::State::Failed);

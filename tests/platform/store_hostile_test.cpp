@@ -438,8 +438,8 @@ TEST(SettingsStores, ALockFileOfAnotherUserIsRefusedAtOnce) {
 // A save killed while it writes leaves the old store and no temporary
 // file: the new contents go to an unnamed file. (The writer is killed by
 // the file size limit, SIGXFSZ, in the middle of writing the new store.)
-// What an earlier interrupted save left (by an older version, or where the
-// file system has no unnamed files) goes at the next save, and only that.
+// What an earlier interrupted save left (where the file system has no
+// unnamed files) goes at the next save, and only that.
 TEST(SettingsStores, ASaveKilledWhileWritingLeavesNothingBehind) {
     for (const StoreKind kind : {StoreKind::Registry, StoreKind::Ini}) {
         SCOPED_TRACE(KindName(kind));
@@ -454,6 +454,10 @@ TEST(SettingsStores, ASaveKilledWhileWritingLeavesNothingBehind) {
         ASSERT_GE(writer, 0);
         if (writer == 0) {
             if (!write("small")) _exit(1);
+            // The kill must leave no core file behind (in the test's folder
+            // or wherever the system puts them).
+            const rlimit noCore{0, 0};
+            if (setrlimit(RLIMIT_CORE, &noCore) != 0) _exit(2);
             const rlimit limit{64 * 1024, 64 * 1024};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
             write(std::string(256 * 1024, 'x'));
@@ -475,32 +479,33 @@ TEST(SettingsStores, TheNextSaveRemovesWhatAnInterruptedOneLeft) {
         const char* entry;
         bool removed;
     } rows[] = {
-        {"an older version's temporary file", ".settings.ini.AbC123", true},
         {"a hidden temporary name", ".settings.ini.0F1E2D3C.tmp", true},
-        {"another store's temporary file", ".layout.ini.AbC123", false},
-        {"a name one character short", ".settings.ini.AbC12", false},
+        {"another store's temporary name", ".layout.ini.0F1E2D3C.tmp", false},
+        {"a digit short", ".settings.ini.0F1E2D3.tmp", false},
         {"not hexadecimal", ".settings.ini.0F1E2D3X.tmp", false},
-        {"the user's own file", "settings.ini.AbC123", false},
+        {"the user's backup", ".settings.ini.backup", false},
+        {"six letters and digits, as mkstemp makes them", ".settings.ini.AbC123", false},
+        {"the user's own file", "settings.ini.0F1E2D3C.tmp", false},
     };
     ScratchFolder scratch;
     const std::string store = scratch.write("settings.ini", "[s]\nOld=kept\n");
     for (const auto& row : rows) scratch.write(row.entry, "left");
     // Of the right name, but not a regular file of this user: never removed.
-    std::filesystem::create_directory(scratch / ".settings.ini.Folder");
-    MakeLink(scratch / "settings.ini", scratch / ".settings.ini.Link12");
+    std::filesystem::create_directory(scratch / ".settings.ini.0000F01D.tmp");
+    MakeLink(scratch / "settings.ini", scratch / ".settings.ini.0000714C.tmp");
     if (geteuid() == 0) {
-        scratch.write(".settings.ini.Other1", "another user's");
-        ASSERT_EQ(chown((scratch / ".settings.ini.Other1").c_str(), 65534, 65534), 0);
+        scratch.write(".settings.ini.00000742.tmp", "another user's");
+        ASSERT_EQ(chown((scratch / ".settings.ini.00000742.tmp").c_str(), 65534, 65534), 0);
     }
     ASSERT_TRUE(TIniFile(store).WriteString("s", "New", "value"));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(std::filesystem::exists(scratch / row.entry), !row.removed);
     }
-    EXPECT_TRUE(std::filesystem::is_directory(scratch / ".settings.ini.Folder"));
-    EXPECT_TRUE(std::filesystem::is_symlink(scratch / ".settings.ini.Link12"));
+    EXPECT_TRUE(std::filesystem::is_directory(scratch / ".settings.ini.0000F01D.tmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink(scratch / ".settings.ini.0000714C.tmp"));
     if (geteuid() == 0) {
-        EXPECT_TRUE(std::filesystem::exists(scratch / ".settings.ini.Other1"));
+        EXPECT_TRUE(std::filesystem::exists(scratch / ".settings.ini.00000742.tmp"));
     }
     EXPECT_EQ(ReadValue(StoreKind::Ini, store, "Old"), "kept");
 }

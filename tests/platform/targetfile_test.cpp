@@ -19,6 +19,7 @@
 namespace {
 
 using jov::platform::ETargetFileError;
+using jov::platform::IsHiddenTemporaryName;
 using jov::platform::TargetFile;
 using jov::platform::TExistingTarget;
 using jov::platform::TTargetFileOptions;
@@ -102,6 +103,12 @@ TEST(TargetFileReplacing, UntilTheCommitTheTargetIsUntouched) {
             TargetFile file(scratch / "out.csv", options);
             WriteAll(file, "never named");
             EXPECT_EQ(file.temporaryName().empty(), mode.unnamed);
+            // A hidden name is one the next save of a store removes as a
+            // leftover of this writer (and only beside its own target).
+            if (!mode.unnamed) {
+                EXPECT_TRUE(IsHiddenTemporaryName(file.temporaryName(), "out.csv")) << file.temporaryName();
+                EXPECT_FALSE(IsHiddenTemporaryName(file.temporaryName(), "out.cs"));
+            }
         }
         EXPECT_EQ(entriesDuringWrite.size(), mode.unnamed ? 1u : 2u);
         EXPECT_EQ(ReadFileText(scratch / "out.csv"), "older");

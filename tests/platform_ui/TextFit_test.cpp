@@ -215,5 +215,43 @@ TEST(TextFit, AChartLabelLeavingItsPlotIsCut) {
     }
 }
 
+// The values of two lines at one height stand side by side while the plot
+// has room for both; where it has not, one covers the other, which counts
+// as cut.
+TEST(TextFit, ChartLabelsThatCoverEachOtherAreCut) {
+    const struct {
+        const char* name;
+        int width;
+        bool covered;
+    } rows[] = {{"room for both", 400, false}, {"room for one", 75, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget window;
+        window.resize(500, 200);
+        auto* chart = Probe(window, new platform::ui::Chart);
+        chart->resize(row.width, 180);
+        chart->setAxisRange(chart->yAxis, 0, 100);
+        chart->setAxisRange(chart->yAxis2, 0, 100);
+        std::vector<platform::ui::ColourLine*> lines;
+        for (QCPAxis* axis : {chart->yAxis, chart->yAxis2}) {
+            lines.push_back(chart->addColourLine(axis));
+            lines.back()->setValue(50);
+        }
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+        ASSERT_EQ(lines[0]->labels().size(), 1);
+        ASSERT_EQ(lines[1]->labels().size(), 1);
+        std::vector<CutText> covered;
+        for (const CutText& cut : FindCutTexts(window)) {
+            if (cut.part == QStringLiteral("chart label covered")) covered.push_back(cut);
+        }
+        EXPECT_EQ(lines[0]->labels().front().box.intersects(lines[1]->labels().front().box), row.covered);
+        ASSERT_EQ(!covered.empty(), row.covered) << Describe(covered);
+        if (!row.covered) continue;
+        EXPECT_GT(covered.front().needed, covered.front().room);
+    }
+}
+
 }  // namespace
 }  // namespace jov::test

@@ -83,23 +83,30 @@ TEST(ViewRules, LoadingPanelSitsAboveTheCentre) {
     }
 }
 
-TEST(ViewRules, PanelsAfterALayoutLoadFollowTheView) {
+// The panels each view shows, and the ribbon's switches for them: the
+// sensor panels belong to the Overview view, which shows them itself, so
+// their switches never appear (the ribbon is never customised); the shocks
+// panel and its switch go with the shock channels.
+TEST(ViewRules, ThePanelsAndTheirSwitchesFollowTheView) {
     struct Row {
         const char* name;
         TActiveView view;
         bool noShockChannels;
         TDockPanelsShown shown;
+        TPanelSwitches switches;
     };
     const Row rows[] = {
-        {"no view", TActiveView::None, false, {}},
-        {"no view, no shock channels", TActiveView::None, true, {}},
-        {"shock", TActiveView::Shock, false, {true, true, false, false}},
-        {"overview", TActiveView::Overview, false, {true, true, true, true}},
-        {"overview without shock channels", TActiveView::Overview, true, {true, false, true, true}},
+        {"no view", TActiveView::None, false, {}, {TItemShown::Always, true}},
+        {"no view, no shock channels", TActiveView::None, true, {}, {TItemShown::Always, false}},
+        {"shock", TActiveView::Shock, false, {true, true, false, false}, {TItemShown::Never, true}},
+        {"overview", TActiveView::Overview, false, {true, true, true, true}, {TItemShown::OnlyWhileCustomizing, true}},
+        {"overview without shock channels", TActiveView::Overview, true, {true, false, true, true},
+         {TItemShown::OnlyWhileCustomizing, false}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(PanelsAfterLayoutLoad(row.view, row.noShockChannels), row.shown);
+        EXPECT_EQ(PanelsOfView(row.view, row.noShockChannels), row.shown);
+        EXPECT_EQ(PanelSwitchesOfView(row.view, row.noShockChannels), row.switches);
     }
 }
 

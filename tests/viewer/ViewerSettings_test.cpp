@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/folders.h"
+#include "platform/storeupdate.h"
 #include "platform/registry.h"
 #include "tests/platform/ScratchFolder.h"
+#include "viewer/ClosingSave.h"
 #include "viewer/ViewerSettings.h"
 #include "viewer/uRecentDocuments.h"
 
@@ -323,6 +331,61 @@ TEST(ViewerStores, ALinkedStoreIsNeitherReadNorWritten) {
             EXPECT_EQ(ReadFileText(target), row.linkedText);
             EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(target).permissions()), mode);
         }
+    }
+}
+
+// At the window's close both stores are saved; what could not be is told in
+// one text, and the locks other programs keep are waited for once in all.
+TEST(ViewerStores, TheCloseSavesBothAndWaitsForTheirLocksOnceInAll) {
+    using namespace std::chrono_literals;
+    const struct {
+        const char* name;
+        bool settingsHeld;
+        bool recentHeld;
+        std::chrono::milliseconds waited;
+    } rows[] = {
+        {"nothing held", false, false, 0ms},
+        {"the settings' lock held", true, false, 5000ms},
+        {"the recent documents' lock held", false, true, 5000ms},
+        {"both held: the second is not waited for again", true, true, 5000ms},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScratchFolder scratch;
+        const std::string folder = scratch.path() + "/";
+        const std::string settingsFile = folder + SettingsFileName;
+        const std::string recentFile = folder + RecentDocumentsFileName;
+        std::vector<int> held;
+        for (const auto& [store, hold] : {std::pair(settingsFile, row.settingsHeld), std::pair(recentFile, row.recentHeld)}) {
+            if (!hold) continue;
+            const int fd = ::open(platform::StoreLock::LockFileOf(store).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            held.push_back(fd);
+        }
+        TFileList list;
+        TRecentDocuments recent(list);
+        recent.AddToRecentLists("/data/M0042.j420");
+        platform::FakeClock clock;
+
+        const std::string told = SaveStoresAtClose(TViewerSettings(), recent, folder, {&clock});
+        std::string expected;
+        if (row.settingsHeld) {
+            expected += "The settings could not be saved to " + settingsFile + ": another program kept its lock file " +
+                        platform::StoreLock::LockFileOf(settingsFile) + " locked for more than 5 s.\n";
+        }
+        if (row.recentHeld) {
+            expected += "The recent documents could not be saved to " + recentFile + ": another program " +
+                        (row.settingsHeld ? "keeps its lock file " + platform::StoreLock::LockFileOf(recentFile) + " locked"
+                                          : "kept its lock file " + platform::StoreLock::LockFileOf(recentFile) +
+                                                " locked for more than 5 s") +
+                        ".\n";
+        }
+        if (!expected.empty()) expected += "The changes made in this run are lost.";
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(clock.totalSlept(), row.waited);
+        EXPECT_EQ(std::filesystem::exists(settingsFile), !row.settingsHeld);
+        EXPECT_EQ(std::filesystem::exists(recentFile), !row.recentHeld);
+        for (const int fd : held) ::close(fd);
     }
 }
 

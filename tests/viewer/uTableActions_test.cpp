@@ -99,11 +99,13 @@ TEST(TableActions, WholeSecondsRoundToMilliseconds) {
 
 TEST(TableActions, TitleClicksSortBothShockTables) {
     Rig rig;
-    EXPECT_EQ(rig.actions.TitleClick(TTableGrid::Shocks, 3, "Intensity"), -1);
+    EXPECT_EQ(rig.actions.BoldTitle(TTableGrid::Shocks), -1);
+    rig.actions.TitleClick(TTableGrid::Shocks, 3, "Intensity");
     EXPECT_EQ(rig.tables.CLDS.IndexName(), "IntDesc");
     EXPECT_EQ(rig.tables.ClientDataSet4.IndexName(), "IntDesc");
     EXPECT_EQ(rig.tables.ClientDataSet4.AsInteger(0), 8);  // the most intense, first row
-    EXPECT_EQ(rig.actions.TitleClick(TTableGrid::FilteredShocks, 3, "Intensity"), 3);
+    EXPECT_EQ(rig.actions.BoldTitle(TTableGrid::FilteredShocks), 3);
+    rig.actions.TitleClick(TTableGrid::FilteredShocks, 3, "Intensity");
     EXPECT_EQ(rig.tables.CLDS.IndexName(), "IntASC");
     rig.actions.TitleClick(TTableGrid::Shocks, 0, "ID");
     EXPECT_EQ(rig.tables.ClientDataSet4.IndexName(), "Date/TimeDesc");
@@ -137,9 +139,11 @@ TEST(TableActions, ABoldTitleLastsUntilTheTablesAreBuiltAnew) {
     }
     EXPECT_EQ(rig.actions.SortedColumns().Shocks, 3);
     EXPECT_EQ(rig.actions.SortedColumns().Battery, 2);
-    // The next click un-bolds the remembered column, which shows plain already.
-    EXPECT_EQ(rig.actions.TitleClick(TTableGrid::Shocks, 1, "Date/Time"), 3);
+    // The next click bolds its own column; the remembered one stays plain.
+    rig.actions.TitleClick(TTableGrid::Shocks, 1, "Date/Time");
     EXPECT_EQ(rig.actions.BoldTitle(TTableGrid::FilteredShocks), 1);
+    EXPECT_EQ(rig.actions.BoldTitle(TTableGrid::Shocks), 1);
+    EXPECT_EQ(rig.actions.SortedColumns().Shocks, 1);
 }
 
 TEST(TableActions, ArrowKeysAndWheelMoveOneRowAndSelect) {

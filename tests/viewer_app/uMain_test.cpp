@@ -17,7 +17,9 @@
 
 #include "common/ucWinTools.h"
 #include "platform/folders.h"
+#include "platform/clock.h"
 #include "platform/inifile.h"
+#include "platform/storeupdate.h"
 #include "platform/ui/Backstage.h"
 #include "platform/ui/DockLayout.h"
 #include "platform/ui/Ribbon.h"
@@ -141,11 +143,12 @@ TEST_F(ViewerWindowTest, SettingsSurviveARestartButTheHighPassSwitchStartsOff) {
         EXPECT_EQ(colorChanged.at(0).at(0).toString(), "Temperature");
         window->Settings().HPFiltering = true;
         // Any user can open the settings folder and lock it: the close
-        // saves all the same, at once.
+        // saves all the same, at once, and has nothing to tell.
         const int folder = ::open(SettingsFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
         window->close();
         ::close(folder);
+        EXPECT_TRUE(dialogs->messages.empty());
     }
     platform::TIniFile written(SettingsFolder() + "settings.ini");
     EXPECT_EQ(written.ReadString("Date", "Date Format", ""), "6");
@@ -170,6 +173,40 @@ TEST_F(ViewerWindowTest, SettingsSurviveARestartButTheHighPassSwitchStartsOff) {
     platform::TIniFile again(SettingsFolder() + "settings.ini");
     EXPECT_EQ(again.ReadString("Selected Shock Event Chart", "X Series Visibility", ""), "0");
     EXPECT_EQ(again.ReadString("Selected Shock Event Chart", "HP Filtering", ""), "0");
+}
+
+// The stores' own locks kept by another program past the bounded wait: the
+// close tells the user in one error box naming both stores, after one wait
+// in all, and leaves the stores as they were.
+TEST_F(ViewerWindowTest, ClosingTellsWhatCouldNotBeSaved) {
+    auto window = NewWindow();
+    platform::FakeClock clock;
+    window->SetStoreClock(clock);
+    ShowAndWait(*window);
+    window->RecentDocuments().AddToRecentLists(MakeFile("data/M0042.j420"));
+    window->Settings().HPFiltering = true;
+    std::vector<int> held;
+    for (const char* store : {SettingsFileName, RecentDocumentsFileName}) {
+        const std::string lockFile = platform::StoreLock::LockFileOf(SettingsFolder() + store);
+        held.push_back(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        ASSERT_EQ(::flock(held.back(), LOCK_EX | LOCK_NB), 0);
+    }
+    const std::string settingsBefore = ReadWholeFile(SettingsFolder() + SettingsFileName);
+    window->close();
+    for (const int fd : held) ::close(fd);
+
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    const platform::MessageQuery& box = dialogs->messages[0];
+    EXPECT_EQ(box.caption, kBoxCaption);
+    EXPECT_EQ(box.icon, platform::MessageIcon::Error);
+    EXPECT_EQ(box.text.find("The settings could not be saved to " + SettingsFolder() + SettingsFileName +
+                            ": another program kept its lock file "),
+              0u)
+        << box.text;
+    EXPECT_NE(box.text.find("The recent documents could not be saved to "), std::string::npos) << box.text;
+    EXPECT_EQ(clock.totalSlept(), platform::kStoreLockWait);
+    EXPECT_EQ(ReadWholeFile(SettingsFolder() + SettingsFileName), settingsBefore);
+    EXPECT_FALSE(std::filesystem::exists(SettingsFolder() + RecentDocumentsFileName));
 }
 
 TEST_F(ViewerWindowTest, BadStoredColourComesBackAsItsDefault) {

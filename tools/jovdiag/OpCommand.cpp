@@ -17,7 +17,7 @@
 #include "devicelink/ubBufferData.h"
 #include "devicelink/ubRecInfo.h"
 #include "devicetool/uControllerPXNJOV420.h"
-#include "devicetool/uTileChain.h"
+#include "devicetool/ubTransferFile.h"
 #include "devicetool/uTransferFilePXNJOV420.h"
 #include "platform/datetime.h"
 #include "platform/format.h"

@@ -30,6 +30,7 @@
 #include "platform/ui/Ribbon.h"
 #include "viewer/app/uMainLoad.h"
 #include "viewer/app/uTablesPanel.h"
+#include "viewer/ClosingSave.h"
 #include "viewer/uLoadPipeline.h"
 
 namespace jov::viewer::app {
@@ -51,6 +52,15 @@ QVector<platform::ui::BackstageItem> GalleryItems(const TRecentGallery& gallery,
                          QString::fromStdString(item.Description), image, item.Pinned});
     }
     return items;
+}
+
+platform::ui::RibbonItemVisibility RibbonVisibility(TItemShown shown) {
+    switch (shown) {
+        case TItemShown::Never: return platform::ui::RibbonItemVisibility::Never;
+        case TItemShown::OnlyWhileCustomizing: return platform::ui::RibbonItemVisibility::OnlyWhileCustomizing;
+        case TItemShown::Always: break;
+    }
+    return platform::ui::RibbonItemVisibility::Always;
 }
 
 }  // namespace
@@ -101,7 +111,7 @@ void TJovMainForm::ConnectViews() {
         navigator_->ChartViewDrawn(TActiveView::Shock, {start, end});
     });
     connect(events, &TShockEventsChart::syncWithNavigatorClicked, navigator_,
-            [this, events] { navigator_->SyncWithNavigatorClick(events->SyncView()); });
+            [this, events] { navigator_->SyncWithNavigatorClick(events->ViewRange()); });
     // The selected event's steps by ID are the tables' rule.
     TShockEventCharts* selected = charts_->SelectedEventCharts();
     connect(selected, &TShockEventCharts::prevEventClicked, tables_, [this] { tables_->Actions().EventIdPrev(); });
@@ -233,7 +243,7 @@ void TJovMainForm::RestoreLayoutsAtStart() {
     const std::string userLayout = settingsFolder_ + platform::ui::kUserLayoutFile;
     if (FileExists(userLayout)) {
         platform::ui::LoadDockLayout(*this, userLayout);
-        SetDockPanels(PanelsAfterLayoutLoad(ActiveView(), state_.NoShockChannels()));
+        SetDockPanels(PanelsOfView(ActiveView(), state_.NoShockChannels()));
     }
 }
 
@@ -255,11 +265,10 @@ void TJovMainForm::FormClose() {
     closed_ = true;
     if (stopHook_) stopHook_();
     if (settingsFolder_.empty()) return;
-    std::string problem;
-    const std::string settingsFile = settingsFolder_ + SettingsFileName;
-    if (!settings_.SaveToFile(settingsFile, &problem)) std::cerr << "Could not write " << settingsFile << ": " << problem << '\n';
-    const std::string recentFile = settingsFolder_ + RecentDocumentsFileName;
-    if (!recent_.SaveToFile(recentFile, &problem)) std::cerr << "Could not write " << recentFile << ": " << problem << '\n';
+    const std::string unsaved = SaveStoresAtClose(settings_, recent_, settingsFolder_, {storeClock_});
+    if (!unsaved.empty()) {
+        dialogs_->messageBox({.caption = kBoxCaption, .text = unsaved, .icon = platform::MessageIcon::Error}).wait();
+    }
 }
 
 TActiveView TJovMainForm::ActiveView() const {
@@ -290,13 +299,7 @@ void TJovMainForm::actSetViewOverviewExecute() {
     MainPanel->setCurrentWidget(MainOverviewPanel);
     centralStack_->setCurrentWidget(MainPanel);
     actSetViewOverview->setChecked(true);
-    // The view shows both sensor panels itself; their switches appear only
-    // while the ribbon is customised, which this ribbon never is.
-    ShowSensorPanelSwitches(platform::ui::RibbonItemVisibility::OnlyWhileCustomizing);
-    SetDockPanels({.Navigator = true,
-                   .MissionDetails = !state_.NoShockChannels(),
-                   .SensorGridTemp = true,
-                   .SensorGridBattery = true});
+    ShowPanelsOfView(TActiveView::Overview);
     ribbon_->endUpdate();
     if (viewHooks_.RepaintOverview) viewHooks_.RepaintOverview();
 }
@@ -309,16 +312,20 @@ void TJovMainForm::actSetViewShockExecute() {
     actSetViewShock->setChecked(true);
     ribbon_->setContextualTabGroupVisible("Shock Tools", true);
     for (const char* group : {"btngrpNavigator", "btngrpLayout", "btngrpShock"}) ribbon_->setGroupVisible(group, true);
-    // The sensor panels have no place beside the shock charts.
-    ShowSensorPanelSwitches(platform::ui::RibbonItemVisibility::Never);
-    SetDockPanels({.Navigator = true, .MissionDetails = true});
+    ShowPanelsOfView(TActiveView::Shock);
     if (state_.TakeFirstShockView() && viewHooks_.FirstShockView) viewHooks_.FirstShockView();
     ribbon_->endUpdate();
     if (viewHooks_.RepaintShock) viewHooks_.RepaintShock();
 }
 
-void TJovMainForm::ShowSensorPanelSwitches(platform::ui::RibbonItemVisibility visibility) {
-    for (const char* item : {"dxBarSensorsShowHide", "dxBarBatteryShowHide"}) ribbon_->setItemVisibility(item, visibility);
+// The view's panels and the ribbon's switches for them, as the view rules say.
+void TJovMainForm::ShowPanelsOfView(TActiveView view) {
+    const TPanelSwitches switches = PanelSwitchesOfView(view, state_.NoShockChannels());
+    for (const char* item : {"dxBarSensorsShowHide", "dxBarBatteryShowHide"}) {
+        ribbon_->setItemVisibility(item, RibbonVisibility(switches.SensorPanels));
+    }
+    actNavShocksEnable->setEnabled(switches.ShocksEnabled);
+    SetDockPanels(PanelsOfView(view, state_.NoShockChannels()));
 }
 
 // The dock panels are shown and closed by the views and the ribbon's panel
@@ -355,7 +362,7 @@ void TJovMainForm::LoadLayoutAndSetPanels(const char* layoutFile, bool messageWh
         return;
     }
     platform::ui::LoadDockLayout(*this, fileName);
-    SetDockPanels(PanelsAfterLayoutLoad(ActiveView(), state_.NoShockChannels()));
+    SetDockPanels(PanelsOfView(ActiveView(), state_.NoShockChannels()));
 }
 
 void TJovMainForm::dxBarLoadDefaultLayoutClick() { LoadLayoutAndSetPanels(platform::ui::kDefaultLayoutFile, false); }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "viewer/SensorAxisAssignment.h"
 #include "viewer/ViewRules.h"
@@ -40,7 +41,6 @@ class QStackedWidget;
 class QTextBrowser;
 
 namespace jov::platform::ui {
-enum class RibbonItemVisibility;
 class Backstage;
 class DockPanel;
 class MessageWindow;
@@ -126,6 +126,9 @@ public:
     void SetViewHooks(TViewHooks hooks) { viewHooks_ = std::move(hooks); }
     // Run first when the window closes (stops and joins a running reader).
     void SetStopHook(std::function<void()> stop) { stopHook_ = std::move(stop); }
+    // The clock the close's saves wait on for their locks: the system's,
+    // unless a test sets one of its own (which must outlive the window).
+    void SetStoreClock(platform::Clock& clock) { storeClock_ = &clock; }
 
     // Views.
     void actSetViewOverviewExecute();
@@ -219,7 +222,7 @@ private:
     void RestoreLayoutsAtStart();
     void ShowRecentGalleries();
     void SetDockPanels(const TDockPanelsShown& shown);
-    void ShowSensorPanelSwitches(platform::ui::RibbonItemVisibility visibility);
+    void ShowPanelsOfView(TActiveView view);
     void ConnectDockPanel(platform::ui::DockPanel* panel, QAction* toggle);
     void LoadLayoutAndSetPanels(const char* layoutFile, bool messageWhenMissing);
     void OpenHelpLink(const QString& address);
@@ -237,6 +240,7 @@ private:
     TOpenDataFileSteps openSteps_;
     TViewHooks viewHooks_;
     std::function<void()> stopHook_;
+    platform::Clock* storeClock_ = &platform::SystemClock::instance();
 
     platform::ui::Ribbon* ribbon_ = nullptr;
     platform::ui::Backstage* backstage_ = nullptr;

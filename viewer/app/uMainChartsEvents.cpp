@@ -237,16 +237,14 @@ void TShockEventsChart::StepView(bool forward) {
 
 void TShockEventsChart::Repaint() { chart_->replot(); }
 
+// The bottom axis's range to the last bit: the plot between the axis's
+// pixel offsets (a zoom or a step shows its range edge to edge). "Sync with
+// Navigator" makes it the window, however narrow, and the badge then reads
+// "Synced".
 platform::BandSpan TShockEventsChart::ViewRange() {
     const QCPRange limits = chart_->axisLimits(chart_->xAxis);
     return {limits.lower, limits.upper};
 }
-
-// The bottom axis's range to the last bit: the plot between the axis's
-// pixel offsets (a zoom or a step shows its range edge to edge). The window
-// becomes what the chart shows, however narrow, and the badge then reads
-// "Synced".
-platform::BandSpan TShockEventsChart::SyncView() { return ViewRange(); }
 
 void TShockEventsChart::UpdateCursorLabel() {
     if (valueCursor_->active()) valueCursor_->setAnnotationVisible(CursorLabelVisible(cursorStopwatch_.ElapsedMs()));

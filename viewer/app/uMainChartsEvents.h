@@ -53,10 +53,9 @@ public:
     // Updates the cursor label from the stopwatch, then repaints.
     void Repaint();
 
-    // The bottom axis's minimum and maximum (without the pixel offsets).
+    // The bottom axis's minimum and maximum (without the pixel offsets):
+    // the view, which "Sync with Navigator" hands over as it is.
     platform::BandSpan ViewRange();
-    // The view the "Sync with Navigator" button hands over: the view itself.
-    platform::BandSpan SyncView();
     // The badge as last drawn; nullopt while none is drawn.
     std::optional<bool> Synced() const { return synced_; }
 

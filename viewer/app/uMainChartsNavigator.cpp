@@ -406,8 +406,7 @@ void TMainChartsNavigator::ShowShading() {
 
 void TMainChartsNavigator::Commit() {
     ShowShading();
-    hatch_.BandMoved();
-    bandUnsynced_->setActive(false);
+    if (hatch_.BandMoved()) ApplyHatch();
     chart_->replot();
     window_.State().SetBand(model_.Band());
 }
@@ -472,7 +471,7 @@ void TMainChartsNavigator::SyncWithNavigatorClick(BandSpan view) {
 
 std::optional<BandSpan> TMainChartsNavigator::FrontChartView() {
     if (window_.ActiveView() == TActiveView::Shock) {
-        if (TMainCharts* charts = window_.Charts()) return charts->EventsChart()->SyncView();
+        if (TMainCharts* charts = window_.Charts()) return charts->EventsChart()->ViewRange();
     } else if (window_.ActiveView() == TActiveView::Overview && sensorsView_) {
         return sensorsView_();
     }
@@ -498,11 +497,15 @@ void TMainChartsNavigator::ActiveViewChanged() {
     if (hatch_.ViewSwitched(shown ? FrontChartView() : std::nullopt, model_.Band())) ShowHatch();
 }
 
-// Queued: the chart that tells its view is drawing.
-void TMainChartsNavigator::ShowHatch() {
+void TMainChartsNavigator::ApplyHatch() {
     const UnsyncedViewHatch::Look& look = hatch_.Current();
     bandUnsynced_->setActive(look.active);
     if (look.active) bandUnsynced_->setSpan(look.span.start, look.span.end);
+}
+
+// Queued: the chart that tells its view is drawing.
+void TMainChartsNavigator::ShowHatch() {
+    ApplyHatch();
     chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -110,6 +110,8 @@ private:
     void Commit();
     // The view of the active view's chart, as "Sync View" takes it.
     std::optional<platform::BandSpan> FrontChartView();
+    // The hatch as hatch_ decides it; ShowHatch also repaints.
+    void ApplyHatch();
     void ShowHatch();
     void ShowShading();
     void BandDragging();

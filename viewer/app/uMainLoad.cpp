@@ -160,7 +160,6 @@ void TMainLoad::FileShown() {
     form_.actFileOpen->setEnabled(true);
     // Without all three acceleration channels there is no shock to show.
     form_.actSetViewShock->setEnabled(form_.State().ShockViewAvailable());
-    form_.actNavShocksEnable->setEnabled(form_.State().ShockViewAvailable());
     for (const char* group : {"btngrpNavigator", "btngrpView", "btngrpLayout"}) {
         form_.Ribbon()->setGroupVisible(group, true);
     }

@@ -125,7 +125,9 @@ void RemoveStoreLeftovers(const std::string& fileName) {
     DIR* folder = opendir(FolderOf(fileName).c_str());
     if (folder == nullptr) return;
     const int folderFd = dirfd(folder);
-    while (const dirent* entry = readdir(folder)) {
+    // readdir64: a 32-bit build's readdir stops at once with EOVERFLOW on
+    // file systems whose directory positions need 64 bits (ext4's hashes).
+    while (const dirent64* entry = readdir64(folder)) {
         if (!IsHiddenTemporaryName(entry->d_name, name)) continue;
         struct stat info {};
         if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;

@@ -232,11 +232,11 @@ TEST_F(MainLoadTest, AFileOfARecordWithoutSamplesIsShownEmpty) {
     ShowAndWait(*window);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fixtures::LoggerFileSpec spec;
-        spec.mission = fixtures::DefaultMission();
-        for (std::uint16_t source : c.sources) spec.channels.push_back(fixtures::MakeChannel(source));
-        ASSERT_EQ(fixtures::EarliestTick(spec), -1);
-        window->OpenFromEntry(WriteFile(std::string("data/") + c.name + ".j420", spec));
+        fixtures::LoggerFileSpec file;
+        file.mission = fixtures::DefaultMission();
+        for (std::uint16_t source : c.sources) file.channels.push_back(fixtures::MakeChannel(source));
+        ASSERT_EQ(fixtures::EarliestTick(file), -1);
+        window->OpenFromEntry(WriteFile(std::string("data/") + c.name + ".j420", file));
         ASSERT_TRUE(WaitForLoad(*window));
         EXPECT_EQ(window->Load()->Pipeline().State(), TLoadState::Shown);
         EXPECT_TRUE(script->messages.empty()) << script->messages.front().text;

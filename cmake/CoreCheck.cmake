@@ -72,11 +72,25 @@ function(jov_gui_library name)
   jov_precompile_window_headers(${name})
 endfunction()
 
+# Precompiles `headers` once per kind of target: the first target of a
+# kind parses them, every later one of that kind reuses its result. Targets
+# of one kind are compiled with the same options, which a reused header
+# needs (GCC says so with -Winvalid-pch, and parses the headers anew).
+function(jov_share_precompiled_headers name kind)
+  get_property(first GLOBAL PROPERTY JOV_PRECOMPILED_${kind})
+  if(first)
+    target_precompile_headers(${name} REUSE_FROM ${first})
+  else()
+    set_property(GLOBAL PROPERTY JOV_PRECOMPILED_${kind} ${name})
+    target_precompile_headers(${name} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
 # Qt's and QCustomPlot's headers take most of a window source's compile
-# time; each window target parses them once.
+# time: the window libraries parse them once between them.
 function(jov_precompile_window_headers name)
   if(TARGET Qt6::Widgets AND TARGET QCustomPlotQt6::QCustomPlotQt6)
-    target_precompile_headers(${name} PRIVATE <QtWidgets> <qcustomplot.h> ${ARGN})
+    jov_share_precompiled_headers(${name} WINDOW_LIBRARY <QtWidgets> <qcustomplot.h>)
   endif()
 endfunction()
 
@@ -137,7 +151,7 @@ function(jov_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_options(${name} PRIVATE ${JOV_TEST_COMPILE_OPTIONS})
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <memory> <functional>)
+  jov_share_precompiled_headers(${name} TEST <gtest/gtest.h> <string> <vector> <memory> <functional>)
   jov_discover_tests(${name} ${JOV_TEST_ENVIRONMENT})
 endfunction()
 
@@ -155,7 +169,13 @@ function(jov_gui_test name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} jov_gui_test_main GTest::gtest Qt6::Test Threads::Threads)
   target_compile_options(${name} PRIVATE ${JOV_TEST_COMPILE_OPTIONS})
-  jov_precompile_window_headers(${name} <QtTest> <gtest/gtest.h>)
+  # Qt's test target names each test's folders in QT_TESTCASE_BUILDDIR and
+  # QT_TESTCASE_SOURCEDIR, for QFINDTESTDATA, which these tests do not use:
+  # defined per folder, they would keep any two tests from sharing headers.
+  target_compile_options(${name} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  if(TARGET Qt6::Widgets AND TARGET QCustomPlotQt6::QCustomPlotQt6)
+    jov_share_precompiled_headers(${name} WINDOW_TEST <QtWidgets> <qcustomplot.h> <QtTest> <gtest/gtest.h>)
+  endif()
   jov_discover_tests(${name} ${JOV_TEST_ENVIRONMENT}
     QT_QPA_PLATFORM=offscreen
     LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/gui/lsan.supp

@@ -12,7 +12,9 @@ jobs=$(nproc)
 phase() { echo "== $1 (at ${SECONDS}s)"; }
 
 phase "normal build"
-bash scripts/build.sh build
+# Line tables only, as in the other trees: a failure's stack trace needs
+# no more, and full debug information makes the build a tenth slower.
+bash scripts/build.sh build -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 phase "sanitizer build"

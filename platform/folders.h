@@ -1,7 +1,8 @@
 // The user's folders: documents (see DocumentsFolder), configuration
 // ($XDG_CONFIG_HOME, else ~/.config), runtime ($XDG_RUNTIME_DIR, else /tmp)
-// and the folder of the running program; and the parts of a file's path. Every result is an absolute path
-// without a trailing "/", or "" when it cannot be found.
+// and the folder of the running program, each an absolute path without a
+// trailing "/", or "" when it cannot be found; and the parts of a file's
+// path as written.
 #pragma once
 
 #include <string>

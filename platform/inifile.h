@@ -25,8 +25,9 @@
 // of one and no temporary file, and no object writes back values it read
 // before another program changed them. A file that is there but cannot be
 // read is never written, and a symbolic link in the file's place is neither
-// read nor written (ReadStore). Sections and keys are found through indexes, so reading a
-// file of a hundred thousand keys takes time in proportion to its size.
+// read nor written (ReadStore). Sections and keys are found through
+// indexes, so reading a file of a hundred thousand keys takes time in
+// proportion to its size.
 #pragma once
 
 #include <cstdint>
